@@ -1,0 +1,81 @@
+#pragma once
+// Child-process runner: runs a program to completion with all three standard streams on pipes.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// How a child ended. On Windows, and for a normal exit on POSIX, `code` holds the 32-bit exit
+// code. On POSIX a child killed by a signal has no code and `signal` holds the signal number;
+// such a status is never a success.
+struct ExitStatus {
+  std::optional<std::int32_t> code;
+  std::optional<int> signal;
+
+  // True exactly when the child exited normally with code 0.
+  bool success() const { return code && *code == 0; }
+  // "ExitStatus(ExitStatus(1))" for an exit code; for a signal
+  // "ExitStatus(ExitStatus(signal: 9, SIGKILL))".
+  std::string debug() const;
+};
+
+// What one run of a child produced.
+struct ProcessResult {
+  ExitStatus status;
+  std::string out;  // every byte the child wrote to standard output
+  std::string err;  // every byte the child wrote to standard error
+};
+
+// The child could not be started. `debug()` gives the error's diagnostic form (error_debug).
+class SpawnError : public std::system_error {
+ public:
+  SpawnError(std::error_code code, const std::string& what) : std::system_error(code, what) {}
+  std::string debug() const;
+};
+
+// A command not yet run: the program, its arguments, environment additions and input bytes.
+// Each argument reaches the child as exactly one argument, whatever it holds.
+class Command {
+ public:
+  explicit Command(std::string program) : program_(std::move(program)) {}
+
+  Command& arg(std::string value) { args_.push_back(std::move(value)); return *this; }
+  // Sets a variable in the child's environment, which is otherwise the current process's own.
+  // An existing variable of the same name (compared without regard to case on Windows) is
+  // replaced, never duplicated; a later call for the same name wins.
+  Command& env(std::string name, std::string value);
+  // Bytes written whole to the child's standard input, which is then closed. Without input the
+  // child's standard input is an empty pipe that ends at once.
+  Command& input(std::string bytes) { input_ = std::move(bytes); return *this; }
+
+  const std::string& program() const { return program_; }
+  const std::vector<std::string>& args() const { return args_; }
+  const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
+  const std::optional<std::string>& input() const { return input_; }
+
+  // Starts the child, writes the input on a writer thread (a failed write, e.g. because the child
+  // exited without reading, is ignored), drains standard output and standard error while it runs
+  // (a read error leaves that stream's bytes empty), waits without a time limit and returns what
+  // it produced. Throws SpawnError when the child cannot be started.
+  ProcessResult run() const;
+
+ private:
+  std::string program_;
+  std::vector<std::string> args_;
+  std::vector<std::pair<std::string, std::string>> env_;
+  std::optional<std::string> input_;
+};
+
+// The environment of the current process with `overrides` applied (same-name rule of
+// Command::env), in environment order, overridden variables in their original place and new ones
+// appended.
+std::vector<std::pair<std::string, std::string>> merged_environment(
+    const std::vector<std::pair<std::string, std::string>>& overrides);
+
+}  // namespace platform

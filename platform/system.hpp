@@ -1,0 +1,53 @@
+#pragma once
+// Process-wide facts of the operating system: environment, executable, threads, processors and
+// the raw standard streams.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The variable's value; std::nullopt when it is unset or its value is not valid UTF-8.
+std::optional<std::string> get_env(const std::string& name);
+// True when the variable is set, whatever its value.
+bool env_is_set(const std::string& name);
+// Every variable of the environment in environment order (values as stored; not validated).
+std::vector<std::pair<std::string, std::string>> environment();
+// Whether two environment variable names denote the same variable (case-insensitive on Windows).
+bool env_names_equal(std::string_view a, std::string_view b);
+
+// Absolute path of the running executable.
+std::filesystem::path current_executable();
+// ".exe" on Windows, "" elsewhere.
+std::string_view executable_suffix();
+// The environment variable naming a runner for the build target, e.g.
+// "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER" on Windows x86-64.
+std::string_view target_runner_variable();
+// The native path separator as text ("\\" on Windows, "/" elsewhere).
+std::string_view path_separator();
+
+// The operating system's id of the calling thread (gettid on Linux, GetCurrentThreadId on
+// Windows).
+std::uint64_t current_thread_id();
+// Gives the calling thread a name the operating system shows (truncated where the system limits
+// it). Failures are ignored: the name is a debugging aid only.
+void set_os_thread_name(const std::string& name);
+// Number of logical processors; 0 when the system reports none or the query fails.
+unsigned processor_count();
+
+// Makes the process's standard streams binary (one line feed per line end) and its arguments
+// UTF-8, and stops a write to a closed pipe from killing the process. Call once at start-up.
+void init_process();
+
+// Writes all of `bytes` to standard output (fd 1) / standard error (fd 2) without buffering.
+// Returns the error of the first failed write.
+std::error_code write_stdout(std::string_view bytes);
+std::error_code write_stderr(std::string_view bytes);
+
+}  // namespace platform

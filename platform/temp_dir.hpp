@@ -1,0 +1,41 @@
+#pragma once
+// Self-removing, uniquely named directories under the system's temporary directory.
+
+#include <filesystem>
+
+namespace platform {
+
+// The system's temporary directory as the operating system reports it, made absolute against the
+// current directory when it is not. POSIX: TMPDIR, else /tmp. Windows: GetTempPath2W where the
+// system has it, else GetTempPathW.
+std::filesystem::path system_temp_dir();
+
+// A directory that is removed with all its content when its owner ends; errors while removing are
+// ignored. Move-only; the destructor never throws.
+class TempDir {
+ public:
+  // Creates `prefix` + `random_len` characters from [A-Za-z0-9] under `parent` (default: the
+  // system's temporary directory), trying up to 65536 fresh names; each try is one non-recursive
+  // directory creation, owner-only on POSIX (0700). Names come from a per-thread random generator.
+  // Throws std::filesystem::filesystem_error: the first error other than "already exists" with the
+  // path tried, or, when every name existed, an "already exists" error with the text
+  // "too many temporary files exist" and the parent's path.
+  static TempDir create(const std::string& prefix = ".tmp", int random_len = 6);
+  static TempDir create_in(const std::filesystem::path& parent, const std::string& prefix = ".tmp",
+                           int random_len = 6);
+
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+  void remove() noexcept;
+  std::filesystem::path path_;
+};
+
+}  // namespace platform
