@@ -2,6 +2,7 @@
 // Diagnostic forms of operating-system errors, shared by every report that shows one.
 
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -16,7 +17,8 @@ std::string error_debug(const std::error_code& error);
 std::string error_kind_name(const std::error_code& error);
 
 // `text` as a quoted debug literal: in double quotes, `"` and `\` escaped, \t \n \r \0 for those
-// characters, other control characters as \u{hex}. Invalid UTF-8 bytes are shown as \x{hex}.
+// characters, other control characters (C0, DEL, C1) as \u{1b} (lower-case hex). Each byte that
+// is not part of valid UTF-8 is shown as \xFF (two upper-case hex digits).
 std::string debug_quote(std::string_view text);
 
 }  // namespace platform

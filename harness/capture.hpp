@@ -1,0 +1,43 @@
+#pragma once
+// Per-thread capture of what a test writes to std::cout and std::cerr.
+//
+// std::cout and std::cerr get a stream buffer that sends each write either to the capture buffer
+// of the writing thread, when that thread has one, or straight to the process's standard output
+// or standard error. Writes that bypass the C++ streams (printf, raw file descriptors) are not
+// captured.
+
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+// Installs the dispatching stream buffers on std::cout and std::cerr. Idempotent and thread-safe.
+void install_capture_streams();
+
+// While alive, everything the calling thread writes to std::cout or std::cerr (and the failure
+// report of a failed check) lands, in order, in one buffer. Not nestable.
+class CaptureScope {
+ public:
+  CaptureScope();
+  ~CaptureScope();
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+
+  // Ends the capture early and returns the bytes captured so far.
+  std::string finish();
+
+ private:
+  std::string buffer_;
+  bool active_ = true;
+};
+
+// Writes to the calling thread's standard error: its capture buffer when capture is on, else the
+// process's standard error (write errors ignored, as for any diagnostic text).
+void write_thread_stderr(std::string_view bytes);
+// Same for standard output.
+void write_thread_stdout(std::string_view bytes);
+
+// The calling thread's capture buffer, or nullptr when it captures nothing.
+std::string* current_capture_buffer();
+
+}  // namespace harness

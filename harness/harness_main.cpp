@@ -1,0 +1,56 @@
+#include "harness/harness_main.hpp"
+
+#include <cstdlib>
+#include <variant>
+
+#include "harness/capture.hpp"
+#include "harness/check.hpp"
+#include "harness/command_line.hpp"
+#include "harness/execution.hpp"
+#include "harness/io_error.hpp"
+#include "platform/error.hpp"
+#include "platform/system.hpp"
+#include "platform/utf8.hpp"
+
+namespace harness {
+namespace {
+
+int io_failure(const IoError& error) {
+  (void)platform::write_stderr("error: io error when listing tests: " + error.debug() + "\n");
+  return 101;
+}
+
+}  // namespace
+
+int run_harness(const std::vector<std::string>& arguments, std::span<const TestEntry> table) {
+  for (const std::string& argument : arguments) {
+    if (!platform::is_valid_utf8(argument)) {
+      fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
+    }
+  }
+  ParseResult parsed = parse_run_options(arguments);
+  if (std::holds_alternative<HelpShown>(parsed)) return 0;
+  if (auto* usage = std::get_if<UsageError>(&parsed)) {
+    (void)platform::write_stderr("error: " + usage->message + "\n");
+    return 101;
+  }
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  try {
+    return run_console(options, table) ? 0 : 101;
+  } catch (const IoError& error) {
+    return io_failure(error);
+  }
+}
+
+void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
+  platform::init_process();
+  install_capture_streams();
+  set_current_thread_name("main");
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const int status = run_harness(arguments, table);
+  // Tests that a fail-fast stop left running must not see the process's statics torn down.
+  if (detached_tests_running()) std::_Exit(status);
+  std::exit(status);
+}
+
+}  // namespace harness

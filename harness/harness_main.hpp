@@ -1,0 +1,21 @@
+#pragma once
+// The harness entry that ties the command line, the listing and the run together.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "harness/test_entry.hpp"
+
+namespace harness {
+
+// Runs the harness over `table` with the process arguments and returns the exit status: 0 for
+// success, help and listing, 101 for a usage error, a failed test or an I/O error of a report.
+// Fatal conditions (invalid arguments, malformed environment values) end the process with 101.
+int run_harness(const std::vector<std::string>& arguments, std::span<const TestEntry> table);
+
+// The process entry's call: prepares the process, runs the harness and ends the process with its
+// status.
+[[noreturn]] void harness_main(int argc, char** argv, std::span<const TestEntry> table);
+
+}  // namespace harness

@@ -1,0 +1,56 @@
+#pragma once
+// Where reports go: a byte stream that writes each piece at once.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace harness {
+
+// A report's output. write() hands the bytes on whole and flushes them; throws IoError.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+// The process's standard output, unbuffered.
+class StdoutStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override;
+};
+
+// Collects the bytes in memory (for tests and benchmarks).
+class StringStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Colour numbers of the console: red 1, green 2, yellow 3.
+enum class Color : int { red = 1, green = 2, yellow = 3 };
+
+// A console: an output stream that can also change the foreground colour. set_color and reset
+// flush before they take effect and throw IoError when their bytes cannot be written.
+class ConsoleOutput : public OutputStream {
+ public:
+  virtual void set_color(Color color) = 0;
+  virtual void reset() = 0;
+};
+
+// A console without colour over another stream; set_color and reset do nothing.
+class PlainConsole final : public ConsoleOutput {
+ public:
+  explicit PlainConsole(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+  void write(std::string_view bytes) override { out_->write(bytes); }
+  void set_color(Color) override {}
+  void reset() override {}
+
+ private:
+  std::unique_ptr<OutputStream> out_;
+};
+
+}  // namespace harness

@@ -1,0 +1,93 @@
+#include "harness/pretty_writer.hpp"
+
+#include "harness/console_common.hpp"
+
+namespace harness {
+
+PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
+                           bool multi_threaded, std::optional<TimeOptions> time_options)
+    : out_(std::move(out)),
+      use_color_(use_color),
+      multi_threaded_(multi_threaded),
+      time_options_(std::move(time_options)) {}
+
+void PrettyWriter::listing_start() {}
+
+void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
+  out_->write(std::string(entry.name) + ": " + std::string(kind) + "\n");
+}
+
+void PrettyWriter::listing_finish(const ListingTally& tally) {
+  std::string text;
+  if (tally.tests != 0) text += '\n';
+  text += std::to_string(tally.tests) + (tally.tests == 1 ? " test" : " tests") + ", 0 benchmarks\n";
+  out_->write(text);
+}
+
+void PrettyWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
+  out_->write(run_header(test_count, shuffle_seed));
+}
+
+void PrettyWriter::test_start(const TestEntry& entry) {
+  if (!multi_threaded_) out_->write(name_piece(entry));
+}
+
+void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
+
+void PrettyWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
+                               std::optional<Duration> exec_time, std::string_view,
+                               const RunTally&) {
+  if (multi_threaded_) out_->write(name_piece(entry));
+  switch (outcome.kind) {
+    case TestOutcome::Kind::Ok:
+      write_colored(*out_, "ok", Color::green, use_color_);
+      break;
+    case TestOutcome::Kind::Failed:
+    case TestOutcome::Kind::FailedWithMessage:
+      write_colored(*out_, "FAILED", Color::red, use_color_);
+      break;
+    case TestOutcome::Kind::Ignored: {
+      std::string word = "ignored";
+      if (entry.has_ignore_message) {
+        word += ", ";
+        word += entry.ignore_message;
+      }
+      write_colored(*out_, word, Color::yellow, use_color_);
+      break;
+    }
+    case TestOutcome::Kind::TimeLimitExceeded:
+      write_colored(*out_, "FAILED (time limit exceeded)", Color::red, use_color_);
+      break;
+  }
+  if (time_options_ && exec_time) write_time_annotation(entry, *exec_time);
+  out_->write("\n");
+}
+
+void PrettyWriter::write_time_annotation(const TestEntry& entry, Duration exec_time) {
+  const std::string text = " <" + format_seconds(exec_time, 3) + ">";
+  if (!use_color_) {
+    out_->write(text);
+    return;
+  }
+  const TimeThresholds limits = time_options_->thresholds_for(entry.kind);
+  if (exec_time >= limits.critical) {
+    write_colored(*out_, text, Color::red, true);
+  } else if (exec_time >= limits.warn) {
+    write_colored(*out_, text, Color::yellow, true);
+  } else {
+    out_->write(text);
+  }
+}
+
+bool PrettyWriter::run_finish(const RunTally& tally) {
+  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+  if (tally.failed != 0) {
+    if (!tally.failures.empty()) write_section(*out_, "failures", tally.failures);
+    if (!tally.time_failures.empty()) {
+      write_section(*out_, "failures (time limit exceeded)", tally.time_failures);
+    }
+  }
+  return write_summary(*out_, tally, use_color_);
+}
+
+}  // namespace harness

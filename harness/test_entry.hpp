@@ -1,0 +1,57 @@
+#pragma once
+// One registered test and its classification.
+
+#include <string_view>
+#include <type_traits>
+
+namespace harness {
+
+// How a test body is expected to end.
+enum class ShouldPanicMode {
+  no,                 // the body must return normally
+  yes,                // the body must end by a failed check
+  yes_with_message,   // ... whose message contains TestEntry::expected_panic_message
+};
+
+// Which sort of test this is; chooses the execution-time thresholds.
+enum class TestKind { unit, integration, doc_example, unknown };
+
+// A test body as the harness calls it: returns a termination status, 0 meaning success.
+using TestBody = int (*)();
+
+// One registered test. Every field is fixed when the suite is built; tables of entries are
+// read-only and shared by all threads. Source positions are 1-based; the end column is just past
+// the last character of the test function's name.
+struct TestEntry {
+  std::string_view name;
+  bool ignore = false;
+  bool has_ignore_message = false;
+  std::string_view ignore_message{};
+  std::string_view source_file{};
+  unsigned start_line = 0;
+  unsigned start_col = 0;
+  unsigned end_line = 0;
+  unsigned end_col = 0;
+  ShouldPanicMode should_panic = ShouldPanicMode::no;
+  std::string_view expected_panic_message{};
+  bool compile_fail = false;
+  bool no_run = false;
+  TestKind kind = TestKind::unknown;
+  TestBody body = nullptr;
+};
+
+// Adapts a test function to a TestBody. A function returning nothing reports status 0 when it
+// returns; a function returning an integer reports that value. A failed check does not return at
+// all (see check.hpp).
+template <auto Fn>
+int test_body() {
+  using Result = std::invoke_result_t<decltype(Fn)>;
+  if constexpr (std::is_void_v<Result>) {
+    Fn();
+    return 0;
+  } else {
+    return static_cast<int>(Fn());
+  }
+}
+
+}  // namespace harness

@@ -1,0 +1,290 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "platform/process.hpp"
+#include "platform/process_os.hpp"
+#include "platform/unique_fd_posix.hpp"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kReadChunk = 256 * 1024;
+
+struct Pipe {
+  UniqueFd read;
+  UniqueFd write;
+};
+
+Pipe make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    throw SpawnError(std::error_code(errno, std::system_category()), "create pipe");
+  }
+  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+std::error_code errno_code(int value) { return {value, std::system_category()}; }
+
+// Owns what posix_spawn needs and releases it on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    if (const int rc = ::posix_spawn_file_actions_init(&actions_); rc != 0) {
+      throw SpawnError(errno_code(rc), "prepare spawn");
+    }
+    if (const int rc = ::posix_spawnattr_init(&attr_); rc != 0) {
+      ::posix_spawn_file_actions_destroy(&actions_);
+      throw SpawnError(errno_code(rc), "prepare spawn");
+    }
+  }
+  ~SpawnSetup() {
+    ::posix_spawnattr_destroy(&attr_);
+    ::posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // The child gets `fd` as its descriptor `target`.
+  void redirect(int fd, int target) { check(::posix_spawn_file_actions_adddup2(&actions_, fd, target)); }
+
+  // The parent ignores SIGPIPE and that disposition would survive exec: the child starts with
+  // SIGPIPE at its default action and with no signal blocked.
+  void reset_signals() {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigset_t empty;
+    sigemptyset(&empty);
+    check(::posix_spawnattr_setsigdefault(&attr_, &defaults));
+    check(::posix_spawnattr_setsigmask(&attr_, &empty));
+    check(::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+  }
+
+  pid_t spawn(const std::string& program, char* const* argv, char* const* envp) {
+    pid_t pid = -1;
+    // glibc reports a failed exec (missing file, no permission, a directory, not an executable
+    // format) through the return value, so no child is left behind to reap.
+    const int rc = program.find('/') == std::string::npos
+                       ? ::posix_spawnp(&pid, program.c_str(), &actions_, &attr_, argv, envp)
+                       : ::posix_spawn(&pid, program.c_str(), &actions_, &attr_, argv, envp);
+    if (rc != 0) throw SpawnError(errno_code(rc), "spawn " + program);
+    return pid;
+  }
+
+ private:
+  static void check(int rc) {
+    if (rc != 0) throw SpawnError(errno_code(rc), "prepare spawn");
+  }
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attr_;
+};
+
+// Reaps the child when its owner ends, unless wait() already did.
+class Child {
+ public:
+  explicit Child(pid_t pid) noexcept : pid_(pid) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ > 0) wait_status();
+  }
+
+  ExitStatus wait() {
+    const int raw = wait_status();
+    ExitStatus status;
+    if (WIFEXITED(raw)) {
+      status.code = WEXITSTATUS(raw);
+    } else if (WIFSIGNALED(raw)) {
+      status.signal = WTERMSIG(raw);
+    }
+    return status;
+  }
+
+ private:
+  int wait_status() noexcept {
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return raw;
+  }
+  pid_t pid_;
+};
+
+// Joins every started thread when its owner ends.
+class ThreadGroup {
+ public:
+  ThreadGroup() = default;
+  ThreadGroup(const ThreadGroup&) = delete;
+  ThreadGroup& operator=(const ThreadGroup&) = delete;
+  ~ThreadGroup() { join(); }
+
+  template <class F>
+  void start(F&& body) {
+    threads_[count_] = std::thread(std::forward<F>(body));
+    ++count_;
+  }
+  void join() noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (threads_[i].joinable()) threads_[i].join();
+    }
+  }
+
+ private:
+  std::array<std::thread, 3> threads_;
+  std::size_t count_ = 0;
+};
+
+// Reads `fd` to its end into `out`, growing the buffer geometrically and reading straight into
+// it. A read error leaves `out` empty.
+void read_all(const UniqueFd& fd, std::string& out) noexcept {
+  try {
+    std::size_t used = 0;
+    for (;;) {
+      if (out.size() - used < kReadChunk) out.resize(std::max(out.size() * 2, used + kReadChunk));
+      const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
+      if (n > 0) {
+        used += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        out.resize(used);
+        return;
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+  } catch (...) {  // out of memory: treated like a read error
+  }
+  out.clear();
+  out.shrink_to_fit();
+}
+
+// Writes `bytes` whole to `fd`; stops quietly at the first error (e.g. EPIPE when the child has
+// exited without reading). SIGPIPE is blocked on this thread, so the write fails with EPIPE even
+// when the process has not ignored the signal; a signal left pending on this thread vanishes
+// with it.
+void write_all(const UniqueFd& fd, const std::string& bytes) noexcept {
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_only, nullptr);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      return;
+    }
+  }
+}
+
+std::vector<char*> pointer_array(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 1);
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+std::string_view signal_name(int signal) {
+  switch (signal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGKILL: return "SIGKILL";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGALRM: return "SIGALRM";
+    case SIGTERM: return "SIGTERM";
+#ifdef SIGSTKFLT
+    case SIGSTKFLT: return "SIGSTKFLT";
+#endif
+    case SIGCHLD: return "SIGCHLD";
+    case SIGCONT: return "SIGCONT";
+    case SIGSTOP: return "SIGSTOP";
+    case SIGTSTP: return "SIGTSTP";
+    case SIGTTIN: return "SIGTTIN";
+    case SIGTTOU: return "SIGTTOU";
+    case SIGURG: return "SIGURG";
+    case SIGXCPU: return "SIGXCPU";
+    case SIGXFSZ: return "SIGXFSZ";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGWINCH: return "SIGWINCH";
+    case SIGIO: return "SIGIO";
+#ifdef SIGPWR
+    case SIGPWR: return "SIGPWR";
+#endif
+    case SIGSYS: return "SIGSYS";
+    default: return "";
+  }
+}
+
+ProcessResult Command::run() const {
+  Pipe in = make_pipe();
+  Pipe out = make_pipe();
+  Pipe err = make_pipe();
+
+  std::vector<std::string> argv_strings;
+  argv_strings.reserve(args_.size() + 1);
+  argv_strings.push_back(program_);
+  argv_strings.insert(argv_strings.end(), args_.begin(), args_.end());
+  std::vector<std::string> env_strings;
+  for (auto& [name, value] : merged_environment(env_)) env_strings.push_back(name + "=" + value);
+  const std::vector<char*> argv = pointer_array(argv_strings);
+  const std::vector<char*> envp = pointer_array(env_strings);
+
+  pid_t pid = -1;
+  {
+    SpawnSetup setup;
+    setup.redirect(in.read.get(), STDIN_FILENO);
+    setup.redirect(out.write.get(), STDOUT_FILENO);
+    setup.redirect(err.write.get(), STDERR_FILENO);
+    setup.reset_signals();
+    pid = setup.spawn(program_, argv.data(), envp.data());
+  }
+  Child child(pid);
+  in.read.reset();
+  out.write.reset();
+  err.write.reset();
+
+  ProcessResult result;
+  {
+    ThreadGroup threads;
+    // Declared after `threads`: should a thread fail to start, these close first as the stack
+    // unwinds, so the child sees end of input or a broken pipe and ends; then the started threads
+    // are joined and the child is reaped before the error leaves.
+    UniqueFd out_read = std::move(out.read);
+    UniqueFd err_read = std::move(err.read);
+    UniqueFd in_write = std::move(in.write);
+    threads.start([fd = std::move(out_read), &result] { read_all(fd, result.out); });
+    threads.start([fd = std::move(err_read), &result] { read_all(fd, result.err); });
+    if (input_ && !input_->empty()) {
+      threads.start([fd = std::move(in_write), this] { write_all(fd, *input_); });
+    } else {
+      in_write.reset();
+    }
+    result.status = child.wait();
+  }
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/system.hpp"
+#include "platform/utf8.hpp"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+#if defined(__x86_64__)
+#define PLATFORM_TARGET_ARCH "X86_64"
+#elif defined(__aarch64__)
+#define PLATFORM_TARGET_ARCH "AARCH64"
+#elif defined(__i386__)
+#define PLATFORM_TARGET_ARCH "I686"
+#else
+#error "unknown target architecture: add its name for the runner variable"
+#endif
+
+#if defined(__linux__)
+#define PLATFORM_TARGET_OS "UNKNOWN_LINUX_GNU"
+#elif defined(__APPLE__)
+#define PLATFORM_TARGET_OS "APPLE_DARWIN"
+#else
+#error "unknown target system: add its name for the runner variable"
+#endif
+
+std::error_code write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      return {errno, std::system_category()};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> get_env(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+bool env_is_set(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
+
+std::vector<std::pair<std::string, std::string>> environment() {
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    variables.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+  }
+  return variables;
+}
+
+bool env_names_equal(std::string_view a, std::string_view b) { return a == b; }
+
+std::filesystem::path current_executable() {
+  return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+std::string_view executable_suffix() { return ""; }
+
+std::string_view target_runner_variable() {
+  return "TARGET_" PLATFORM_TARGET_ARCH "_" PLATFORM_TARGET_OS "_RUNNER";
+}
+
+std::string_view path_separator() { return "/"; }
+
+std::uint64_t current_thread_id() {
+  return static_cast<std::uint64_t>(::syscall(SYS_gettid));
+}
+
+void set_os_thread_name(const std::string& name) {
+  // Linux keeps at most 15 bytes; cut before a partial UTF-8 sequence.
+  std::string shown = name.substr(0, std::min(name.find('\0'), name.size()));
+  if (shown.size() > 15) {
+    std::size_t cut = 15;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);
+  }
+  ::pthread_setname_np(::pthread_self(), shown.c_str());
+}
+
+unsigned processor_count() {
+  const unsigned reported = std::thread::hardware_concurrency();
+  if (reported != 0) return reported;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 0;
+}
+
+void init_process() { std::signal(SIGPIPE, SIG_IGN); }
+
+std::error_code write_stdout(std::string_view bytes) { return write_fd(STDOUT_FILENO, bytes); }
+std::error_code write_stderr(std::string_view bytes) { return write_fd(STDERR_FILENO, bytes); }
+
+}  // namespace platform

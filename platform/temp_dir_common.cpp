@@ -1,0 +1,66 @@
+#include <random>
+#include <string_view>
+#include <utility>
+
+#include "platform/temp_dir.hpp"
+#include "platform/temp_dir_os.hpp"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxTries = 1 << 16;
+constexpr std::string_view kNameChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string random_name(const std::string& prefix, int random_len) {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
+  std::string name = prefix;
+  for (int i = 0; i < random_len; ++i) name.push_back(kNameChars[pick(generator)]);
+  return name;
+}
+
+}  // namespace
+
+TempDir TempDir::create(const std::string& prefix, int random_len) {
+  return create_in(system_temp_dir(), prefix, random_len);
+}
+
+TempDir TempDir::create_in(const std::filesystem::path& parent, const std::string& prefix,
+                           int random_len) {
+  for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+    std::filesystem::path candidate = parent / random_name(prefix, random_len);
+    const std::error_code error = create_private_directory(candidate);
+    if (!error) return TempDir(std::move(candidate));
+    if (error != std::errc::file_exists) {
+      throw std::filesystem::filesystem_error("failed to create temporary directory", candidate,
+                                              error);
+    }
+  }
+  throw std::filesystem::filesystem_error("too many temporary files exist", parent,
+                                          std::make_error_code(std::errc::file_exists));
+}
+
+TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+TempDir& TempDir::operator=(TempDir&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+TempDir::~TempDir() { remove(); }
+
+void TempDir::remove() noexcept {
+  if (path_.empty()) return;
+  try {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  } catch (...) {  // remove_all may still report out of memory by exception
+  }
+  path_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,142 @@
+#include "sandbox_fixture.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "harness/check.hpp"
+#include "harness/json_text.hpp"
+#include "platform/error.hpp"
+#include "platform/system.hpp"
+
+#ifndef YEX_BUILD_PATH
+#error "YEX_BUILD_PATH must name the CLI built for this suite"
+#endif
+
+namespace intake {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view CLI_NAME = "yex";
+
+}  // namespace
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file) file.close();
+  if (!file) {
+    const std::error_code ec(errno != 0 ? errno : EIO, std::generic_category());
+    throw fs::filesystem_error("write file", path, ec);
+  }
+}
+
+namespace {
+
+void make_directories(const fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) throw fs::filesystem_error("create directory", path, ec);
+}
+
+// Runs one set-up step; its error fails the test with the error's debug form.
+template <typename Step>
+auto set_up(std::string_view step, Step&& run,
+            harness::SourceLocation location = harness::SourceLocation::current()) {
+  try {
+    return run();
+  } catch (const fs::filesystem_error& error) {
+    harness::fail("set-up step `" + std::string(step) + "` failed: " + describe(error), location);
+  }
+}
+
+// The candidate path of the CLI (locator steps 1 to 3); fails the test when there is none.
+fs::path locate_candidate() {
+  const std::string variable = "BIN_EXE_" + std::string(CLI_NAME);
+  if (auto value = platform::get_env(variable)) return fs::path(*value);
+
+  fs::path dir = platform::current_executable().parent_path();
+  if (dir.filename() == "deps") dir = dir.parent_path();
+  const fs::path beside = dir / (std::string(CLI_NAME) + std::string(platform::executable_suffix()));
+  std::error_code ec;
+  if (fs::symlink_status(beside, ec).type() != fs::file_type::not_found && !ec) return beside;
+
+  std::vector<std::string> published;
+  for (const auto& [name, value] : platform::environment()) {
+    if (name.rfind("BIN_EXE_", 0) == 0) published.push_back(name);
+  }
+  std::string message = "`" + variable + "` is unset and no `" + std::string(CLI_NAME) +
+                        "` was found beside the suite executable\n";
+  if (published.empty()) {
+    message += "help: `" + variable +
+               "` is only published to integration tests; set it to the path of the built CLI";
+  } else {
+    message += "help: the environment publishes these companion executables:";
+    for (const auto& name : published) message += " " + name;
+  }
+  harness::fail(message);
+}
+
+}  // namespace
+
+std::string describe(const fs::filesystem_error& error) {
+  std::string inner = platform::error_debug(error.code());
+  if (std::string_view(error.what()).find("too many temporary files exist") != std::string_view::npos) {
+    inner = R"(Custom { kind: AlreadyExists, error: "too many temporary files exist" })";
+  }
+  return "PathError { path: " + platform::debug_quote(error.path1().string()) + ", err: " + inner + " }";
+}
+
+platform::TempDir create_sandbox_home() { return platform::TempDir::create(".tmp", 6); }
+
+std::string cli_path_text() {
+  std::string path = YEX_BUILD_PATH;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string settings_text(std::string_view cli_path) {
+  const std::string p = harness::escape_json_string(cli_path);
+  return R"({"env":{"YEX":")" + p + R"(","LIVE":")" + p + R"( live"},"hooks":{}})";
+}
+
+platform::Command make_cli_command(const fs::path& home) {
+  const fs::path claude = home / ".claude";
+  set_up("create .claude", [&] { make_directories(claude); });
+  set_up("write settings.json", [&] { write_file(claude / "settings.json", settings_text(cli_path_text())); });
+  set_up("write LIVE_AGENT_IDS.json", [&] { write_file(claude / "LIVE_AGENT_IDS.json", REGISTRY_TEXT); });
+  const fs::path kvr = home / "kvr";
+  set_up("create kvr", [&] { make_directories(kvr); });
+
+  const fs::path candidate = locate_candidate();
+  std::error_code ec;
+  if (!fs::is_regular_file(candidate, ec)) {
+    harness::fail("set-up step `locate " + std::string(CLI_NAME) + "` failed: NotFound { path: " +
+                  platform::debug_quote(candidate.string()) + " }");
+  }
+
+  std::optional<platform::Command> command;
+  if (auto runner = platform::get_env(std::string(platform::target_runner_variable()))) {
+    // The runner text is split at every single space, empty pieces included.
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t space; (space = runner->find(' ', start)) != std::string::npos; start = space + 1) {
+      pieces.push_back(runner->substr(start, space - start));
+    }
+    pieces.push_back(runner->substr(start));
+    command.emplace(pieces.front());
+    for (std::size_t i = 1; i < pieces.size(); ++i) command->arg(pieces[i]);
+    command->arg(candidate.string());
+  } else {
+    command.emplace(candidate.string());
+  }
+  command->env("HOME", home.string());
+  command->env("USERPROFILE", home.string());
+  command->env("KVR_HOME", kvr.string());
+  return std::move(*command);
+}
+
+}  // namespace intake

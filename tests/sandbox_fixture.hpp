@@ -1,0 +1,44 @@
+#pragma once
+// The sandbox home fixture: a throw-away home directory prepared for the CLI under test, and a
+// command for the CLI whose environment points every home-directory lookup into it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace intake {
+
+// The outcome of one CLI run: exit status, standard output bytes, standard error bytes.
+using CliRun = platform::ProcessResult;
+
+// A fresh, empty directory ".tmp" + 6 random characters under the system's temporary directory,
+// removed with its content when the returned owner ends. Throws
+// std::filesystem::filesystem_error.
+platform::TempDir create_sandbox_home();
+
+// Writes `.claude/settings.json`, `.claude/LIVE_AGENT_IDS.json` and the empty `kvr` directory
+// into `home`, locates the CLI and returns a command for it with HOME, USERPROFILE and KVR_HOME
+// pointing into `home`. A failing step fails the calling test with the step's error.
+platform::Command make_cli_command(const std::filesystem::path& home);
+
+// The settings file's text for the CLI path text `cli_path`: the path is inserted as a JSON
+// string, so ordinary paths appear unchanged.
+std::string settings_text(std::string_view cli_path);
+
+// The CLI path text: the build's path of the CLI with every backslash turned into a slash.
+std::string cli_path_text();
+
+// The registry file's text (25 bytes).
+inline constexpr std::string_view REGISTRY_TEXT = R"({"ids":[],"last_used":""})";
+
+// Creates or truncates `path` and writes `bytes` to it whole. Throws
+// std::filesystem::filesystem_error.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// The debug form of a file-system error: the failing path and the system's error.
+std::string describe(const std::filesystem::filesystem_error& error);
+
+}  // namespace intake

@@ -1,0 +1,115 @@
+// A stand-in for the CLI under test that misbehaves on request, so that the suite's failure
+// paths can be seen. STAND_IN_MODE chooses the behaviour; STAND_IN_RECORD names a directory into
+// which the `record` mode writes what the CLI was given.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string env_or(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+std::string read_all(std::istream& in) {
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? read_all(in) : std::string("<missing>");
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Writes each argument, the input bytes, the environment of interest and the sandbox files into
+// the record directory, one file each.
+void record(const std::vector<std::string>& args, const std::string& input) {
+  const fs::path dir = env_or("STAND_IN_RECORD", "");
+  if (dir.empty()) return;
+  fs::create_directories(dir);
+  std::string joined;
+  for (const auto& arg : args) joined += arg + '\0';
+  write_file(dir / "args", joined);
+  write_file(dir / "stdin", input);
+  for (const char* name : {"HOME", "USERPROFILE", "KVR_HOME"}) write_file(dir / name, env_or(name, "<unset>"));
+  const fs::path home = env_or("HOME", "");
+  write_file(dir / "settings.json", read_file(home / ".claude" / "settings.json"));
+  write_file(dir / "LIVE_AGENT_IDS.json", read_file(home / ".claude" / "LIVE_AGENT_IDS.json"));
+  const fs::path kvr = env_or("KVR_HOME", "");
+  std::string listing = fs::is_directory(kvr) ? "dir:" : "missing:";
+  if (fs::is_directory(kvr)) {
+    for (const auto& item : fs::directory_iterator(kvr)) listing += item.path().filename().string() + ";";
+  }
+  write_file(dir / "kvr", listing);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string mode = env_or("STAND_IN_MODE", "ok");
+  const bool mangled = !args.empty() && args.back().rfind("C:/", 0) == 0;
+  std::string input;
+  if (mode != "no-read") input = read_all(std::cin);
+  if (mode == "record") record(args, input);
+
+  if (mode == "exit1") {
+    std::cout << "some output";
+    std::cerr << "some error";
+    return 1;
+  }
+  if (mode == "marker-on-stdout") {
+    std::cout << "NEW-ALARM-SCHEDULED";
+    return mangled ? 2 : 0;
+  }
+  if (mode == "marker-wrong-case") {
+    std::cerr << (mangled ? "msys-mangled new-alarm-invalid" : "new-alarm-scheduled");
+    return mangled ? 2 : 0;
+  }
+  if (mode == "invalid-utf8") {
+    std::cout << "out\xff";
+    std::cerr << "bad \xc3\x28 byte \xf0\x9f";
+    return 1;
+  }
+  if (mode == "accept-all") {
+    std::cerr << "NEW-ALARM-SCHEDULED id=test-id\n";
+    return 0;
+  }
+  if (mode == "unrelated-usage-error") {
+    std::cerr << "usage: yex <command>\n";
+    return 64;
+  }
+  if (mode == "invalid-only") {
+    std::cerr << (mangled ? "NEW-ALARM-INVALID: body looks like a path\n" : "NEW-ALARM-SCHEDULED\n");
+    return mangled ? 1 : 0;
+  }
+  if (mode == "marker-inside") {
+    std::cerr << (mangled ? "xxMSYS-mangledxx" : "note: xxNEW-ALARM-SCHEDULEDxx done");
+    return mangled ? 2 : 0;
+  }
+  if (mode == "kill-self") {
+    std::fflush(nullptr);
+    std::abort();
+  }
+  // ok, record and no-read: the contract's behaviour.
+  if (mangled) {
+    std::cerr << "NEW-ALARM-INVALID MSYS-mangled body\n";
+    return 2;
+  }
+  std::cerr << "NEW-ALARM-SCHEDULED id=test-id\n";
+  return 0;
+}

@@ -1,0 +1,134 @@
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "helpers/child.hpp"
+#include "platform/process.hpp"
+#include "platform/system.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace {
+
+using platform_test::child;
+using platform_test::records;
+
+TEST(CommandRun, EachArgumentArrivesExactly) {
+  const std::vector<std::string> args = {
+      "two words", "\"quoted\"", "'single'", R"(back\slash\)", R"(\\server\share\\)", "",
+      "line\nbreak", "tab\there", "caf\xc3\xa9 \xe2\x9c\x93", "$HOME *? `x` ;|&", " lead",
+      "trail ",
+  };
+  platform::Command command = child("echo-args");
+  for (const auto& a : args) command.arg(a);
+  const platform::ProcessResult result = command.run();
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  EXPECT_EQ(records(result.out), args);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(CommandRun, InputIsDeliveredWholeThenEndOfInput) {
+  std::string input = std::string("first line\nsecond\0line\n", 23);
+  input += std::string(3 * 1024 * 1024 + 7, 'q');  // more than a pipe holds
+  const platform::ProcessResult result = child("cat").input(input).run();
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  EXPECT_EQ(result.out.size(), input.size());
+  EXPECT_TRUE(result.out == input);
+}
+
+TEST(CommandRun, WithoutInputOrEmptyInputTheChildSeesEndAtOnce) {
+  for (auto command : {child("cat"), child("cat").input("")}) {
+    const platform::ProcessResult result = command.run();
+    EXPECT_TRUE(result.status.success()) << result.status.debug();
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(CommandRun, DrainsLargeOutputOnBothStreamsAtOnce) {
+  constexpr std::size_t kSize = 64 * 1024 * 1024;
+  const platform::ProcessResult result = child("emit-both").arg(std::to_string(kSize)).run();
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  EXPECT_EQ(result.out.size(), kSize);
+  EXPECT_EQ(result.err.size(), kSize);
+  EXPECT_EQ(result.out.find_first_not_of('x'), std::string::npos);
+  EXPECT_EQ(result.err.find_first_not_of('x'), std::string::npos);
+}
+
+TEST(CommandRun, ChildExitingWithoutReadingLargeInputDoesNotHurtTheCaller) {
+  // SIGPIPE is left at its default here: a write to the closed pipe must not end this process.
+  const platform::ProcessResult result =
+      child("no-read-exit").input(std::string(8 * 1024 * 1024, 'i')).run();
+  EXPECT_TRUE(result.status.success()) << result.status.debug();
+}
+
+TEST(CommandRun, ExitCodesPassThrough) {
+  for (int code : {0, 1, 2, 101, 255}) {
+    const platform::ProcessResult result = child("exit").arg(std::to_string(code)).run();
+    ASSERT_TRUE(result.status.code.has_value()) << result.status.debug();
+    EXPECT_EQ(*result.status.code, code);
+    EXPECT_FALSE(result.status.signal.has_value());
+    EXPECT_EQ(result.status.success(), code == 0);
+  }
+}
+
+TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
+  ASSERT_EQ(setenv("PLATFORM_TEST_KEPT", "kept value", 1), 0);
+  ASSERT_EQ(setenv("PLATFORM_TEST_REPLACED", "old", 1), 0);
+  platform::Command command = child("print-env");
+  command.env("PLATFORM_TEST_REPLACED", "first").env("PLATFORM_TEST_ADDED", "a=b c");
+  command.env("PLATFORM_TEST_REPLACED", "new");  // a later call for the same name wins
+  ASSERT_EQ(command.env_overrides().size(), 2U);
+
+  std::vector<std::string> expected;
+  for (const auto& [name, value] : platform::environment()) {
+    expected.push_back(name + "=" + (name == "PLATFORM_TEST_REPLACED" ? "new" : value));
+  }
+  expected.push_back("PLATFORM_TEST_ADDED=a=b c");
+  const platform::ProcessResult result = command.run();
+  unsetenv("PLATFORM_TEST_KEPT");
+  unsetenv("PLATFORM_TEST_REPLACED");
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  EXPECT_EQ(records(result.out), expected);
+}
+
+TEST(CommandRun, MissingProgramIsASpawnError) {
+  const auto dir = platform::TempDir::create();
+  for (const std::string& program :
+       {(dir.path() / "missing").string(), std::string("platform-test-no-such-program")}) {
+    try {
+      platform::Command(program).run();
+      ADD_FAILURE() << "spawned " << program;
+    } catch (const platform::SpawnError& e) {
+      EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+      EXPECT_EQ(e.debug(), R"(Os { code: 2, kind: NotFound, message: "No such file or directory" })");
+    }
+  }
+}
+
+TEST(CommandRun, ProgramIsSearchedOnPathWhenItHasNoSlash) {
+  const platform::ProcessResult result = platform::Command("sh").arg("-c").arg("exit 7").run();
+  ASSERT_TRUE(result.status.code.has_value()) << result.status.debug();
+  EXPECT_EQ(*result.status.code, 7);
+}
+
+TEST(CommandRun, ConcurrentRunsFromManyThreadsKeepTheirOwnStreams) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> outputs(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &outputs] {
+      for (int round = 0; round < 5; ++round) {
+        const std::string input(100000 + t * 1000 + round, static_cast<char>('a' + t));
+        const platform::ProcessResult result = child("cat").input(input).run();
+        if (result.out != input || !result.status.success()) return;
+      }
+      outputs[t] = "ok";
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(outputs[t], "ok") << "thread " << t;
+}
+
+}  // namespace

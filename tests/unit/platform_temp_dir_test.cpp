@@ -1,0 +1,125 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kNameChars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Sets TMPDIR for the test's duration and puts back what was there.
+class TmpdirOverride {
+ public:
+  explicit TmpdirOverride(const char* value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    if (value) setenv("TMPDIR", value, 1); else unsetenv("TMPDIR");
+  }
+  ~TmpdirOverride() {
+    if (old_) setenv("TMPDIR", old_->c_str(), 1); else unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(TempDir, FreshOwnerOnlyDirectoryWithTheExpectedName) {
+  const platform::TempDir dir = platform::TempDir::create();
+  EXPECT_EQ(dir.path().parent_path(), platform::system_temp_dir());
+  EXPECT_TRUE(std::regex_match(dir.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
+      << dir.path();
+  struct stat info {};
+  ASSERT_EQ(stat(dir.path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700U);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(TempDir, IsRemovedWithItsContent) {
+  fs::path path;
+  {
+    const platform::TempDir dir = platform::TempDir::create("prefix-", 10);
+    path = dir.path();
+    EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("prefix-[A-Za-z0-9]{10}")));
+    fs::create_directories(path / "a" / "b");
+    std::ofstream(path / "a" / "b" / "file.txt") << "content";
+    std::ofstream(path / "top.txt") << "content";
+  }
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(TempDir, MoveTransfersOwnershipAndLeavesTheSourceEmpty) {
+  platform::TempDir first = platform::TempDir::create();
+  const fs::path first_path = first.path();
+  platform::TempDir second(std::move(first));
+  EXPECT_TRUE(first.path().empty());
+  EXPECT_EQ(second.path(), first_path);
+  EXPECT_TRUE(fs::is_directory(first_path));
+
+  platform::TempDir third = platform::TempDir::create();
+  const fs::path third_path = third.path();
+  third = std::move(second);  // the directory third owned goes; the moved one stays
+  EXPECT_FALSE(fs::exists(third_path));
+  EXPECT_TRUE(second.path().empty());
+  EXPECT_EQ(third.path(), first_path);
+  EXPECT_TRUE(fs::is_directory(first_path));
+  { platform::TempDir ended(std::move(third)); }
+  EXPECT_FALSE(fs::exists(first_path));
+}
+
+TEST(TempDir, FindsTheLastFreeNameAndFailsWhenEveryNameIsTaken) {
+  const platform::TempDir parent = platform::TempDir::create();
+  for (char c : kNameChars.substr(1)) fs::create_directory(parent.path() / (std::string("x") + c));
+  {
+    const platform::TempDir last = platform::TempDir::create_in(parent.path(), "x", 1);
+    EXPECT_EQ(last.path(), parent.path() / "xA");
+  }
+  fs::create_directory(parent.path() / "xA");
+  try {
+    platform::TempDir::create_in(parent.path(), "x", 1);
+    ADD_FAILURE() << "created a directory although every name existed";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_EQ(e.code(), std::errc::file_exists);
+    EXPECT_EQ(e.path1(), parent.path());
+    EXPECT_NE(std::string(e.what()).find("too many temporary files exist"), std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(TempDir, CreationErrorNamesThePathTried) {
+  const platform::TempDir parent = platform::TempDir::create();
+  const fs::path missing = parent.path() / "missing";
+  try {
+    platform::TempDir::create_in(missing);
+    ADD_FAILURE() << "created a directory under a missing parent";
+  } catch (const fs::filesystem_error& e) {
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(e.path1().parent_path(), missing);
+    EXPECT_TRUE(std::regex_match(e.path1().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")));
+  }
+}
+
+TEST(SystemTempDir, FollowsTmpdirMadeAbsolute) {
+  const std::pair<const char*, fs::path> cases[] = {
+      {nullptr, "/tmp"},
+      {"", "/tmp"},
+      {"/var/somewhere", "/var/somewhere"},
+      {"relative/dir", fs::current_path() / "relative/dir"},
+  };
+  for (const auto& [value, expected] : cases) {
+    TmpdirOverride tmpdir(value);
+    EXPECT_EQ(platform::system_temp_dir(), expected) << (value ? value : "(unset)");
+  }
+}
+
+}  // namespace

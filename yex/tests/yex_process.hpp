@@ -1,0 +1,90 @@
+#pragma once
+// Test helpers: run the built yex binary as a child process in a throw-away home directory.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace yex_test {
+
+// How one run of yex ended. `exit_code` is -1 when the child was killed by a signal.
+struct YexRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Environment changes on top of the test process's own: a value sets the variable, nothing
+// removes it.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// A started yex child with its three standard streams on pipes. Start many, then finish each,
+// to run them at the same time.
+class YexProcess {
+ public:
+  // Starts yex with `args`; `input` is written to its standard input, which is then closed.
+  YexProcess(const std::vector<std::string>& args, const EnvChanges& env, std::string input);
+  YexProcess(const YexProcess&) = delete;
+  YexProcess& operator=(const YexProcess&) = delete;
+  ~YexProcess();
+
+  // Feeds the input, collects both output streams to their end and waits for the exit.
+  YexRun finish();
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  std::string input_;
+};
+
+// Runs yex to completion.
+YexRun run_yex(const std::vector<std::string>& args, const EnvChanges& env,
+               const std::string& input = "");
+
+// A fresh directory from mkdtemp under the system's temporary directory, removed with its
+// content when the object ends.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A throw-away home for yex: HOME is the temporary directory, KVR_HOME its "kvr" subdirectory
+// (not created beforehand).
+class YexHome {
+ public:
+  // HOME and KVR_HOME pointing into this home.
+  EnvChanges env() const;
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  std::filesystem::path kvr() const { return dir_.path() / "kvr"; }
+  std::filesystem::path alarm_file(const std::string& id) const {
+    return kvr() / "alarms" / (id + ".json");
+  }
+  // Runs yex with this home's environment.
+  YexRun run(const std::vector<std::string>& args, const std::string& input = "") const;
+  // Every regular file below KVR_HOME and HOME/.kvr, sorted.
+  std::vector<std::filesystem::path> stored_files() const;
+
+ private:
+  TempDir dir_;
+};
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+// Creates or replaces a file with exactly `content`.
+void write_file(const std::filesystem::path& path, const std::string& content);
+
+}  // namespace yex_test
