@@ -296,7 +296,9 @@ bool run_tests(const RunOptions& options, std::span<const TestEntry> table, Repo
   std::vector<TestEntry> tests = select_tests(options, table);
   tally.filtered_out = table.size() - tests.size();
   tally.total = tests.size();
-  writer.run_start(tally.total, std::nullopt);
+  const std::optional<std::uint64_t> seed = choose_seed(options);
+  writer.run_start(tally.total, seed);
+  if (seed) shuffle_selection(*seed, tests);
 
   auto shared_options = std::make_shared<const RunOptions>(options);
   if (concurrency <= 1) {
