@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace {
 // The name of the pipe behind `handle`, or an empty string when it cannot be read.
 std::wstring pipe_name(HANDLE handle) {
   // FILE_NAME_INFO holds a length and the name's UTF-16 units, not NUL-terminated.
-  std::vector<std::byte> buffer(sizeof(FILE_NAME_INFO) + MAX_PATH * 2 * sizeof(WCHAR));
+  std::vector<std::byte> buffer(sizeof(FILE_NAME_INFO) + 1024 * sizeof(WCHAR));
   auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
   if (!GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size()))) {
     return {};
