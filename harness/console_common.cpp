@@ -40,6 +40,10 @@ std::string long_running_notice(const TestEntry& entry) {
          std::to_string(TEST_WARN_SECONDS) + " seconds\n";
 }
 
+std::string listing_line(const TestEntry& entry, std::string_view kind) {
+  return std::string(entry.name) + ": " + std::string(kind) + "\n";
+}
+
 void write_colored(ConsoleOutput& out, std::string_view text, Color color, bool use_color) {
   if (!use_color) {
     out.write(text);

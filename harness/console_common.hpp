@@ -19,6 +19,8 @@ std::string name_piece(const TestEntry& entry);
 std::string run_header(std::uint64_t count, std::optional<std::uint64_t> seed);
 // "test {name} has been running for over 60 seconds\n".
 std::string long_running_notice(const TestEntry& entry);
+// A listed test: "{name}: {kind}\n".
+std::string listing_line(const TestEntry& entry, std::string_view kind);
 
 // Writes `text` in `color` when `use_color`, plainly otherwise.
 void write_colored(ConsoleOutput& out, std::string_view text, Color color, bool use_color);

@@ -14,7 +14,7 @@ PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
 void PrettyWriter::listing_start() {}
 
 void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
-  out_->write(std::string(entry.name) + ": " + std::string(kind) + "\n");
+  out_->write(listing_line(entry, kind));
 }
 
 void PrettyWriter::listing_finish(const ListingTally& tally) {

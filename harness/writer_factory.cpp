@@ -1,13 +1,17 @@
 #include "harness/writer_factory.hpp"
 
-#include "harness/output.hpp"
+#include "harness/console_output.hpp"
 #include "harness/pretty_writer.hpp"
+#include "harness/terse_writer.hpp"
 
 namespace harness {
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency) {
-  auto console = std::make_unique<PlainConsole>(std::make_unique<StdoutStream>());
-  return std::make_unique<PrettyWriter>(std::move(console), false, concurrency > 1,
+  const bool color = use_color(options);
+  if (options.format == ReportFormat::terse) {
+    return std::make_unique<TerseWriter>(make_console_output(), color);
+  }
+  return std::make_unique<PrettyWriter>(make_console_output(), color, concurrency > 1,
                                         options.time_options);
 }
 

@@ -1,0 +1,59 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/console.hpp"
+
+namespace platform {
+namespace {
+
+class WindowsConsole final : public NativeConsole {
+ public:
+  WindowsConsole() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
+        GetConsoleScreenBufferInfo(handle_, &info)) {
+      default_foreground_ = console_color_number(static_cast<std::uint16_t>(info.wAttributes & 0x0F));
+      default_background_ =
+          console_color_number(static_cast<std::uint16_t>((info.wAttributes >> 4) & 0x0F));
+    }
+    foreground_ = default_foreground_;
+    background_ = default_background_;
+  }
+
+  void set_foreground(int color) override {
+    foreground_ = color;
+    apply();
+  }
+
+  void reset() override {
+    foreground_ = default_foreground_;
+    background_ = default_background_;
+    apply();
+  }
+
+ private:
+  void apply() {
+    // Text already handed to the C and C++ streams must come out in the colour it was written in.
+    std::cout.flush();
+    std::fflush(stdout);
+    const auto attribute = static_cast<WORD>(console_foreground_bits(foreground_) |
+                                             console_background_bits(background_));
+    // Ignored on purpose: with standard output redirected there is no console to colour, and the
+    // text is written plainly.
+    (void)SetConsoleTextAttribute(handle_, attribute);
+  }
+
+  HANDLE handle_;
+  int default_foreground_ = 7;
+  int default_background_ = 0;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<NativeConsole> open_native_console() { return std::make_unique<WindowsConsole>(); }
+
+}  // namespace platform
