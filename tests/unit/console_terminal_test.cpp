@@ -101,10 +101,10 @@ TEST(ConsoleTerminal, SuiteInAutoModeShowsTerminfoGreen) {
 
 TEST(ConsoleTerminal, FixtureInAutoModeShowsRedGreenAndYellow) {
   const Expected xterm = xterm_256color();
-  for (const char* format : {"--color=auto", "--terse"}) {
+  for (const char* format : {"--color=auto", "-q"}) {
     TerminalRun run = run_on_terminal(FIXTURE_EXE, {format});
     ASSERT_EQ(run.status, 101) << run.out;
-    const bool pretty = std::string(format) != "--terse";
+    const bool pretty = std::string(format) != "-q";
     EXPECT_EQ(remove_all(run.out, xterm.red + "FAILED" + xterm.reset), 2u) << run.out;
     EXPECT_EQ(remove_all(run.out, xterm.yellow + (pretty ? "ignored, not today" : "i") + xterm.reset), 1u) << run.out;
     EXPECT_EQ(remove_all(run.out, xterm.green + (pretty ? "ok" : ".") + xterm.reset), 1u) << run.out;
@@ -114,7 +114,7 @@ TEST(ConsoleTerminal, FixtureInAutoModeShowsRedGreenAndYellow) {
 
 TEST(ConsoleTerminal, NoEscapeWhenColourIsOff) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--color=never"}, {"--no-capture"},
-                                                                {"--no-capture", "--terse"}}) {
+                                                                {"--no-capture", "-q"}}) {
     const TerminalRun run = run_on_terminal(FIXTURE_EXE, args);
     EXPECT_EQ(run.status, 101) << run.out;
     EXPECT_NE(run.out.find("test result: FAILED."), std::string::npos) << run.out;
