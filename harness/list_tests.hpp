@@ -11,8 +11,8 @@
 
 namespace harness {
 
-// The writer of a listing by `format`: json gives the JSON writer, terse the terse writer, pretty
-// and junit the pretty writer (without colour).
+// The writer of a listing by `format`: json gives the JSON writer, pretty and junit the pretty
+// writer (without colour), terse the terse writer (the pretty writer until that one exists).
 std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
                                                std::unique_ptr<OutputStream> out);
 
