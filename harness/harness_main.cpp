@@ -8,6 +8,7 @@
 #include "harness/command_line.hpp"
 #include "harness/execution.hpp"
 #include "harness/io_error.hpp"
+#include "harness/list_tests.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
@@ -34,8 +35,15 @@ int run_harness(const std::vector<std::string>& arguments, std::span<const TestE
     (void)platform::write_stderr("error: " + usage->message + "\n");
     return 101;
   }
-  const RunOptions& options = std::get<RunOptions>(parsed);
+  return run_with_options(std::get<RunOptions>(parsed), table);
+}
+
+int run_with_options(const RunOptions& options, std::span<const TestEntry> table) {
   try {
+    if (options.list) {
+      list_tests(options, table);
+      return 0;
+    }
     return run_console(options, table) ? 0 : 101;
   } catch (const IoError& error) {
     return io_failure(error);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/run_options.hpp"
 #include "harness/test_entry.hpp"
 
 namespace harness {
@@ -13,6 +14,11 @@ namespace harness {
 // success, help and listing, 101 for a usage error, a failed test or an I/O error of a report.
 // Fatal conditions (invalid arguments, malformed environment values) end the process with 101.
 int run_harness(const std::vector<std::string>& arguments, std::span<const TestEntry> table);
+
+// Lists or runs the tests of `table` as `options` ask and returns the exit status: 0 for a listing
+// or a run in which every test passed, 101 for a failed test or an I/O error of a report or the
+// log file (after "error: io error when listing tests: {error}" on standard error).
+int run_with_options(const RunOptions& options, std::span<const TestEntry> table);
 
 // The process entry's call: prepares the process, runs the harness and ends the process with its
 // status.

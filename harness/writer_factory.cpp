@@ -1,12 +1,21 @@
 #include "harness/writer_factory.hpp"
 
 #include "harness/console_output.hpp"
+#include "harness/json_writer.hpp"
+#include "harness/junit_writer.hpp"
+#include "harness/output.hpp"
 #include "harness/pretty_writer.hpp"
 #include "harness/terse_writer.hpp"
 
 namespace harness {
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency) {
+  if (options.format == ReportFormat::json) {
+    return std::make_unique<JsonReportWriter>(std::make_unique<StdoutStream>());
+  }
+  if (options.format == ReportFormat::junit) {
+    return std::make_unique<JunitReportWriter>(std::make_unique<StdoutStream>());
+  }
   const bool color = use_color(options);
   if (options.format == ReportFormat::terse) {
     return std::make_unique<TerseWriter>(make_console_output(), color);

@@ -1,0 +1,42 @@
+#pragma once
+// Checks of machine-readable reports with real consumers' parsers: a JSON parser and the event
+// schema for JSON lines, libxml2's xmllint and the CI servers' JUnit schemas for JUnit documents.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace report_checks {
+
+// Splits `text` into lines (each must end in a line feed) and parses each as one JSON value,
+// keeping member order. A line that is not JSON fails the calling test.
+std::vector<nlohmann::ordered_json> parse_json_lines(const std::string& text);
+
+// Runs the schema validator over the lines of `text`; returns its per-line verdicts
+// ("line N: ok" / "line N: invalid: ...") and whether every line was valid.
+struct SchemaVerdict {
+  bool all_valid = false;
+  std::string report;
+};
+SchemaVerdict validate_json_events(const std::string& text);
+
+// Success when every line of `text` parses and matches the event schema.
+::testing::AssertionResult valid_json_events(const std::string& text);
+
+// Success when xmllint parses `document` as well-formed XML.
+::testing::AssertionResult well_formed_xml(const std::string& document);
+
+// Whether the JUnit schemas of the CI servers are present beside the project.
+bool junit_schemas_present();
+// The folder searched for them, for skip messages.
+std::string junit_schema_dir();
+
+// Success when `document` is valid against both JUnit schemas.
+::testing::AssertionResult valid_junit(const std::string& document);
+
+// The string value of the XPath expression `expr` over `document`, as xmllint reads it.
+std::string xpath_string(const std::string& document, const std::string& expr);
+
+}  // namespace report_checks
