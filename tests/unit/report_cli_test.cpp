@@ -21,12 +21,15 @@ struct FixtureRun {
   std::string err;
 };
 
-// Runs the suite with `args`; `cli` is the CLI the tests launch, `mode` the stand-in's behaviour.
+// Runs the suite with the unstable options open, one test at a time (a fixed report order), and
+// `args`; `cli` is the CLI the tests launch, `mode` the stand-in's behaviour.
 FixtureRun run_suite(const std::vector<std::string>& args, const std::string& cli = YEX_EXE,
                      const std::string& mode = "") {
   const auto tmp = platform::TempDir::create(".report-cli");
-  platform::Command command(REPORT_FIXTURE_EXE);
+  platform::Command command(SUITE_EXE);
+  command.arg("-Z").arg("unstable-options").arg("--test-threads").arg("1");
   for (const auto& arg : args) command.arg(arg);
+  command.env("TOOLCHAIN_BOOTSTRAP", "1");
   command.env("TMPDIR", tmp.path().string());
   command.env("BACKTRACE", "0");
   command.env("BIN_EXE_yex", cli);
@@ -110,6 +113,8 @@ TEST(SuiteReports, JunitFormatListsInThePrettyForm) {
   EXPECT_TRUE(golden::matches("listing/pretty_suite.txt", run.out));
 }
 
+// Standard output stays empty; standard error holds the deprecation warning (which has no line
+// end of its own) and then the error line.
 TEST(SuiteReports, ListingWithLogFileInMissingDirectoryPrintsOnlyTheErrorLine) {
   const auto dir = platform::TempDir::create(".report-cli-log");
   const std::string log = (dir.path() / "missing" / "list.log").string();
@@ -118,6 +123,7 @@ TEST(SuiteReports, ListingWithLogFileInMissingDirectoryPrintsOnlyTheErrorLine) {
     EXPECT_EQ(run.status, 101) << format;
     EXPECT_EQ(run.out, "") << format;
     EXPECT_EQ(run.err,
+              "warning: `--logfile` is deprecated"
               "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n")
         << format;
   }
