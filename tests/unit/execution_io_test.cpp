@@ -111,6 +111,7 @@ TEST_P(WriterFailure, EndsTheRunWithNoFurtherTestStarted) {
   EXPECT_TRUE(harness_test::wait_for_detached_tests());
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, WriterFailure, ::testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Threads, WriterFailure, ::testing::Values(1u, 2u),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <iostream>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,8 @@ struct StopCase {
   harness::TestEntry failing;
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
 class FailFastSerial : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(FailFastSerial, StopsAfterTheFirstFailureAndStillFinishes) {
@@ -248,7 +251,8 @@ TEST_P(JoinRule, FailingAfterHandingOverOkTurnsTheOutcomeIntoAFailure) {
   EXPECT_EQ(writer.result("ok")->outcome, harness::TestOutcome::ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, JoinRule, ::testing::Values(1u, 2u));
+INSTANTIATE_TEST_SUITE_P(Threads, JoinRule, ::testing::Values(1u, 2u),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
 
 void prints_then_fails() {
   std::cout << "straight to the console\n";

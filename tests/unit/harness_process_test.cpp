@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,9 +54,12 @@ TEST(HarnessProcess, ExitStatusIsZeroWhenAllPassAnd101WhenOneFails) {
 }
 
 struct BrokenStdout {
+  const char* label;
   const char* redirect;
   const char* error;  // the start of the diagnostic on standard error
 };
+
+void PrintTo(const BrokenStdout& c, std::ostream* out) { *out << c.label; }
 
 class UnwritableStdout : public ::testing::TestWithParam<BrokenStdout> {};
 
@@ -71,10 +75,11 @@ TEST_P(UnwritableStdout, EndsTheRunWithTheIoErrorAndStatus101) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, UnwritableStdout,
     ::testing::Values(
-        BrokenStdout{">/dev/full",
+        BrokenStdout{"Full", ">/dev/full",
                      "error: io error when listing tests: Os { code: 28, kind: StorageFull, "
                      "message: \"No space left on device\" }\n"},
-        BrokenStdout{">&-", "error: io error when listing tests: Os { code: 9, "}));
+        BrokenStdout{"Closed", ">&-", "error: io error when listing tests: Os { code: 9, "}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
   const ChildRun run = run_fixture({"terminates"});
@@ -89,9 +94,12 @@ TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
 }
 
 struct NoteCase {
+  const char* label;
   const char* threads;
   const char* backtrace;  // nullptr: BACKTRACE unset
 };
+
+void PrintTo(const NoteCase& c, std::ostream* out) { *out << c.label; }
 
 class BacktraceNote : public ::testing::TestWithParam<NoteCase> {};
 
@@ -113,8 +121,10 @@ TEST_P(BacktraceNote, OnlyTheFirstReportOfTheProcessCarriesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BacktraceNote,
-                         ::testing::Values(NoteCase{"1", nullptr}, NoteCase{"2", nullptr},
-                                           NoteCase{"1", "0"}));
+                         ::testing::Values(NoteCase{"UnsetOneThread", "1", nullptr},
+                                           NoteCase{"UnsetTwoThreads", "2", nullptr},
+                                           NoteCase{"ZeroOneThread", "1", "0"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(HarnessProcess, ShortBacktraceNamesTheTestFunctionButNotTheReporting) {
   const ChildRun run = run_fixture({"fails_first"}, "", {{"BACKTRACE", "1"}});

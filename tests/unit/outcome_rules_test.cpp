@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,7 @@ TEST(OutcomeRules, FailedCheckReportNamesThreadAndPosition) {
 }
 
 struct TimeCase {
+  const char* label;
   harness::TestKind kind;
   harness::Duration exec_time;
   bool ensure_time;
@@ -154,6 +156,8 @@ struct TimeCase {
   bool body_failed;
   TestOutcome::Kind expected;
 };
+
+void PrintTo(const TimeCase& c, std::ostream* out) { *out << c.label; }
 
 class TimeCheck : public ::testing::TestWithParam<TimeCase> {};
 
@@ -175,20 +179,21 @@ using O = TestOutcome::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Thresholds, TimeCheck,
     ::testing::Values(
-        TimeCase{K::integration, 1000ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
-        TimeCase{K::integration, 999ms, true, ShouldPanicMode::no, false, O::Ok},
-        TimeCase{K::integration, 1000ms - 1ns, true, ShouldPanicMode::no, false, O::Ok},
-        TimeCase{K::doc_example, 1000ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
-        TimeCase{K::unit, 100ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
-        TimeCase{K::unit, 99ms, true, ShouldPanicMode::no, false, O::Ok},
-        TimeCase{K::unknown, 120s, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
-        TimeCase{K::unknown, 119s, true, ShouldPanicMode::no, false, O::Ok},
+        TimeCase{"IntegrationAtCritical", K::integration, 1000ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
+        TimeCase{"IntegrationOneMsBelow", K::integration, 999ms, true, ShouldPanicMode::no, false, O::Ok},
+        TimeCase{"IntegrationOneNsBelow", K::integration, 1000ms - 1ns, true, ShouldPanicMode::no, false, O::Ok},
+        TimeCase{"DocExampleAtCritical", K::doc_example, 1000ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
+        TimeCase{"UnitAtCritical", K::unit, 100ms, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
+        TimeCase{"UnitBelow", K::unit, 99ms, true, ShouldPanicMode::no, false, O::Ok},
+        TimeCase{"UnknownAtCritical", K::unknown, 120s, true, ShouldPanicMode::no, false, O::TimeLimitExceeded},
+        TimeCase{"UnknownBelow", K::unknown, 119s, true, ShouldPanicMode::no, false, O::Ok},
         // Only --report-time: times are measured but never change an outcome.
-        TimeCase{K::unit, 10s, false, ShouldPanicMode::no, false, O::Ok},
+        TimeCase{"ReportOnly", K::unit, 10s, false, ShouldPanicMode::no, false, O::Ok},
         // Only Ok becomes TimeLimitExceeded; a should-panic test that panicked is Ok first.
-        TimeCase{K::unit, 10s, true, ShouldPanicMode::no, true, O::Failed},
-        TimeCase{K::unit, 10s, true, ShouldPanicMode::yes, true, O::TimeLimitExceeded},
-        TimeCase{K::unit, 10s, true, ShouldPanicMode::yes, false, O::FailedWithMessage}));
+        TimeCase{"FailedStaysFailed", K::unit, 10s, true, ShouldPanicMode::no, true, O::Failed},
+        TimeCase{"ShouldPanicOkChecked", K::unit, 10s, true, ShouldPanicMode::yes, true, O::TimeLimitExceeded},
+        TimeCase{"DidNotPanicStays", K::unit, 10s, true, ShouldPanicMode::yes, false, O::FailedWithMessage}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OutcomeRules, ThresholdsComeFromTheTimeOptionsOfTheRun) {
   harness::TestEntry entry = harness_test::make_entry("timed", nullptr, K::integration);
