@@ -4,25 +4,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "harness/backtrace_text.hpp"
 #include "harness/capture.hpp"
+#include "platform/backtrace.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
 namespace {
 
 thread_local std::optional<std::string> tls_thread_name;
-
-enum class BacktraceStyle { off, short_form, full };
-
-BacktraceStyle backtrace_style() {
-  static const BacktraceStyle style = [] {
-    auto value = platform::get_env("BACKTRACE");
-    if (!value || *value == "0") return BacktraceStyle::off;
-    if (*value == "full") return BacktraceStyle::full;
-    return BacktraceStyle::short_form;
-  }();
-  return style;
-}
 
 std::atomic<bool> note_written{false};
 
@@ -49,12 +39,15 @@ std::string failure_report(std::string_view message, SourceLocation location) {
   report += ":\n";
   report += message;
   report += '\n';
-  if (backtrace_style() == BacktraceStyle::off) {
-    if (!note_written.exchange(true)) {
-      report += "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
-    }
-  }
+  report += backtrace_part();
   return report;
+}
+
+std::string backtrace_part() {
+  const BacktraceStyle style = backtrace_style();
+  if (style != BacktraceStyle::off) return format_backtrace(platform::capture_stack(), style);
+  if (note_written.exchange(true)) return {};
+  return "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
 }
 
 void fail(std::string message, SourceLocation location) {

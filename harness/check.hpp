@@ -66,6 +66,11 @@ std::string current_thread_name();
 // only on the first report of the process.
 std::string failure_report(std::string_view message, SourceLocation location);
 
+// What follows the message in a failure report made on the calling thread, as BACKTRACE (read
+// once per process) asks: unset or "0" — the one-line note, only the first time in the process;
+// "full" — the whole stack; any other value — the stack from the failure up to the test body.
+std::string backtrace_part();
+
 // Ends the process because of a fatal condition outside any test body: writes the failure report
 // of the calling thread to standard error and exits with status 101.
 [[noreturn]] void fatal_error(std::string_view message,

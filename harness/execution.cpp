@@ -3,17 +3,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "harness/capture.hpp"
 #include "harness/check.hpp"
-#include "harness/failure_value.hpp"
+#include "harness/log_file.hpp"
 #include "harness/selection.hpp"
+#include "harness/termination.hpp"
 #include "harness/writer_factory.hpp"
 #include "platform/error.hpp"
 
@@ -23,6 +24,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<int> live_test_threads{0};
+
+// Ends the count of a live test thread, which starts before the thread is created so that no
+// thread can be missed by detached_tests_running.
+struct LiveThreadMark {
+  LiveThreadMark() = default;
+  ~LiveThreadMark() { --live_test_threads; }
+  LiveThreadMark(const LiveThreadMark&) = delete;
+  LiveThreadMark& operator=(const LiveThreadMark&) = delete;
+};
 
 // Results handed from test threads to the coordinating thread, in the order they finish.
 class ResultQueue {
@@ -55,14 +65,35 @@ class ResultQueue {
   std::deque<std::pair<std::size_t, FinishedTest>> items_;
 };
 
-// What the coordinating thread keeps of a test thread: the thread itself and whether it failed
-// after handing over its result.
+// A test's thread as the coordinating thread holds it, and whether the thread failed after
+// handing over its result. Dropping it unjoined (fail-fast stop, I/O error) leaves the thread to
+// finish unobserved; everything it uses is shared with it or copied into it.
 struct TestThread {
   std::thread thread;
   std::shared_ptr<std::atomic<bool>> failed_after_result;
+
+  TestThread() = default;
+  TestThread(std::thread t, std::shared_ptr<std::atomic<bool>> failed)
+      : thread(std::move(t)), failed_after_result(std::move(failed)) {}
+  TestThread(TestThread&&) = default;
+  TestThread& operator=(TestThread&&) = delete;
+  ~TestThread() {
+    if (thread.joinable()) thread.detach();
+  }
+};
+
+// What every test thread shares with the coordinating thread; outlives the run when a stop
+// leaves threads running.
+struct RunContext {
+  RunOptions options;
+  std::function<void(const TestEntry&)> after_handover;
+  ResultQueue queue;
 };
 
 void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& writer) {
+  if (tally.log_file != nullptr) {
+    tally.log_file->write(log_line(finished.entry, finished.outcome, finished.exec_time));
+  }
   writer.test_result(finished.entry, finished.outcome, finished.exec_time,
                      finished.captured_output, tally);
   switch (finished.outcome.kind) {
@@ -90,25 +121,32 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   }
 }
 
-// Runs `entry` on a thread of its own named after the test; the result goes to `queue`. When
-// the system cannot create more threads for now, the test runs on the calling thread instead.
-// Returns the thread, or an empty TestThread when the test ran inline.
+// The body of a test thread: runs the test, hands the result over, then marks a failure that
+// happens after an Ok result was handed over.
+void test_thread_main(std::size_t id, const TestEntry& entry, RunContext& context,
+                      std::atomic<bool>& failed_after) {
+  const LiveThreadMark live;
+  set_current_thread_name(std::string(entry.name));
+  FinishedTest finished = run_test(entry, context.options);
+  const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
+  context.queue.push(id, std::move(finished));
+  try {
+    if (context.after_handover) context.after_handover(entry);
+  } catch (...) {
+    if (passed) failed_after.store(true);
+  }
+}
+
+// Runs `entry` on a thread of its own named after the test; the result goes to the context's
+// queue. When the system cannot create more threads for now, the test runs on the calling
+// thread instead and the returned TestThread holds no thread.
 TestThread start_test(std::size_t id, const TestEntry& entry,
-                      const std::shared_ptr<const RunOptions>& options,
-                      const std::shared_ptr<ResultQueue>& queue) {
+                      const std::shared_ptr<RunContext>& context) {
   auto failed_after = std::make_shared<std::atomic<bool>>(false);
   try {
     ++live_test_threads;
-    std::thread thread([id, entry, options, queue, failed_after] {
-      set_current_thread_name(std::string(entry.name));
-      FinishedTest finished = run_test(entry, *options);
-      const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
-      try {
-        queue->push(id, std::move(finished));
-      } catch (...) {
-        if (passed) failed_after->store(true);
-      }
-      --live_test_threads;
+    std::thread thread([id, entry, context, failed_after] {
+      test_thread_main(id, entry, *context, *failed_after);
     });
     return TestThread{std::move(thread), failed_after};
   } catch (const std::system_error& error) {
@@ -119,7 +157,7 @@ TestThread start_test(std::size_t id, const TestEntry& entry,
   }
   const std::string coordinator_name = current_thread_name();
   set_current_thread_name(std::string(entry.name));
-  queue->push(id, run_test(entry, *options));
+  context->queue.push(id, run_test(entry, context->options));
   set_current_thread_name(coordinator_name);
   return TestThread{};
 }
@@ -134,35 +172,37 @@ void join_test(TestThread& test, FinishedTest& finished) {
   }
 }
 
+bool not_run(const TestEntry& entry, const RunOptions& options) {
+  return !options.run_tests || entry.ignore;
+}
+
 bool stops_run(const TestOutcome& outcome, const RunOptions& options) {
   return options.fail_fast && outcome.is_failure();
 }
 
-void run_serially(const std::vector<TestEntry>& tests,
-                  const std::shared_ptr<const RunOptions>& options, RunTally& tally,
-                  ReportWriter& writer) {
-  auto queue = std::make_shared<ResultQueue>();
+void run_serially(const std::vector<TestEntry>& tests, const std::shared_ptr<RunContext>& context,
+                  RunTally& tally, ReportWriter& writer) {
   for (std::size_t id = 0; id < tests.size(); ++id) {
     const TestEntry& entry = tests[id];
     writer.test_start(entry);
     FinishedTest finished;
-    if (!options->run_tests || entry.ignore) {
-      finished = run_test(entry, *options);
+    if (not_run(entry, context->options)) {
+      finished = run_test(entry, context->options);
     } else {
-      TestThread thread = start_test(id, entry, options, queue);
-      finished = std::move(queue->pop(std::nullopt)->second);
+      TestThread thread = start_test(id, entry, context);
+      finished = std::move(context->queue.pop(std::nullopt)->second);
       join_test(thread, finished);
     }
-    const bool stop = stops_run(finished.outcome, *options);
+    const bool stop = stops_run(finished.outcome, context->options);
     report_result(std::move(finished), tally, writer);
     if (stop) return;
   }
 }
 
 void run_concurrently(const std::vector<TestEntry>& tests,
-                      const std::shared_ptr<const RunOptions>& options, std::uint64_t concurrency,
+                      const std::shared_ptr<RunContext>& context, std::uint64_t concurrency,
                       const ExecutionSettings& settings, RunTally& tally, ReportWriter& writer) {
-  auto queue = std::make_shared<ResultQueue>();
+  // Threads still in here when this returns early (fail-fast stop, I/O error) are left running.
   std::map<std::size_t, TestThread> running;
   std::deque<std::pair<std::size_t, Clock::time_point>> deadlines;
   std::size_t next = 0;
@@ -173,12 +213,12 @@ void run_concurrently(const std::vector<TestEntry>& tests,
       const TestEntry& entry = tests[id];
       const auto deadline = Clock::now() + settings.warn_after;
       writer.test_start(entry);
-      if (!options->run_tests || entry.ignore) {
+      if (not_run(entry, context->options)) {
         // Not run: the result is there at once and needs no thread.
-        queue->push(id, run_test(entry, *options));
+        context->queue.push(id, run_test(entry, context->options));
         running.emplace(id, TestThread{});
       } else {
-        running.emplace(id, start_test(id, entry, options, queue));
+        running.emplace(id, start_test(id, entry, context));
       }
       deadlines.emplace_back(id, deadline);
     }
@@ -187,11 +227,12 @@ void run_concurrently(const std::vector<TestEntry>& tests,
     while (!result) {
       std::optional<Clock::time_point> until;
       if (!deadlines.empty()) until = deadlines.front().second;
-      result = queue->pop(until);
+      result = context->queue.pop(until);
       const auto now = Clock::now();
       while (!deadlines.empty() && deadlines.front().second <= now) {
         const std::size_t id = deadlines.front().first;
         deadlines.pop_front();
+        // A test whose result has just arrived is still running at this point.
         if (running.count(id) != 0) writer.test_timeout(tests[id]);
       }
     }
@@ -199,79 +240,16 @@ void run_concurrently(const std::vector<TestEntry>& tests,
     auto node = running.extract(result->first);
     FinishedTest finished = std::move(result->second);
     join_test(node.mapped(), finished);
-    const bool stop = stops_run(finished.outcome, *options);
+    const bool stop = stops_run(finished.outcome, context->options);
     report_result(std::move(finished), tally, writer);
-    if (stop) {
-      // Tests still running are neither waited for nor reported.
-      for (auto& [id, test] : running) {
-        if (test.thread.joinable()) test.thread.detach();
-      }
-      return;
-    }
+    if (stop) return;  // tests still running are neither waited for nor reported
   }
 }
 
 }  // namespace
 
-BodyEnd invoke_body(const TestEntry& entry) {
-  try {
-    const int status = entry.body();
-    if (status == 0) return {};
-    return BodyEnd{true,
-                   "the test returned a termination value with a non-zero status code (" +
-                       std::to_string(status) + ") which indicates a failure",
-                   {}};
-  } catch (const TestFailure& failure) {
-    return BodyEnd{true, failure.message(), {}};
-  } catch (...) {
-    return foreign_failure(entry, std::current_exception());
-  }
-}
-
-TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
-                           std::optional<Duration> exec_time,
-                           const std::optional<TimeOptions>& time_options) {
-  TestOutcome outcome;
-  switch (entry.should_panic) {
-    case ShouldPanicMode::no:
-      outcome = end.failed ? TestOutcome::failed() : TestOutcome::ok();
-      break;
-    case ShouldPanicMode::yes:
-    case ShouldPanicMode::yes_with_message:
-      if (!end.failed) {
-        std::string location;
-        if (!entry.source_file.empty()) {
-          location = " at " + std::string(entry.source_file) + ":" +
-                     std::to_string(entry.start_line) + ":" + std::to_string(entry.start_col);
-        }
-        outcome = TestOutcome::failed_with_message("test did not panic as expected" + location);
-      } else if (entry.should_panic == ShouldPanicMode::yes) {
-        outcome = TestOutcome::ok();
-      } else if (end.text) {
-        if (end.text->find(entry.expected_panic_message) != std::string::npos) {
-          outcome = TestOutcome::ok();
-        } else {
-          outcome = TestOutcome::failed_with_message(
-              "panic did not contain expected string\n      panic message: " +
-              platform::debug_quote(*end.text) +
-              "\n expected substring: " + platform::debug_quote(entry.expected_panic_message));
-        }
-      } else {
-        outcome = TestOutcome::failed_with_message(
-            "expected panic with string value,\n found non-string value: `" + end.type_name +
-            "`\n     expected substring: " + platform::debug_quote(entry.expected_panic_message));
-      }
-      break;
-  }
-  if (outcome.kind == TestOutcome::Kind::Ok && time_options && time_options->ensure_time &&
-      exec_time && *exec_time >= time_options->thresholds_for(entry.kind).critical) {
-    outcome = TestOutcome::time_limit_exceeded();
-  }
-  return outcome;
-}
-
 FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
-  if (!options.run_tests || entry.ignore) {
+  if (not_run(entry, options)) {
     return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
   }
   std::optional<CaptureScope> capture;
@@ -289,7 +267,12 @@ FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
 bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings) {
   install_capture_streams();
+  install_terminate_handler();
+  std::optional<LogFile> log_file;
+  if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
+
   RunTally tally;
+  tally.log_file = log_file ? &*log_file : nullptr;
   tally.show_output = options.show_output;
   const auto started = Clock::now();
 
@@ -300,11 +283,13 @@ bool run_tests(const RunOptions& options, std::span<const TestEntry> table, Repo
   writer.run_start(tally.total, seed);
   if (seed) shuffle_selection(*seed, tests);
 
-  auto shared_options = std::make_shared<const RunOptions>(options);
+  auto context = std::make_shared<RunContext>();
+  context->options = options;
+  context->after_handover = settings.after_handover;
   if (concurrency <= 1) {
-    run_serially(tests, shared_options, tally, writer);
+    run_serially(tests, context, tally, writer);
   } else {
-    run_concurrently(tests, shared_options, concurrency, settings, tally, writer);
+    run_concurrently(tests, context, concurrency, settings, tally, writer);
   }
 
   tally.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);

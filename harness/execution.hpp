@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <span>
-#include <string>
 
 #include "harness/console_common.hpp"
 #include "harness/outcome.hpp"
+#include "harness/outcome_rules.hpp"
 #include "harness/report_writer.hpp"
 #include "harness/run_options.hpp"
 #include "harness/test_entry.hpp"
@@ -19,32 +19,22 @@ namespace harness {
 // Knobs of the run loop that tests of the harness itself may change; the product always uses
 // the defaults.
 struct ExecutionSettings {
+  // How long a test runs, with more than one at a time, before its long-running notice.
   std::chrono::nanoseconds warn_after = std::chrono::seconds(TEST_WARN_SECONDS);
+  // Called on a test's own thread after it has handed over its result; a throw from it is a
+  // failure of that thread after its result (the joining rule). Empty in the product.
+  std::function<void(const TestEntry&)> after_handover;
 };
-
-// How a test body ended, before its ShouldPanicMode is considered.
-struct BodyEnd {
-  bool failed = false;                // ended by a failed check (or a failure status)
-  std::optional<std::string> text;    // the failure value when it is a text
-  std::string type_name;              // the failure value's type when it is not a text
-};
-
-// Calls the body of `entry` on the calling thread and tells how it ended. A non-zero
-// termination status counts as a failure whose text is written nowhere.
-BodyEnd invoke_body(const TestEntry& entry);
-
-// The outcome of a test whose body ended as `end` after running for `exec_time`.
-TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
-                           std::optional<Duration> exec_time,
-                           const std::optional<TimeOptions>& time_options);
 
 // Runs one test on the calling thread: capture, timing, body, outcome. Ignored tests and
 // benchmark runs give Ignored at once without calling the body.
 FinishedTest run_test(const TestEntry& entry, const RunOptions& options);
 
 // Runs the tests that `options` selects from `table` with at most `concurrency` at once,
-// reporting every event through `writer`. Returns what run_finish returned. Throws IoError when
-// the writer's output or the log file fails; no further test is started then.
+// reporting every event through `writer`; creates the log file that `options.logfile` names
+// before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be
+// created or when the writer's output or the log file fails; no further test is started then,
+// and tests still running are left to finish unobserved.
 bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 

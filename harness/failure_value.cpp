@@ -36,6 +36,10 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
     std::rethrow_exception(error);
   } catch (const std::exception& exception) {
     end.text = exception.what();
+  } catch (const std::string& text) {
+    end.text = text;
+  } catch (const char* text) {
+    end.text = text != nullptr ? text : "";
   } catch (...) {
     end.type_name = exception_type_name(error);
   }

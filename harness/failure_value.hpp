@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "harness/execution.hpp"
+#include "harness/outcome_rules.hpp"
 
 namespace harness {
 
@@ -12,8 +12,8 @@ namespace harness {
 std::string exception_type_name(const std::exception_ptr& error);
 
 // Turns an exception that escaped the body of `entry` into a failure: a std::exception is a
-// failure whose value is the text of what(); anything else is a failure value that is not a
-// text. Writes the failure report for it, placed at the test function, as a failed check would.
+// failure whose value is the text of what(), a thrown std::string or C string is a failure whose
+// value is that text; anything else is a failure value that is not a text. Writes the failure report for it, placed at the test function, as a failed check would.
 BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error);
 
 }  // namespace harness

@@ -9,6 +9,7 @@
 #include "harness/execution.hpp"
 #include "harness/io_error.hpp"
 #include "harness/list_tests.hpp"
+#include "harness/termination.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
@@ -53,6 +54,7 @@ int run_with_options(const RunOptions& options, std::span<const TestEntry> table
 void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
   platform::init_process();
   install_capture_streams();
+  install_terminate_handler();
   set_current_thread_name("main");
   const std::vector<std::string> arguments(argv, argv + argc);
   const int status = run_harness(arguments, table);

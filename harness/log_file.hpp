@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "harness/outcome.hpp"
 
 namespace harness {
 
@@ -24,5 +27,12 @@ class LogFile {
   explicit LogFile(std::FILE* file) : file_(file) {}
   std::unique_ptr<std::FILE, Closer> file_;
 };
+
+// The log line of one result: "{result} {name}", " <{seconds with three decimals}s>" when
+// `exec_time` is present, and a line end. {result} is "ok", "failed", "failed: {message}",
+// "ignored" (", "ignored: {ignore message}" when the entry has one) or
+// "failed (time limit exceeded)".
+std::string log_line(const TestEntry& entry, const TestOutcome& outcome,
+                     std::optional<Duration> exec_time);
 
 }  // namespace harness

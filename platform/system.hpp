@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,13 @@ unsigned processor_count();
 void init_process();
 
 // Writes all of `bytes` to standard output (fd 1) / standard error (fd 2) without buffering.
-// Returns the error of the first failed write.
+// Returns the error of the first failed write. Each call is written whole: concurrent calls do
+// not interleave their bytes.
 std::error_code write_stdout(std::string_view bytes);
 std::error_code write_stderr(std::string_view bytes);
+
+// Holds both standard streams for the calling thread: while the returned lock lives, calls of
+// write_stdout and write_stderr on other threads wait; the holder may go on writing.
+std::unique_lock<std::recursive_mutex> hold_standard_streams();
 
 }  // namespace platform

@@ -106,7 +106,14 @@ unsigned processor_count() {
 
 void init_process() { std::signal(SIGPIPE, SIG_IGN); }
 
-std::error_code write_stdout(std::string_view bytes) { return write_fd(STDOUT_FILENO, bytes); }
-std::error_code write_stderr(std::string_view bytes) { return write_fd(STDERR_FILENO, bytes); }
+std::error_code write_stdout(std::string_view bytes) {
+  const auto held = hold_standard_streams();
+  return write_fd(STDOUT_FILENO, bytes);
+}
+
+std::error_code write_stderr(std::string_view bytes) {
+  const auto held = hold_standard_streams();
+  return write_fd(STDERR_FILENO, bytes);
+}
 
 }  // namespace platform

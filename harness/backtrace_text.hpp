@@ -1,0 +1,31 @@
+#pragma once
+// The backtrace part of failure reports, chosen by the BACKTRACE environment variable.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backtrace.hpp"
+
+namespace harness {
+
+// What the failure reports of this process show after the message.
+enum class BacktraceStyle {
+  off,         // BACKTRACE unset or "0": a note, on the first report of the process only
+  short_form,  // any other value: the frames from the failure up to the test body's caller
+  full,        // "full": every frame with its address and module
+};
+
+// The style the BACKTRACE variable asks for; read on the first call, the same for the whole
+// process afterwards.
+BacktraceStyle backtrace_style();
+
+// The style for one value of BACKTRACE (std::nullopt when it is unset or not valid Unicode).
+BacktraceStyle backtrace_style_for(const std::optional<std::string>& value);
+
+// "stack backtrace:\n" and one line per frame, innermost first. The short form leaves out the
+// frames of the harness's own reporting at the top and everything below the call of the test
+// body, and ends with a note on how to see the full form.
+std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style);
+
+}  // namespace harness

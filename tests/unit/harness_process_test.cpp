@@ -1,0 +1,152 @@
+// Runs the fixture executable as a child for what ends a harness process: exit statuses, an
+// unwritable standard output, an uncatchable failure, and the backtrace part of failure reports.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/process.hpp"
+
+namespace {
+
+struct ChildRun {
+  platform::ExitStatus status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the fixture through /bin/sh with `redirect` applied to its standard output, with the
+// variables in `env`, and with BACKTRACE removed unless `env` sets it.
+ChildRun run_fixture(const std::vector<std::string>& args, const std::string& redirect = "",
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  platform::Command command("/bin/sh");
+  command.arg("-c").arg("unset BACKTRACE; for v in \"$@\"; do export \"$v\"; done; exec \"$0\" "
+                        "$FIXTURE_ARGS " + redirect);
+  command.arg(FIXTURE_EXE);
+  for (const auto& [name, value] : env) command.arg(name + "=" + value);
+  std::string joined;
+  for (const auto& arg : args) joined += (joined.empty() ? "" : " ") + arg;
+  command.env("FIXTURE_ARGS", joined);
+  const platform::ProcessResult result = command.run();
+  return ChildRun{result.status, result.out, result.err};
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+const std::string note = "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+
+TEST(HarnessProcess, ExitStatusIsZeroWhenAllPassAnd101WhenOneFails) {
+  const ChildRun passing = run_fixture({"passes"});
+  EXPECT_EQ(passing.status.code, 0) << passing.out << passing.err;
+  EXPECT_NE(passing.out.find("test passes ... ok\n"), std::string::npos) << passing.out;
+
+  const ChildRun failing = run_fixture({"passes", "fails_first"});
+  EXPECT_EQ(failing.status.code, 101) << failing.out << failing.err;
+  EXPECT_NE(failing.out.find("test result: FAILED. 1 passed; 1 failed;"), std::string::npos)
+      << failing.out;
+}
+
+struct BrokenStdout {
+  const char* label;
+  const char* redirect;
+  const char* error;  // the start of the diagnostic on standard error
+};
+
+void PrintTo(const BrokenStdout& c, std::ostream* out) { *out << c.label; }
+
+class UnwritableStdout : public ::testing::TestWithParam<BrokenStdout> {};
+
+// The run ends with the I/O error before any test starts (the header is the first write).
+TEST_P(UnwritableStdout, EndsTheRunWithTheIoErrorAndStatus101) {
+  const ChildRun run = run_fixture({"passes"}, GetParam().redirect);
+  EXPECT_EQ(run.status.code, 101) << run.err;
+  EXPECT_EQ(run.err.rfind(GetParam().error, 0), 0u) << run.err;
+  EXPECT_EQ(count(run.err, "\n"), 1u) << run.err;
+  EXPECT_EQ(run.err.find("BODY RAN"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, UnwritableStdout,
+    ::testing::Values(
+        BrokenStdout{"Full", ">/dev/full",
+                     "error: io error when listing tests: Os { code: 28, kind: StorageFull, "
+                     "message: \"No space left on device\" }\n"},
+        BrokenStdout{"Closed", ">&-", "error: io error when listing tests: Os { code: 9, "}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
+  const ChildRun run = run_fixture({"terminates"});
+  EXPECT_EQ(run.status.signal, SIGABRT) << run.status.debug() << run.err;
+  // The captured output reaches standard output although the run never got to report it.
+  EXPECT_NE(run.out.find("output before the end\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("\nthread 'terminates' ("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(") ended the process: an exception of type `std::runtime_error` was "
+                         "not caught: thrown through noexcept\n"),
+            std::string::npos)
+      << run.err;
+}
+
+struct NoteCase {
+  const char* label;
+  const char* threads;
+  const char* backtrace;  // nullptr: BACKTRACE unset
+};
+
+void PrintTo(const NoteCase& c, std::ostream* out) { *out << c.label; }
+
+class BacktraceNote : public ::testing::TestWithParam<NoteCase> {};
+
+// Whatever order the failures come in, only the first report of the process carries the note.
+TEST_P(BacktraceNote, OnlyTheFirstReportOfTheProcessCarriesIt) {
+  std::vector<std::pair<std::string, std::string>> env{{"TEST_THREADS", GetParam().threads}};
+  if (GetParam().backtrace != nullptr) env.emplace_back("BACKTRACE", GetParam().backtrace);
+  const ChildRun run = run_fixture({"fails"}, "", env);
+  EXPECT_EQ(run.status.code, 101);
+  EXPECT_EQ(count(run.out, note), 1u) << run.out;
+  const bool after_first = run.out.find("first failure\n" + note) != std::string::npos;
+  const bool after_second = run.out.find("second failure\n" + note) != std::string::npos;
+  EXPECT_NE(after_first, after_second) << run.out;
+  // With one thread the first test's report is written first.
+  if (std::string(GetParam().threads) == "1") {
+    EXPECT_TRUE(after_first) << run.out;
+  }
+  EXPECT_EQ(run.out.find("stack backtrace:"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BacktraceNote,
+                         ::testing::Values(NoteCase{"UnsetOneThread", "1", nullptr},
+                                           NoteCase{"UnsetTwoThreads", "2", nullptr},
+                                           NoteCase{"ZeroOneThread", "1", "0"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(HarnessProcess, ShortBacktraceNamesTheTestFunctionButNotTheReporting) {
+  const ChildRun run = run_fixture({"fails_first"}, "", {{"BACKTRACE", "1"}});
+  EXPECT_EQ(run.status.code, 101);
+  const std::size_t trace = run.out.find("first failure\nstack backtrace:\n   0: ");
+  ASSERT_NE(trace, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("fixture::fails_first", trace), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("harness::fail(", trace), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("harness::run_test(", trace), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("run with `BACKTRACE=full` for a verbose backtrace."), std::string::npos);
+  EXPECT_EQ(run.out.find(note), std::string::npos) << run.out;
+}
+
+TEST(HarnessProcess, FullBacktraceShowsEveryFrameWithAddresses) {
+  const ChildRun run = run_fixture({"fails_first"}, "", {{"BACKTRACE", "full"}});
+  EXPECT_EQ(run.status.code, 101);
+  const std::size_t trace = run.out.find("first failure\nstack backtrace:\n   0: 0x");
+  ASSERT_NE(trace, std::string::npos) << run.out;
+  for (const char* frame : {"harness::fail(", "fixture::fails_first", "harness::run_test("}) {
+    EXPECT_NE(run.out.find(frame, trace), std::string::npos) << frame << "\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("for a verbose backtrace"), std::string::npos) << run.out;
+}
+
+}  // namespace

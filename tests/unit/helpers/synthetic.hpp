@@ -1,0 +1,62 @@
+#pragma once
+// Building blocks for synthetic test tables run in-process by the run loop's tests.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "harness/execution.hpp"
+#include "harness/test_entry.hpp"
+
+namespace harness_test {
+
+// An entry with a body and nothing else set (kind unit, no source file).
+inline harness::TestEntry make_entry(std::string_view name, harness::TestBody body,
+                                     harness::TestKind kind = harness::TestKind::unit) {
+  harness::TestEntry entry;
+  entry.name = name;
+  entry.kind = kind;
+  entry.body = body;
+  return entry;
+}
+
+// A one-way gate that test bodies wait on; waits are bounded so that a fault shows up as a
+// failed assertion instead of a hung test.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  // True when the gate opened within `limit`.
+  bool wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    std::unique_lock lock(mutex_);
+    return opened_.wait_for(lock, limit, [&] { return open_; });
+  }
+  void reset() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Waits until no test thread that a run left behind is alive; false after `limit`.
+inline bool wait_for_detached_tests(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (harness::detached_tests_running()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace harness_test
