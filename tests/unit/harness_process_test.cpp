@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "message: \"No space left on device\" }\n"},
         BrokenStdout{"Closed", ">&-", "error: io error when listing tests: Os { code: 9, "}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The log file from the command line: one line per result before the report, or, when it cannot
+// be created, the I/O error line and no test run.
+TEST(HarnessProcess, LogFileFromTheCommandLine) {
+  char dir_template[] = "/tmp/.harness-log-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  const std::string log = dir + "/run.log";
+
+  const ChildRun run = run_fixture({"--test-threads", "1", "--logfile", log, "passes", "fails_first"});
+  EXPECT_EQ(run.status.code, 101) << run.err;
+  std::ifstream in(log, std::ios::binary);
+  const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(lines, "failed fails_first\nok passes\n");
+
+  const ChildRun missing = run_fixture({"--logfile", dir + "/missing/run.log", "passes"});
+  EXPECT_EQ(missing.status.code, 101);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "warning: `--logfile` is deprecated"
+            "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or "
+            "directory\" }\n");
+  std::filesystem::remove_all(dir);
+}
 
 TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
   const ChildRun run = run_fixture({"terminates"});
