@@ -56,7 +56,7 @@ void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
   install_capture_streams();
   install_terminate_handler();
   set_current_thread_name("main");
-  const std::vector<std::string> arguments(argv, argv + argc);
+  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
   const int status = run_harness(arguments, table);
   // Tests that a fail-fast stop left running must not see the process's statics torn down.
   if (detached_tests_running()) std::_Exit(status);

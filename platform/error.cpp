@@ -40,14 +40,18 @@ std::string_view kind_of_errno(int code) {
     case ENOSYS: return "Unsupported";
     case ENOMEM: return "OutOfMemory";
     case ENOSPC: return "StorageFull";
+#ifdef EDQUOT
     case EDQUOT: return "FilesystemQuotaExceeded";
+#endif
     case EFBIG: return "FileTooLarge";
     case ENOTDIR: return "NotADirectory";
     case EISDIR: return "IsADirectory";
     case ENOTEMPTY: return "DirectoryNotEmpty";
     case EROFS: return "ReadOnlyFilesystem";
     case ELOOP: return "FilesystemLoop";
+#ifdef ESTALE
     case ESTALE: return "StaleNetworkFileHandle";
+#endif
     case ESPIPE: return "NotSeekable";
     case EBUSY: return "ResourceBusy";
     case ETXTBSY: return "ExecutableFileBusy";
@@ -79,12 +83,14 @@ char32_t decode(std::string_view sequence, std::size_t length) {
 }  // namespace
 
 std::string error_kind_name(const std::error_code& error) {
-  if (is_errno_category(error.category())) return std::string(kind_of_errno(error.value()));
+  if (error.category() == std::generic_category()) return std::string(kind_of_errno(error.value()));
+  // A system error's portable condition: the errno value itself on POSIX, the errno value that a
+  // Windows error code maps to on Windows.
   const std::error_condition condition = error.default_error_condition();
   if (condition.category() == std::generic_category()) {
     return std::string(kind_of_errno(condition.value()));
   }
-  return "Other";
+  return error.category() == std::system_category() ? "Uncategorized" : "Other";
 }
 
 std::string error_debug(const std::error_code& error) {

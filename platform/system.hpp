@@ -46,6 +46,11 @@ unsigned processor_count();
 // UTF-8, and stops a write to a closed pipe from killing the process. Call once at start-up.
 void init_process();
 
+// The process arguments as UTF-8, the program name first. On Windows they are taken from the wide
+// command line (the runtime's `argv` holds only the ANSI code page), an unpaired surrogate
+// written so that is_valid_utf8 rejects it; elsewhere they are `argv` as given.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
 // Writes all of `bytes` to standard output (fd 1) / standard error (fd 2) without buffering.
 // Returns the error of the first failed write. Each call is written whole: concurrent calls do
 // not interleave their bytes.

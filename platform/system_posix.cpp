@@ -106,6 +106,10 @@ unsigned processor_count() {
 
 void init_process() { std::signal(SIGPIPE, SIG_IGN); }
 
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::error_code write_stdout(std::string_view bytes) {
   const auto held = hold_standard_streams();
   return write_fd(STDOUT_FILENO, bytes);

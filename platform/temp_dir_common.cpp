@@ -55,11 +55,7 @@ TempDir::~TempDir() { remove(); }
 
 void TempDir::remove() noexcept {
   if (path_.empty()) return;
-  try {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  } catch (...) {  // remove_all may still report out of memory by exception
-  }
+  remove_tree(path_);
   path_.clear();
 }
 

@@ -10,4 +10,7 @@ namespace platform {
 // the system has such a notion. Returns the error, or an empty code on success.
 std::error_code create_private_directory(const std::filesystem::path& path);
 
+// Removes `path` with all its content as far as possible; errors are ignored. Never throws.
+void remove_tree(const std::filesystem::path& path) noexcept;
+
 }  // namespace platform

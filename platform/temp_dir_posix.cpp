@@ -21,4 +21,12 @@ std::error_code create_private_directory(const std::filesystem::path& path) {
   return {};
 }
 
+void remove_tree(const std::filesystem::path& path) noexcept {
+  try {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  } catch (...) {  // remove_all may still report out of memory by exception
+  }
+}
+
 }  // namespace platform

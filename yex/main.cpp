@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "yex/cli.hpp"
+#include "yex/process_entry.hpp"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = yex::program_arguments(argc, argv);
   const auto now =
       std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
   const int status = yex::run_cli(args, std::cout, std::cerr, now.time_since_epoch().count());

@@ -2,6 +2,11 @@
 // paths can be seen. STAND_IN_MODE chooses the behaviour; STAND_IN_RECORD names a directory into
 // which the `record` mode writes what the CLI was given.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +65,12 @@ void record(const std::vector<std::string>& args, const std::string& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Like the real CLI: a line feed stays one byte, and input arrives unchanged.
+  (void)_setmode(_fileno(stdin), _O_BINARY);
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string mode = env_or("STAND_IN_MODE", "ok");
   const bool mangled = !args.empty() && args.back().rfind("C:/", 0) == 0;

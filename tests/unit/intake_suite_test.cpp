@@ -10,12 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char* SEP = "\\";
+constexpr const char* EXE = ".exe";
+#else
+constexpr const char* SEP = "/";
+constexpr const char* EXE = "";
+#endif
 
 struct SuiteRun {
   int status = -1;
@@ -36,7 +49,10 @@ class SuiteRunner {
                const std::string& suite = SUITE_EXE) {
     platform::Command command(suite);
     for (const auto& arg : args) command.arg(arg);
+    // TMPDIR on POSIX; TMP (then TEMP) on Windows.
     command.env("TMPDIR", tmp_.path().string());
+    command.env("TMP", tmp_.path().string());
+    command.env("TEMP", tmp_.path().string());
     command.env("BACKTRACE", "0");
     for (const auto& [name, value] : env) command.env(name, value);
     const auto result = command.run();
@@ -93,6 +109,14 @@ TEST_P(IntakeSuiteFailure, ReportsTheExactMessageAndExits101) {
   EXPECT_TRUE(runner.leftovers().empty());
 }
 
+#ifdef _WIN32
+// abort() ends a Windows program with exit code 3.
+constexpr const char* ABORTED_MESSAGE = "expected success; status=ExitStatus(ExitStatus(3)) stdout= stderr=";
+#else
+constexpr const char* ABORTED_MESSAGE =
+    "expected success; status=ExitStatus(ExitStatus(signal: 6, SIGABRT)) stdout= stderr=";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     StandIn, IntakeSuiteFailure,
     ::testing::Values(
@@ -111,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected non-zero exit; stderr=NEW-ALARM-SCHEDULED id=test-id\n"},
         FailureCase{"unrelated-usage-error", "positional_mangled_body_rejected",
                     "expected rejection diagnostic; stderr=usage: yex <command>\n"},
-        FailureCase{"kill-self", "stdin_body_accepted",
-                    "expected success; status=ExitStatus(ExitStatus(signal: 6, SIGABRT)) stdout= stderr="}));
+        FailureCase{"kill-self", "stdin_body_accepted", ABORTED_MESSAGE}));
 
 TEST(IntakeSuite, MarkersAnywhereInStandardErrorPass) {
   for (const char* mode : {"marker-inside", "invalid-only", "no-read"}) {
@@ -138,16 +161,22 @@ TEST(IntakeSuite, FailureSectionLayout) {
 
 TEST(IntakeSuite, CliThatCannotStartOrIsNotAFile) {
   SuiteRunner runner;
-  const fs::path not_executable = runner.scratch() / "yex";
+  const fs::path not_executable = runner.scratch() / (std::string("yex") + EXE);
   std::ofstream(not_executable) << "not a program";
   SuiteRun run = runner.run({"stdin_body_accepted"}, {{"BIN_EXE_yex", not_executable.string()}});
   EXPECT_EQ(run.status, 101);
+#ifdef _WIN32
+  // ERROR_BAD_EXE_FORMAT; the message is the system's own.
+  EXPECT_NE(run.out.find("spawn yex: Os { code: 193, kind: Uncategorized, message: \""), std::string::npos) << run.out;
+#else
   EXPECT_NE(run.out.find("spawn yex: Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }"),
             std::string::npos) << run.out;
+#endif
 
   run = runner.run({"stdin_body_accepted"}, {{"BIN_EXE_yex", runner.scratch().string()}});
   EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.out.find("NotFound { path: \"" + runner.scratch().string() + "\" }"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("NotFound { path: " + platform::debug_quote(runner.scratch().string()) + " }"),
+            std::string::npos) << run.out;
   EXPECT_TRUE(runner.leftovers().empty());
 }
 
@@ -155,21 +184,31 @@ TEST(IntakeSuite, LocatorLooksBesideTheSuiteAndAboveDeps) {
   SuiteRunner runner;
   const fs::path alone = runner.scratch() / "alone";
   fs::create_directories(alone);
-  fs::copy_file(SUITE_EXE, alone / "new_alarm_intake");
+  const std::string suite_name = std::string("new_alarm_intake") + EXE;
+  fs::copy_file(SUITE_EXE, alone / suite_name);
   // The variable must be unset in the suite's environment, not merely empty.
-  auto result = platform::Command("/usr/bin/env")
-                    .arg("-u").arg("BIN_EXE_yex").arg("TMPDIR=" + runner.scratch().string())
-                    .arg((alone / "new_alarm_intake").string()).arg("stdin_body_accepted").run();
+#ifdef _WIN32
+  ::SetEnvironmentVariableW(L"BIN_EXE_yex", nullptr);
+  const auto suite_without_variable = [&](const fs::path& suite) {
+    return std::move(platform::Command(suite.string()).env("TMP", runner.scratch().string()));
+  };
+#else
+  const auto suite_without_variable = [&](const fs::path& suite) {
+    return std::move(platform::Command("/usr/bin/env")
+                         .arg("-u").arg("BIN_EXE_yex").arg("TMPDIR=" + runner.scratch().string())
+                         .arg(suite.string()));
+  };
+#endif
+  auto result = suite_without_variable(alone / suite_name).arg("stdin_body_accepted").run();
   EXPECT_EQ(result.status.code, 101);
   EXPECT_NE(result.out.find("`BIN_EXE_yex` is unset"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("only published to integration tests"), std::string::npos) << result.out;
 
   const fs::path deps = runner.scratch() / "build" / "deps";
   fs::create_directories(deps);
-  fs::copy_file(SUITE_EXE, deps / "new_alarm_intake");
-  fs::copy_file(STAND_IN_EXE, deps.parent_path() / "yex");
-  result = platform::Command("/usr/bin/env").arg("-u").arg("BIN_EXE_yex").arg("TMPDIR=" + runner.scratch().string())
-               .arg((deps / "new_alarm_intake").string()).run();
+  fs::copy_file(SUITE_EXE, deps / suite_name);
+  fs::copy_file(STAND_IN_EXE, deps.parent_path() / (std::string("yex") + EXE));
+  result = suite_without_variable(deps / suite_name).run();
   EXPECT_EQ(result.status.code, 0) << result.out;
 }
 
@@ -192,12 +231,13 @@ TEST(IntakeSuite, CliReceivesExactlyWhatTheContractSays) {
                                                           {"STAND_IN_RECORD", record.string()}});
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string home = read_file(record / "HOME");
-    EXPECT_TRUE(std::regex_match(home, std::regex(".*/\\.tmp[A-Za-z0-9]{6}"))) << home;
+    EXPECT_TRUE(std::regex_match(home, std::regex(std::string(".*") + (SEP[0] == '/' ? "/" : "\\\\") +
+                                                  "\\.tmp[A-Za-z0-9]{6}"))) << home;
     EXPECT_EQ(read_file(record / "USERPROFILE"), home);
-    EXPECT_EQ(read_file(record / "KVR_HOME"), home + "/kvr");
+    EXPECT_EQ(read_file(record / "KVR_HOME"), home + SEP + "kvr");
     std::string expected_args;
     for (std::string arg : c.args) {
-      if (arg == "{msg}") arg = home + "/msg.txt";
+      if (arg == "{msg}") arg = home + SEP + "msg.txt";
       expected_args += arg + '\0';
     }
     EXPECT_EQ(read_file(record / "args"), expected_args) << c.test;

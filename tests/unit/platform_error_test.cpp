@@ -15,6 +15,9 @@ struct ErrnoCase {
   const char* expected;
 };
 
+// errno values and the C library's texts for them: POSIX systems. Windows system errors are
+// covered by the Windows tests.
+#ifndef _WIN32
 TEST(ErrorDebug, ErrnoErrorsShowCodeKindAndMessage) {
   const ErrnoCase cases[] = {
       {ENOENT, R"(Os { code: 2, kind: NotFound, message: "No such file or directory" })"},
@@ -35,6 +38,7 @@ TEST(ErrorDebug, ErrnoErrorsShowCodeKindAndMessage) {
     EXPECT_EQ(platform::error_debug({c.code, std::generic_category()}), c.expected) << c.code;
   }
 }
+#endif
 
 class QuotingCategory : public std::error_category {
  public:
@@ -93,9 +97,11 @@ TEST(ExitStatusDebug, ShowsCodeOrSignal) {
       {{1, std::nullopt}, "ExitStatus(ExitStatus(1))"},
       {{101, std::nullopt}, "ExitStatus(ExitStatus(101))"},
       {{-1073741819, std::nullopt}, "ExitStatus(ExitStatus(-1073741819))"},
+#ifndef _WIN32  // Windows has no signal names: a child there always ends with a code
       {{std::nullopt, 9}, "ExitStatus(ExitStatus(signal: 9, SIGKILL))"},
       {{std::nullopt, 15}, "ExitStatus(ExitStatus(signal: 15, SIGTERM))"},
       {{std::nullopt, 6}, "ExitStatus(ExitStatus(signal: 6, SIGABRT))"},
+#endif
       {{std::nullopt, 200}, "ExitStatus(ExitStatus(signal: 200))"},
   };
   for (const auto& [status, expected] : cases) EXPECT_EQ(status.debug(), expected);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/child.hpp"
+#include "helpers/test_env.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -20,6 +22,7 @@ TEST(CommandRun, EachArgumentArrivesExactly) {
       "two words", "\"quoted\"", "'single'", R"(back\slash\)", R"(\\server\share\\)", "",
       "line\nbreak", "tab\there", "caf\xc3\xa9 \xe2\x9c\x93", "$HOME *? `x` ;|&", " lead",
       "trail ",
+      R"(a\"b)", R"(\")", R"(ends\\)", "\"", R"(\\\"x\)", "vertical\vtab", "  ", "\t",
   };
   platform::Command command = child("echo-args");
   for (const auto& a : args) command.arg(a);
@@ -74,8 +77,8 @@ TEST(CommandRun, ExitCodesPassThrough) {
 }
 
 TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
-  ASSERT_EQ(setenv("PLATFORM_TEST_KEPT", "kept value", 1), 0);
-  ASSERT_EQ(setenv("PLATFORM_TEST_REPLACED", "old", 1), 0);
+  platform_test::set_env("PLATFORM_TEST_KEPT", "kept value");
+  platform_test::set_env("PLATFORM_TEST_REPLACED", "old");
   platform::Command command = child("print-env");
   command.env("PLATFORM_TEST_REPLACED", "first").env("PLATFORM_TEST_ADDED", "a=b c");
   command.env("PLATFORM_TEST_REPLACED", "new");  // a later call for the same name wins
@@ -87,10 +90,16 @@ TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
   }
   expected.push_back("PLATFORM_TEST_ADDED=a=b c");
   const platform::ProcessResult result = command.run();
-  unsetenv("PLATFORM_TEST_KEPT");
-  unsetenv("PLATFORM_TEST_REPLACED");
+  platform_test::unset_env("PLATFORM_TEST_KEPT");
+  platform_test::unset_env("PLATFORM_TEST_REPLACED");
   ASSERT_TRUE(result.status.success()) << result.status.debug();
-  EXPECT_EQ(records(result.out), expected);
+  std::vector<std::string> received = records(result.out);
+#ifdef _WIN32
+  // Windows hands the block over sorted by name.
+  std::sort(expected.begin(), expected.end());
+  std::sort(received.begin(), received.end());
+#endif
+  EXPECT_EQ(received, expected);
 }
 
 TEST(CommandRun, MissingProgramIsASpawnError) {
@@ -102,13 +111,22 @@ TEST(CommandRun, MissingProgramIsASpawnError) {
       ADD_FAILURE() << "spawned " << program;
     } catch (const platform::SpawnError& e) {
       EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+#ifdef _WIN32
+      // The message is the system's own text, which differs between Windows versions.
+      EXPECT_EQ(e.debug().rfind("Os { code: 2, kind: NotFound, message: \"", 0), 0U) << e.debug();
+#else
       EXPECT_EQ(e.debug(), R"(Os { code: 2, kind: NotFound, message: "No such file or directory" })");
+#endif
     }
   }
 }
 
 TEST(CommandRun, ProgramIsSearchedOnPathWhenItHasNoSlash) {
+#ifdef _WIN32
+  const platform::ProcessResult result = platform::Command("cmd").arg("/c").arg("exit").arg("7").run();
+#else
   const platform::ProcessResult result = platform::Command("sh").arg("-c").arg("exit 7").run();
+#endif
   ASSERT_TRUE(result.status.code.has_value()) << result.status.debug();
   EXPECT_EQ(*result.status.code, 7);
 }

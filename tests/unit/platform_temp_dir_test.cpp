@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kNameChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
+#ifndef _WIN32
 // Sets TMPDIR for the test's duration and puts back what was there.
 class TmpdirOverride {
  public:
@@ -32,17 +35,20 @@ class TmpdirOverride {
  private:
   std::optional<std::string> old_;
 };
+#endif
 
 TEST(TempDir, FreshOwnerOnlyDirectoryWithTheExpectedName) {
   const platform::TempDir dir = platform::TempDir::create();
   EXPECT_EQ(dir.path().parent_path(), platform::system_temp_dir());
   EXPECT_TRUE(std::regex_match(dir.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
       << dir.path();
+  EXPECT_TRUE(fs::is_directory(dir.path()));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+#ifndef _WIN32
   struct stat info {};
   ASSERT_EQ(stat(dir.path().c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700U);
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+#endif
 }
 
 TEST(TempDir, IsRemovedWithItsContent) {
@@ -79,10 +85,19 @@ TEST(TempDir, MoveTransfersOwnershipAndLeavesTheSourceEmpty) {
 
 TEST(TempDir, FindsTheLastFreeNameAndFailsWhenEveryNameIsTaken) {
   const platform::TempDir parent = platform::TempDir::create();
-  for (char c : kNameChars.substr(1)) fs::create_directory(parent.path() / (std::string("x") + c));
+#ifdef _WIN32
+  // Names differing only in case are one name here: "xa" would take "xA" too.
+  const std::set<std::string> free_names = {"xA", "xa"};
+#else
+  const std::set<std::string> free_names = {"xA"};
+#endif
+  for (char c : kNameChars) {
+    const std::string name = std::string("x") + c;
+    if (free_names.count(name) == 0) fs::create_directory(parent.path() / name);
+  }
   {
     const platform::TempDir last = platform::TempDir::create_in(parent.path(), "x", 1);
-    EXPECT_EQ(last.path(), parent.path() / "xA");
+    EXPECT_EQ(free_names.count(last.path().filename().string()), 1U) << last.path();
   }
   fs::create_directory(parent.path() / "xA");
   try {
@@ -109,6 +124,7 @@ TEST(TempDir, CreationErrorNamesThePathTried) {
   }
 }
 
+#ifndef _WIN32  // Windows: see the Windows tests
 TEST(SystemTempDir, FollowsTmpdirMadeAbsolute) {
   const std::pair<const char*, fs::path> cases[] = {
       {nullptr, "/tmp"},
@@ -121,5 +137,7 @@ TEST(SystemTempDir, FollowsTmpdirMadeAbsolute) {
     EXPECT_EQ(platform::system_temp_dir(), expected) << (value ? value : "(unset)");
   }
 }
+
+#endif
 
 }  // namespace

@@ -6,45 +6,38 @@
 //   cat                copies stdin to stdout     no-read-exit   exits at once, stdin unread
 //   print-env [NAME...] NAME=VALUE NUL-terminated for each name (all variables without names;
 //                      "NAME" alone when unset)
-//   signal-state       "pipe=default|other mask=empty|blocked"
-//   list-fds           each open descriptor above 2, NUL-terminated
-#include <dirent.h>
-#include <unistd.h>
-
+//   signal-state       "pipe=default|other mask=empty|blocked"   (POSIX only)
+//   list-fds           each open descriptor above 2, NUL-terminated  (POSIX only)
+// Arguments and the environment are read as UTF-8 on every platform.
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
-extern char** environ;
+#include "helpers/test_child_os.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) std::exit(3);
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+void write_all(bool to_stderr, std::string_view bytes) {
+  const std::error_code error = to_stderr ? platform::write_stderr(bytes) : platform::write_stdout(bytes);
+  if (error) std::exit(3);
 }
 
 void write_record(std::string_view text) {
-  write_all(1, text.data(), text.size());
-  write_all(1, "", 1);
+  write_all(false, text);
+  write_all(false, std::string_view("", 1));
 }
 
 void emit(std::size_t out_bytes, std::size_t err_bytes) {
   const std::string piece(64 * 1024, 'x');
   while (out_bytes > 0 || err_bytes > 0) {
     const std::size_t to_out = std::min(out_bytes, piece.size());
-    write_all(1, piece.data(), to_out);
+    write_all(false, std::string_view(piece).substr(0, to_out));
     out_bytes -= to_out;
     const std::size_t to_err = std::min(err_bytes, piece.size());
-    write_all(2, piece.data(), to_err);
+    write_all(true, std::string_view(piece).substr(0, to_err));
     err_bytes -= to_err;
   }
 }
@@ -52,11 +45,12 @@ void emit(std::size_t out_bytes, std::size_t err_bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  const std::string_view mode = argv[1];
-  const auto number = [&] { return argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0ULL; };
+  const std::vector<std::string> args = platform::utf8_arguments(argc, argv);
+  if (args.size() < 2) return 2;
+  const std::string_view mode = args[1];
+  const auto number = [&] { return args.size() > 2 ? std::strtoull(args[2].c_str(), nullptr, 10) : 0ULL; };
   if (mode == "echo-args") {
-    for (int i = 2; i < argc; ++i) write_record(argv[i]);
+    for (std::size_t i = 2; i < args.size(); ++i) write_record(args[i]);
   } else if (mode == "emit-out") {
     emit(number(), 0);
   } else if (mode == "emit-err") {
@@ -64,47 +58,29 @@ int main(int argc, char** argv) {
   } else if (mode == "emit-both") {
     emit(number(), number());
   } else if (mode == "exit") {
-    return argc > 2 ? std::atoi(argv[2]) : 0;
-  } else if (mode == "kill-self") {
-    ::kill(::getpid(), std::atoi(argv[2]));
-    ::pause();
-    return 4;
+    // Through a 64-bit parse so that codes beyond int's positive range (Windows statuses such as
+    // 0xC0000005) keep all 32 bits.
+    return args.size() > 2 ? static_cast<int>(std::strtoll(args[2].c_str(), nullptr, 0)) : 0;
   } else if (mode == "cat") {
     char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(0, buffer, sizeof buffer)) > 0) write_all(1, buffer, static_cast<std::size_t>(n));
-    return n < 0 ? 3 : 0;
+    for (;;) {
+      const long long n = test_child::read_stdin(buffer, sizeof buffer);
+      if (n < 0) return 3;
+      if (n == 0) break;
+      write_all(false, std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
   } else if (mode == "no-read-exit") {
     return 0;
   } else if (mode == "print-env") {
-    if (argc == 2) {
-      for (char** entry = environ; *entry != nullptr; ++entry) write_record(*entry);
+    if (args.size() == 2) {
+      for (const auto& [name, value] : platform::environment()) write_record(name + "=" + value);
     }
-    for (int i = 2; i < argc; ++i) {
-      const char* value = std::getenv(argv[i]);
-      write_record(value ? std::string(argv[i]) + "=" + value : std::string(argv[i]));
+    for (std::size_t i = 2; i < args.size(); ++i) {
+      const auto value = platform::get_env(args[i]);
+      write_record(value ? args[i] + "=" + *value : args[i]);
     }
-  } else if (mode == "signal-state") {
-    struct sigaction action {};
-    ::sigaction(SIGPIPE, nullptr, &action);
-    sigset_t mask;
-    ::sigprocmask(SIG_BLOCK, nullptr, &mask);
-    bool blocked = false;
-    for (int sig = 1; sig < NSIG; ++sig) blocked = blocked || sigismember(&mask, sig) == 1;
-    const std::string report = std::string("pipe=") +
-                               (action.sa_handler == SIG_DFL ? "default" : "other") +
-                               " mask=" + (blocked ? "blocked" : "empty");
-    write_all(1, report.data(), report.size());
-  } else if (mode == "list-fds") {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (dir == nullptr) return 3;
-    while (const dirent* entry = ::readdir(dir)) {
-      const int fd = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fd > 2 && fd != ::dirfd(dir)) write_record(entry->d_name);
-    }
-    ::closedir(dir);
   } else {
-    return 2;
+    return test_child::os_mode(mode, args);
   }
   return 0;
 }

@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <io.h>
+// windows.h first: shellapi.h needs its types.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/system.hpp"
+#include "platform/utf8.hpp"
+#include "platform/win32_util.hpp"
+
+namespace platform {
+namespace {
+
+// The variable's raw value, or nothing when it is unset.
+std::optional<std::wstring> raw_env(const std::string& name) {
+  const std::wstring wide_name = to_wide(name);
+  std::wstring value(128, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD needed = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
+    if (needed == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::wstring();  // set but empty
+    }
+    if (needed < value.size()) {
+      value.resize(needed);
+      return value;
+    }
+    value.resize(needed);  // too small: `needed` counts the terminating NUL
+  }
+}
+
+std::error_code write_handle(DWORD which, std::string_view bytes) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return {ERROR_INVALID_HANDLE, std::system_category()};
+  }
+  DWORD mode = 0;
+  if (::GetConsoleMode(handle, &mode)) {
+    // A console shows text as UTF-16 whatever its code page: hand it the characters.
+    const std::wstring wide = to_wide(bytes);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr)) {
+        return last_error();
+      }
+      rest.remove_prefix(written);
+    }
+    return {};
+  }
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return last_error();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> get_env(const std::string& name) {
+  const std::optional<std::wstring> value = raw_env(name);
+  if (!value) return std::nullopt;
+  std::string text = from_wide(*value);
+  if (!is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+bool env_is_set(const std::string& name) { return raw_env(name).has_value(); }
+
+std::vector<std::pair<std::string, std::string>> environment() {
+  std::vector<std::pair<std::string, std::string>> variables;
+  wchar_t* block = ::GetEnvironmentStringsW();
+  if (block == nullptr) return variables;
+  for (const wchar_t* entry = block; *entry != L'\0';) {
+    const std::wstring_view text(entry);
+    entry += text.size() + 1;
+    // Names of the per-drive current directories begin with '=' ("=C:"): look past it.
+    const std::size_t equals = text.find(L'=', 1);
+    if (equals == std::wstring_view::npos) continue;
+    variables.emplace_back(from_wide(text.substr(0, equals)), from_wide(text.substr(equals + 1)));
+  }
+  ::FreeEnvironmentStringsW(block);
+  return variables;
+}
+
+bool env_names_equal(std::string_view a, std::string_view b) {
+  const std::wstring wide_a = to_wide(a);
+  const std::wstring wide_b = to_wide(b);
+  // The comparison Windows itself uses for variable names: ordinal, upper-cased.
+  return ::CompareStringOrdinal(wide_a.data(), static_cast<int>(wide_a.size()), wide_b.data(),
+                                static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::filesystem::path current_executable() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string_view executable_suffix() { return ".exe"; }
+
+std::string_view target_runner_variable() { return "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER"; }
+
+std::string_view path_separator() { return "\\"; }
+
+std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
+
+void set_os_thread_name(const std::string& name) {
+  // Windows 10 1607 and later; older systems simply show no name.
+  using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto set_description =
+      system_function<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription");
+  if (set_description == nullptr) return;
+  const std::wstring wide = to_wide(name.substr(0, name.find('\0')));
+  // Some systems report success with a value other than S_OK; a failure is ignored either way.
+  (void)SUCCEEDED(set_description(::GetCurrentThread(), wide.c_str()));
+}
+
+unsigned processor_count() {
+  const DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  if (count != 0) return count;
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors;
+}
+
+void init_process() {
+  // The C runtime's text mode would turn every "\n" into "\r\n".
+  (void)_setmode(_fileno(stdin), _O_BINARY);
+  (void)_setmode(_fileno(stdout), _O_BINARY);
+  (void)_setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+  // The runtime's argv is in the ANSI code page; the wide command line holds every character.
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(from_wide(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+std::error_code write_stdout(std::string_view bytes) { return write_handle(STD_OUTPUT_HANDLE, bytes); }
+std::error_code write_stderr(std::string_view bytes) { return write_handle(STD_ERROR_HANDLE, bytes); }
+
+}  // namespace platform

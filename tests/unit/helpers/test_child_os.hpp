@@ -1,0 +1,17 @@
+#pragma once
+// The parts of the test child that differ between operating systems.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_child {
+
+// Reads up to `size` bytes of standard input; the count, 0 at its end, or -1 on an error.
+long long read_stdin(char* buffer, std::size_t size);
+
+// Runs a mode that only this operating system has; 2 for a mode it does not know.
+int os_mode(std::string_view mode, const std::vector<std::string>& args);
+
+}  // namespace test_child

@@ -1,0 +1,13 @@
+#pragma once
+// Setting and removing environment variables of the test process on every platform.
+
+#include <string>
+
+namespace platform_test {
+
+// Sets `name` to `value` in the process environment (the one children inherit).
+void set_env(const std::string& name, const std::string& value);
+// Removes `name` from the process environment.
+void unset_env(const std::string& name);
+
+}  // namespace platform_test
