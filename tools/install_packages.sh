@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need, when any is missing.
+# Usage: tools/install_packages.sh [--windows]   (--windows adds the cross compiler and Wine)
+set -euo pipefail
+
+packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
+          libxml2-utils bats python3 nlohmann-json3-dev python3-jsonschema)
+if [ "${1:-}" = "--windows" ]; then
+  # The Windows cross build and Wine to run it; googletest ships the sources built for Windows.
+  packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
