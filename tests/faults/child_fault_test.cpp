@@ -68,11 +68,11 @@ TEST(ChildFaults, OneGibibyteIsDrainedExactlyAndHeldOnce) {
   for (std::uint64_t i = 0; i < words; i += 4093) ASSERT_EQ(word_at(i), i) << "word " << i;
   ASSERT_EQ(word_at(words - 1), words - 1);
   // Held once: a doubling buffer or a second full copy would need at least half as much again.
-  if (kSanitized) {
-    GTEST_SKIP() << "peak memory not judged under a sanitizer (its shadow memory grows with the output)";
+  // A sanitizer's shadow memory grows with the output too, so the bound is judged only without one.
+  if (!kSanitized) {
+    EXPECT_LT(peak_after - peak_before, kBytes + kBytes / 2)
+        << "peak resident size grew by " << (peak_after - peak_before) / (1024 * 1024) << " MiB";
   }
-  EXPECT_LT(peak_after - peak_before, kBytes + kBytes / 2)
-      << "peak resident size grew by " << (peak_after - peak_before) / (1024 * 1024) << " MiB";
 }
 
 TEST(ChildFaults, ChildKilledBySignalIsNeverSuccessAndKeepsWhatItWrote) {
