@@ -1,13 +1,12 @@
 """What the benchmark scripts share: building the programs, timing one run, and printing tables.
 
-A run is timed from just before its process starts to the moment wait4() reaps it; its peak memory
-is the ru_maxrss that wait4() returns, which covers the process and every child it waited for.
+A run is timed by bench/run_measured.c from just before its process starts to the moment wait4()
+reaps it; its peak memory is the ru_maxrss that wait4() returns, which covers the process and every
+child it waited for.
 """
-import os
 import statistics
 import subprocess
 import sys
-import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -31,19 +30,17 @@ class Sample:
 
 
 def measure(argv, env=None, capture=False):
-    """Runs `argv` once with standard input and error on /dev/null and returns its Sample.
-    Standard output goes to /dev/null unless `capture`."""
-    start = time.perf_counter()
-    proc = subprocess.Popen([str(a) for a in argv], env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    out = proc.stdout.read() if capture else b""
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if capture:
-        proc.stdout.close()
-    return Sample(wall, usage.ru_maxrss, proc.returncode, out)
+    """Runs `argv` once through run_measured, with standard input and error on /dev/null, and
+    returns its Sample. Standard output goes to /dev/null unless `capture`."""
+    proc = subprocess.run([str(BIN / "run_measured"), *[str(a) for a in argv]], env=env,
+                          stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, check=False)
+    report = proc.stderr.decode(errors="replace").strip().splitlines()
+    if proc.returncode != 0 or not report:
+        sys.exit(f"could not measure {' '.join(map(str, argv))}: {proc.stderr!r}")
+    wall, maxrss, status = report[-1].split()
+    return Sample(float(wall), int(maxrss), int(status), proc.stdout if capture else b"")
 
 
 def interleaved(contenders, runs, check=lambda name, sample: sample.status == 0):

@@ -24,7 +24,7 @@ def main():
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
     if not args.no_build:
-        bc.build(["drain_child", "drain_floor", "drain_runner"])
+        bc.build(["run_measured", "drain_child", "drain_floor", "drain_runner"])
 
     total = 2 * args.mib * 1024 * 1024
     child = [bc.BIN / "drain_child", str(args.mib)]

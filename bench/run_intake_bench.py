@@ -24,7 +24,7 @@ def main():
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
     if not args.no_build:
-        bc.build(["new_alarm_intake", "yex", "floor_intake", "gtest_intake"])
+        bc.build(["run_measured", "new_alarm_intake", "yex", "floor_intake", "gtest_intake"])
     bats = shutil.which("bats")
 
     tmp = tempfile.mkdtemp(prefix="intake-bench-")

@@ -65,7 +65,7 @@ def main():
         for target in ours.values():
             for obj in (bc.BUILD / "bench" / "CMakeFiles" / f"{target}.dir").glob("*.o"):
                 obj.unlink()
-        bc.build([*ours.values(), gtest])
+        bc.build(["run_measured", *ours.values(), gtest])
 
     base_env = dict(os.environ, TOOLCHAIN_BOOTSTRAP="1")
     one_env = dict(base_env, TEST_THREADS="1")
