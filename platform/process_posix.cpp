@@ -1,14 +1,19 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
@@ -17,7 +22,10 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+// Output is read into blocks that start small and double up to a cap, so a short output costs
+// little and a long one few system calls.
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kLargestBlock = 64 * 1024 * 1024;
 
 struct Pipe {
   UniqueFd read;
@@ -144,23 +152,64 @@ class ThreadGroup {
   std::size_t count_ = 0;
 };
 
-// Reads `fd` to its end into `out`, growing the buffer geometrically and reading straight into
-// it. A read error leaves `out` empty.
+// Anonymous memory straight from the system: pages cost nothing until they are written, and the
+// whole block goes back to the system when it is released.
+class MappedBlock {
+ public:
+  explicit MappedBlock(std::size_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+  }
+  MappedBlock(MappedBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(other.size_), used_(other.used_) {}
+  MappedBlock& operator=(MappedBlock&&) = delete;
+  ~MappedBlock() { release(); }
+
+  const char* data() const { return data_; }
+  std::size_t used() const { return used_; }
+  char* free_space() { return data_ + used_; }
+  std::size_t free_size() const { return size_ - used_; }
+  void add_used(std::size_t n) { used_ += n; }
+  void release() noexcept {
+    if (data_ != nullptr) ::munmap(std::exchange(data_, nullptr), size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+};
+
+// Reads `fd` to its end into `out`. The bytes are gathered in blocks and then copied once into a
+// string of exactly their size, each block released as soon as it is copied: the output is held
+// about once (never in a doubled buffer) and copied once. A read error leaves `out` empty.
 void read_all(const UniqueFd& fd, std::string& out) noexcept {
   try {
-    std::size_t used = 0;
+    std::vector<MappedBlock> blocks;
+    std::size_t total = 0;
     for (;;) {
-      if (out.size() - used < kReadChunk) out.resize(std::max(out.size() * 2, used + kReadChunk));
-      const ssize_t n = ::read(fd.get(), out.data() + used, out.size() - used);
+      if (blocks.empty() || blocks.back().free_size() == 0) {
+        const std::size_t doublings = std::min<std::size_t>(blocks.size(), 10);
+        blocks.emplace_back(std::min(kFirstBlock << doublings, kLargestBlock));
+      }
+      MappedBlock& block = blocks.back();
+      const ssize_t n = ::read(fd.get(), block.free_space(), block.free_size());
       if (n > 0) {
-        used += static_cast<std::size_t>(n);
+        block.add_used(static_cast<std::size_t>(n));
+        total += static_cast<std::size_t>(n);
       } else if (n == 0) {
-        out.resize(used);
-        return;
-      } else if (errno != EINTR) {
         break;
+      } else if (errno != EINTR) {
+        return;
       }
     }
+    out.reserve(total);
+    for (MappedBlock& block : blocks) {
+      out.append(block.data(), block.used());
+      block.release();
+    }
+    return;
   } catch (...) {  // out of memory: treated like a read error
   }
   out.clear();

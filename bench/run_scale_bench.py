@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Harness overhead at scale: generated tables of trivial passing tests, side by side with the
+same tests in GoogleTest.
+
+    bench/run_scale_bench.py [--runs 5] [--no-build]
+
+Our harness runs 10,000 and 100,000 tests with the pretty, JSON and JUnit reports (standard output
+to /dev/null), with the default thread count and with one thread (TEST_THREADS=1). The JSON and
+JUnit reports need `-Z unstable-options --format json|junit` with TOOLCHAIN_BOOTSTRAP set; a
+format that this build does not accept (its output does not look like that format) is skipped
+with a message. GoogleTest runs the same 10,000 tests (built once at -O0, then reused) with its
+console output, XML and JSON reports.
+
+Per-test overhead is (median wall time - median wall time of a run that selects no test) / tests;
+peak memory per test likewise. Compile times of the generated files come from the build's
+.ninja_log; our generated files are recompiled on every run of this script so that the figure is
+fresh, the GoogleTest one is not (it takes minutes).
+"""
+import argparse
+import json
+import os
+
+import bench_common as bc
+
+FORMATS = {
+    "pretty": [],
+    "json": ["-Z", "unstable-options", "--format", "json"],
+    "junit": ["-Z", "unstable-options", "--format", "junit"],
+}
+
+
+def looks_like(fmt, out, count):
+    """Whether `out` is a report of `fmt` for `count` tests (the probe for an accepted format)."""
+    if fmt == "pretty":
+        return f"running {count} tests".encode() in out
+    if fmt == "json":
+        first = out.lstrip().split(b"\n", 1)[0]
+        try:
+            return isinstance(json.loads(first), dict)
+        except ValueError:
+            return False
+    return out.lstrip().startswith(b"<?xml") or out.lstrip().startswith(b"<testsuites")
+
+
+def compile_seconds(target):
+    """Seconds the last build took to compile the generated source of `target`, from .ninja_log."""
+    suffix = f"{target}.dir/{target}.cpp.o"
+    seconds = None
+    with open(bc.BUILD / ".ninja_log", encoding="utf-8") as log:
+        for line in log:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 4 and fields[3].endswith(suffix):
+                seconds = (int(fields[1]) - int(fields[0])) / 1000
+    return seconds
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--no-build", action="store_true")
+    args = parser.parse_args()
+    ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
+    gtest = "scale_gtest_10000"
+    if not args.no_build:
+        for target in ours.values():
+            for obj in (bc.BUILD / "bench" / "CMakeFiles" / f"{target}.dir").glob("*.o"):
+                obj.unlink()
+        bc.build(["run_measured", *ours.values(), gtest])
+
+    base_env = dict(os.environ, TOOLCHAIN_BOOTSTRAP="1")
+    one_env = dict(base_env, TEST_THREADS="1")
+    contenders = {}
+    baselines = {}  # contender -> name of its empty run
+    counts = {}
+    for count, target in ours.items():
+        exe = bc.BIN / target
+        baselines_name = f"harness {count}: no test selected"
+        contenders[baselines_name] = ([exe, "no_such_test"], base_env)
+        for fmt, fmt_args in FORMATS.items():
+            probe = bc.measure([exe, *fmt_args], base_env, capture=True)
+            if not looks_like(fmt, probe.stdout, count):
+                print(f"skipping harness {count} --format {fmt}: this build does not accept it yet "
+                      f"(its output is not a {fmt} report)")
+                continue
+            for threads, env in (("default threads", base_env), ("1 thread", one_env)):
+                name = f"harness {count}: {fmt}, {threads}"
+                contenders[name] = ([exe, *fmt_args], env)
+                baselines[name] = baselines_name
+                counts[name] = count
+    gexe = bc.BIN / gtest
+    contenders["gtest 10000: no test selected"] = ([gexe, "--gtest_filter=-*"], base_env)
+    for label, extra in (("console", []), ("xml", ["--gtest_output=xml:/dev/null"]),
+                         ("json", ["--gtest_output=json:/dev/null"])):
+        name = f"gtest 10000: {label}"
+        contenders[name] = ([gexe, *extra], base_env)
+        baselines[name] = "gtest 10000: no test selected"
+        counts[name] = 10000
+
+    samples = bc.interleaved(contenders, args.runs)
+
+    rows = []
+    for name, runs in samples.items():
+        wall, rss = bc.median_wall(runs), bc.median_rss_mib(runs)
+        per_test = per_test_kib = ""
+        if name in baselines:
+            base = samples[baselines[name]]
+            per_test = f"{(wall - bc.median_wall(base)) / counts[name] * 1e6:.2f}"
+            per_test_kib = f"{(rss - bc.median_rss_mib(base)) * 1024 / counts[name]:.3f}"
+        rows.append([name, f"{wall * 1000:.0f}", per_test, f"{rss:.1f}", per_test_kib])
+    print(f"\nHarness overhead at scale: {args.runs} interleaved runs each, output to /dev/null\n")
+    bc.print_table(["run", "median ms", "per test us", "peak MiB", "peak KiB per test"], rows)
+
+    print("\nCompile time of the generated file (from .ninja_log):")
+    for target in [*ours.values(), gtest]:
+        seconds = compile_seconds(target)
+        print(f"  {target}: " + (f"{seconds:.1f} s" if seconds is not None else "not in the log"))
+
+
+if __name__ == "__main__":
+    main()

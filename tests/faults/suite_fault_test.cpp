@@ -1,0 +1,179 @@
+// Faults around the intake suite as a whole: a CLI path that is no program, a temporary directory
+// that cannot hold a sandbox home, a standard output that cannot be written, and many runs with
+// failures mixed in. Every run must end with the right status, report every test it ran, and
+// leave no sandbox home behind.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "suite_process.hpp"
+
+namespace fs = std::filesystem;
+using faults::StdoutSink;
+using faults::SuiteRun;
+using faults::SuiteSandbox;
+
+namespace {
+
+const char* const kTests[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
+                              "stdin_body_accepted"};
+
+bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+// The number of sandbox homes (".tmp" and six letters or digits) in `dir`.
+int sandbox_homes(const fs::path& dir) {
+  static const std::regex home_name(R"(\.tmp[A-Za-z0-9]{6})");
+  int count = 0;
+  for (const auto& item : fs::directory_iterator(dir)) {
+    if (std::regex_match(item.path().filename().string(), home_name)) ++count;
+  }
+  return count;
+}
+
+TEST(SuiteFaults, CliPathThatIsADirectoryFailsEveryTestWithNotFound) {
+  SuiteSandbox sandbox;
+  const fs::path dir = sandbox.tmp() / "yex-dir";
+  fs::create_directory(dir);
+  const SuiteRun run = sandbox.run({}, {{"BIN_EXE_yex", dir.string()}});
+  ASSERT_EQ(run.code, 101) << faults::describe(run);
+  const std::string not_found = "set-up step `locate yex` failed: NotFound { path: \"" + dir.string() + "\" }";
+  for (const char* test : kTests) {
+    EXPECT_TRUE(contains(run.out, std::string("test ") + test + " ... FAILED\n")) << test << "\n" << run.out;
+    EXPECT_TRUE(contains(run.out, "---- " + std::string(test) + " stdout ----")) << test;
+  }
+  EXPECT_TRUE(contains(run.out, not_found)) << run.out;
+  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  fs::remove(dir);
+  EXPECT_EQ(sandbox.leftovers(), std::vector<std::string>{});
+}
+
+struct TempDirCase {
+  const char* name;
+  const char* kind;  // the error kind the set-up step must show
+};
+std::ostream& operator<<(std::ostream& out, const TempDirCase& c) { return out << c.name; }
+
+class UnusableTempDir : public ::testing::TestWithParam<TempDirCase> {};
+
+// TMPDIR names a directory that cannot take a sandbox home: every test fails at its first set-up
+// step with the file-system error, and nothing appears anywhere.
+TEST_P(UnusableTempDir, FailsEveryTestAtItsFirstSetUpStep) {
+  const TempDirCase& c = GetParam();
+  SuiteSandbox sandbox;
+  fs::path tmpdir;
+  if (std::string(c.name) == "missing") {
+    tmpdir = sandbox.tmp() / "missing" / "dir";
+  } else if (std::string(c.name) == "under_a_file") {
+    std::ofstream(sandbox.tmp() / "file") << "x";
+    tmpdir = sandbox.tmp() / "file" / "dir";
+  } else {
+    if (::geteuid() == 0) {
+      GTEST_SKIP() << "running as root, which writes into a mode-0500 directory anyway; the "
+                      "under_a_file case covers a directory that cannot be written";
+    }
+    tmpdir = sandbox.tmp() / "read-only";
+    fs::create_directory(tmpdir);
+    fs::permissions(tmpdir, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const SuiteRun run = sandbox.run({}, {{"TMPDIR", tmpdir.string()}});
+  ASSERT_EQ(run.code, 101) << faults::describe(run);
+  for (const char* test : kTests) {
+    EXPECT_TRUE(contains(run.out, std::string("test ") + test + " ... FAILED\n")) << test << "\n" << run.out;
+  }
+  EXPECT_TRUE(contains(run.out, "set-up step `create sandbox home` failed: PathError { path: \"" +
+                                    tmpdir.string() + "/.tmp")) << run.out;
+  EXPECT_TRUE(contains(run.out, std::string("kind: ") + c.kind)) << run.out;
+  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  EXPECT_FALSE(fs::exists(sandbox.tmp() / "missing"));
+  if (fs::is_directory(tmpdir)) {
+    EXPECT_TRUE(fs::is_empty(tmpdir));
+  }
+  fs::permissions(sandbox.tmp(), fs::perms::owner_all);
+  if (fs::exists(tmpdir)) fs::permissions(tmpdir, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnusableTempDir,
+                         ::testing::Values(TempDirCase{"missing", "NotFound"},
+                                           TempDirCase{"under_a_file", "NotADirectory"},
+                                           TempDirCase{"read_only", "PermissionDenied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SinkCase {
+  const char* name;
+  StdoutSink sink;
+  const char* error;  // how the io error line shows the failure
+};
+std::ostream& operator<<(std::ostream& out, const SinkCase& c) { return out << c.name; }
+
+class UnwritableStdout : public ::testing::TestWithParam<SinkCase> {};
+
+// The report cannot be written: the suite ends with status 101 and the io error line on standard
+// error, without crashing, hanging or leaving a sandbox home.
+TEST_P(UnwritableStdout, EndsWith101AndTheIoErrorLine) {
+  const SinkCase& c = GetParam();
+  SuiteSandbox sandbox;
+  const SuiteRun run = sandbox.run({}, {{"BIN_EXE_yex", YEX_EXE}}, c.sink, std::chrono::seconds(30));
+  EXPECT_FALSE(run.hung);
+  EXPECT_EQ(run.signal, std::nullopt) << faults::describe(run);
+  EXPECT_EQ(run.code, 101) << faults::describe(run);
+  EXPECT_TRUE(std::regex_match(run.err, std::regex("error: io error when listing tests: Os \\{ code: [0-9]+, .*" +
+                                                   std::string(c.error) + ".* \\}\n")))
+      << run.err;
+  EXPECT_EQ(sandbox.leftovers(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnwritableStdout,
+    ::testing::Values(SinkCase{"closed", StdoutSink::closed, "Bad file descriptor"},
+                      SinkCase{"reader_gone", StdoutSink::reader_gone, "kind: BrokenPipe"},
+                      SinkCase{"dev_full", StdoutSink::dev_full, "kind: StorageFull"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SuiteFaults, CliKilledBySignalFailsEveryTest) {
+  SuiteSandbox sandbox;
+  const SuiteRun run = sandbox.run({}, {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "kill-self"}});
+  ASSERT_EQ(run.code, 101) << faults::describe(run);
+  EXPECT_TRUE(contains(run.out, "status=ExitStatus(ExitStatus(signal: 6, SIGABRT))")) << run.out;
+  EXPECT_TRUE(contains(run.out, "expected rejection diagnostic; stderr=")) << run.out;
+  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  EXPECT_EQ(sandbox_homes(sandbox.tmp()), 0);
+}
+
+// 200 runs in a row against a CLI that behaves, misbehaves or dies by turns: each run ends with
+// the status its results call for, reports all three tests, and leaves no sandbox home.
+TEST(SuiteFaults, TwoHundredRunsWithFailuresMixedInLeaveNoSandboxHome) {
+  struct Mode {
+    const char* name;
+    int passed;
+  };
+  const Mode modes[] = {{"ok", 3},           {"exit1", 0},         {"no-read", 3},
+                        {"kill-self", 0},    {"accept-all", 2},    {"marker-on-stdout", 0},
+                        {"invalid-utf8", 0}, {"marker-inside", 3}, {"unrelated-usage-error", 0}};
+  SuiteSandbox sandbox;
+  ASSERT_EQ(sandbox_homes(sandbox.tmp()), 0);
+  for (int i = 0; i < 200; ++i) {
+    const Mode& mode = modes[i % std::size(modes)];
+    const SuiteRun run = sandbox.run({}, {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", mode.name}});
+    const int failed = 3 - mode.passed;
+    ASSERT_EQ(run.code, failed == 0 ? 0 : 101) << "run " << i << " " << mode.name << "\n" << faults::describe(run);
+    ASSERT_TRUE(contains(run.out, "test result: " + std::string(failed == 0 ? "ok" : "FAILED") + ". " +
+                                      std::to_string(mode.passed) + " passed; " + std::to_string(failed) +
+                                      " failed;"))
+        << "run " << i << " " << mode.name << "\n" << run.out;
+    ASSERT_EQ(sandbox_homes(sandbox.tmp()), 0) << "run " << i << " " << mode.name << " left a sandbox home";
+  }
+  EXPECT_EQ(sandbox.leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "suite_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/process.hpp"
+
+namespace faults {
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void throw_errno(int code, const char* what) {
+  throw std::system_error(code, std::system_category(), what);
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw_errno(errno, "pipe2");
+    read = fds[0];
+    write = fds[1];
+  }
+  ~Pipe() {
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void close_read() { ::close(std::exchange(read, -1)); }
+  void close_write() { ::close(std::exchange(write, -1)); }
+};
+
+// Reads both pipes until both end or the deadline passes; returns false at the deadline.
+bool drain(Pipe* out, Pipe& err, std::string& out_text, std::string& err_text, Clock::time_point deadline) {
+  std::array<char, 65536> buffer;
+  for (;;) {
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    if (err.read >= 0) fds[count++] = {err.read, POLLIN, 0};
+    if (out != nullptr && out->read >= 0) fds[count++] = {out->read, POLLIN, 0};
+    if (count == 0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    const int ready = ::poll(fds.data(), count, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) throw_errno(errno, "poll");
+    for (nfds_t i = 0; ready > 0 && i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      const bool is_err = fds[i].fd == err.read;
+      const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+      if (n > 0) {
+        (is_err ? err_text : out_text).append(buffer.data(), static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        is_err ? err.close_read() : out->close_read();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+SuiteSandbox::SuiteSandbox() : tmp_(platform::TempDir::create(".fault-tmp")) {}
+
+SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& env, StdoutSink sink,
+                           std::chrono::seconds deadline) const {
+  EnvList overrides = {{"TMPDIR", tmp_.path().string()}, {"BACKTRACE", "0"}};
+  overrides.insert(overrides.end(), env.begin(), env.end());
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : platform::merged_environment(overrides)) env_strings.push_back(name + "=" + value);
+  std::vector<std::string> argv_strings = {SUITE_EXE};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (auto& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  Pipe err;
+  std::optional<Pipe> out;
+  if (sink == StdoutSink::pipe || sink == StdoutSink::reader_gone) out.emplace();
+  if (sink == StdoutSink::reader_gone) out->close_read();
+
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  switch (sink) {
+    case StdoutSink::pipe:
+    case StdoutSink::reader_gone: ::posix_spawn_file_actions_adddup2(&actions, out->write, 1); break;
+    case StdoutSink::closed: ::posix_spawn_file_actions_addclose(&actions, 1); break;
+    case StdoutSink::dev_full: ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+  }
+  ::posix_spawn_file_actions_adddup2(&actions, err.write, 2);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, SUITE_EXE, &actions, nullptr, argv.data(), envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw_errno(rc, "posix_spawn " SUITE_EXE);
+  err.close_write();
+  if (out) out->close_write();
+
+  SuiteRun run;
+  const bool finished = drain(sink == StdoutSink::pipe ? &*out : nullptr, err, run.out, run.err,
+                              Clock::now() + deadline);
+  if (!finished) {
+    run.hung = true;
+    ::kill(pid, SIGKILL);
+  }
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(raw)) run.code = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
+  return run;
+}
+
+std::vector<std::string> SuiteSandbox::leftovers() const {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(tmp_.path())) names.push_back(item.path().filename().string());
+  return names;
+}
+
+std::string describe(const SuiteRun& run) {
+  std::string text = run.hung ? "hung" : run.code ? "exit " + std::to_string(*run.code)
+                                       : "signal " + std::to_string(run.signal.value_or(-1));
+  return text + "\n--- stdout ---\n" + run.out + "\n--- stderr ---\n" + run.err;
+}
+
+}  // namespace faults

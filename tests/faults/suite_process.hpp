@@ -1,0 +1,59 @@
+#pragma once
+// Runs the built intake suite as a child process with a chosen standard output, in a private
+// temporary directory whose leftovers the caller can count.
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/temp_dir.hpp"
+
+namespace faults {
+
+// Where the suite's standard output goes.
+enum class StdoutSink {
+  pipe,         // a pipe read to its end by the caller
+  closed,       // no descriptor 1 at all (`>&-`)
+  reader_gone,  // a pipe whose read end was closed before the suite started
+  dev_full,     // /dev/full: every write fails with "no space left"
+};
+
+// How one run of the suite ended.
+struct SuiteRun {
+  std::optional<int> code;    // exit code of a normal exit
+  std::optional<int> signal;  // signal that ended it
+  bool hung = false;          // still running at the deadline, then killed
+  std::string out;            // standard output (only with StdoutSink::pipe)
+  std::string err;            // standard error
+};
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// A private TMPDIR for suite runs: every run started through it sees TMPDIR pointing here, so its
+// sandbox homes are created here and nowhere else.
+class SuiteSandbox {
+ public:
+  SuiteSandbox();
+
+  // Runs `suite` with `args` and the current environment plus TMPDIR, BACKTRACE=0 and `env`
+  // (later entries win). A run still going after `deadline` is killed and reported as hung.
+  SuiteRun run(const std::vector<std::string>& args, const EnvList& env,
+               StdoutSink sink = StdoutSink::pipe,
+               std::chrono::seconds deadline = std::chrono::seconds(60)) const;
+
+  // The private temporary directory.
+  const std::filesystem::path& tmp() const { return tmp_.path(); }
+  // Entries left in the private temporary directory, by name.
+  std::vector<std::string> leftovers() const;
+
+ private:
+  platform::TempDir tmp_;
+};
+
+// Debug text of a run for failure messages: status, then both streams.
+std::string describe(const SuiteRun& run);
+
+}  // namespace faults
