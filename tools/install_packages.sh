@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-          libxml2-utils bats python3 nlohmann-json3-dev python3-jsonschema)
+          libxml2-utils bats python3 nlohmann-json3-dev python3-jsonschema libclang-rt-14-dev)
 if [ "${1:-}" = "--windows" ]; then
   # The Windows cross build and Wine to run it; googletest ships the sources built for Windows.
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest)
