@@ -1,9 +1,9 @@
-#define NOMINMAX
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/backtrace.hpp"
+#include "platform/win32_util.hpp"
 
 namespace platform {
 
@@ -28,13 +28,7 @@ std::vector<StackFrame> capture_stack(std::size_t max_frames) {
                                reinterpret_cast<LPCWSTR>(addresses[i]), &module) != 0) {
         wchar_t path[MAX_PATH];
         const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
-        if (length != 0) {
-          const int size = ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length),
-                                                 nullptr, 0, nullptr, nullptr);
-          frame.module.resize(static_cast<std::size_t>(size));
-          ::WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(length), frame.module.data(),
-                                size, nullptr, nullptr);
-        }
+        if (length != 0) frame.module = from_wide(std::wstring_view(path, length));
         frame.offset = frame.address - reinterpret_cast<std::uintptr_t>(module);
       }
       frames.push_back(std::move(frame));

@@ -16,8 +16,8 @@ std::uint16_t console_background_bits(int color);
 // The colour number (0 to 15) of the low four bits of `bits`, mapped back through the same table.
 int console_color_number(std::uint16_t bits);
 
-// A console whose foreground colour can be changed. Changes never fail visibly: a console that
-// refuses them (standard output redirected to a file) keeps writing plain text.
+// A console whose foreground colour can be changed. Changes never fail visibly: with standard
+// output redirected to a file or a pipe no colour change is attempted and text stays plain.
 class NativeConsole {
  public:
   virtual ~NativeConsole() = default;
@@ -25,6 +25,9 @@ class NativeConsole {
   virtual void set_foreground(int color) = 0;
   // Flushes standard output and restores the colours the console had when it was opened.
   virtual void reset() = 0;
+  // True when standard output was a console when this was opened; false when it was redirected
+  // to a file or a pipe, in which case set_foreground and reset change nothing.
+  virtual bool has_console() const = 0;
 };
 
 // Opens the console of standard output, reading its current colours once (white on black when

@@ -11,9 +11,11 @@ namespace {
 class WindowsConsole final : public NativeConsole {
  public:
   WindowsConsole() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    // A redirected standard output has no console mode: colour changes are then skipped.
+    DWORD mode = 0;
+    console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && GetConsoleMode(handle_, &mode);
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE &&
-        GetConsoleScreenBufferInfo(handle_, &info)) {
+    if (console_ && GetConsoleScreenBufferInfo(handle_, &info)) {
       default_foreground_ = console_color_number(static_cast<std::uint16_t>(info.wAttributes & 0x0F));
       default_background_ =
           console_color_number(static_cast<std::uint16_t>((info.wAttributes >> 4) & 0x0F));
@@ -33,19 +35,22 @@ class WindowsConsole final : public NativeConsole {
     apply();
   }
 
+  bool has_console() const override { return console_; }
+
  private:
   void apply() {
+    if (!console_) return;
     // Text already handed to the C and C++ streams must come out in the colour it was written in.
     std::cout.flush();
     std::fflush(stdout);
     const auto attribute = static_cast<WORD>(console_foreground_bits(foreground_) |
                                              console_background_bits(background_));
-    // Ignored on purpose: with standard output redirected there is no console to colour, and the
-    // text is written plainly.
+    // A console that refuses the change (closed meanwhile) keeps showing plain text.
     (void)SetConsoleTextAttribute(handle_, attribute);
   }
 
   HANDLE handle_;
+  bool console_ = false;
   int default_foreground_ = 7;
   int default_background_ = 0;
   int foreground_ = 7;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -157,7 +158,16 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return arguments;
 }
 
-std::error_code write_stdout(std::string_view bytes) { return write_handle(STD_OUTPUT_HANDLE, bytes); }
-std::error_code write_stderr(std::string_view bytes) { return write_handle(STD_ERROR_HANDLE, bytes); }
+std::error_code write_stdout(std::string_view bytes) {
+  // One write at a time across both streams, so that a terminate handler's report or a concurrent
+  // writer never lands in the middle of this one.
+  const auto held = hold_standard_streams();
+  return write_handle(STD_OUTPUT_HANDLE, bytes);
+}
+
+std::error_code write_stderr(std::string_view bytes) {
+  const auto held = hold_standard_streams();
+  return write_handle(STD_ERROR_HANDLE, bytes);
+}
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
 // Sets or unsets environment variables for the life of a scope and puts back what was there.
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "helpers/test_env.hpp"
+#include "platform/system.hpp"
 
 namespace test_support {
 
@@ -20,8 +22,7 @@ class EnvGuard {
 
   // Sets `name` to `value`, or unsets it when `value` is empty.
   EnvGuard& set(const std::string& name, std::optional<std::string> value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    saved_.emplace_back(name, platform::get_env(name));
     apply(name, value);
     return *this;
   }
@@ -31,9 +32,9 @@ class EnvGuard {
  private:
   static void apply(const std::string& name, const std::optional<std::string>& value) {
     if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
+      platform_test::set_env(name, *value);
     } else {
-      ::unsetenv(name.c_str());
+      platform_test::unset_env(name);
     }
   }
 

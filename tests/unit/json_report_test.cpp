@@ -168,7 +168,9 @@ TEST(JsonReportWriter, EveryEventParsesAndMatchesTheSchema) {
   EXPECT_EQ(lines[3]["name"], "odd \"name\"\x1b \xC3\xA9");
   EXPECT_EQ(lines[9]["stdout"], "bad \xEF\xBF\xBD\tend");
   EXPECT_EQ(lines[17]["source_path"], "tests\\win\\suite.cpp");
-  EXPECT_TRUE(report_checks::valid_json_events(stream));
+  if (report_checks::host_validators_available()) {
+    EXPECT_TRUE(report_checks::valid_json_events(stream));
+  }
 }
 
 TEST(JsonReportWriter, RunFinishTellsWhetherAnyTestFailed) {
@@ -181,6 +183,7 @@ TEST(JsonReportWriter, RunFinishTellsWhetherAnyTestFailed) {
 }
 
 TEST(JsonEventSchema, RejectsMalformedEvents) {
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   const char* bad[] = {
       R"({ "type": "test", "event": "started" })",                                  // no name
       R"({ "type": "test", "event": "started", "name": "a", "extra": 1 })",         // unknown member

@@ -36,6 +36,7 @@ TEST(WrapCdata, AppliesTheFiveStepsInOrder) {
 }
 
 TEST(WrapCdata, AParserReadsTheOriginalTextBack) {
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   for (const std::string text : {"a\nb", "]]>", "x]]>y\n]]]]>\n", "<?xml version=\"1.0\"?>\n<a>&amp;</a>",
                                   "\n\nlast\n\n", "tab\there \xC3\xA9"}) {
     const std::string document = "<r>" + wrap_cdata(text) + "</r>";
@@ -145,6 +146,7 @@ TEST(JunitReportWriter, WritesThePiecesOfEveryOutcome) {
 }
 
 TEST(JunitReportWriter, DocumentIsWellFormedAndReadsBackExactly) {
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   const std::string document = document_of_every_outcome(true);
   ASSERT_TRUE(report_checks::well_formed_xml(document));
   EXPECT_EQ(xpath_string(document, "count(//testcase)"), "6");
@@ -161,6 +163,7 @@ TEST(JunitReportWriter, DocumentIsWellFormedAndReadsBackExactly) {
 }
 
 TEST(JunitReportWriter, AnyNameOrMessageKeepsTheDocumentWellFormed) {
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   const std::string name = "odd\"name\" & <tag>\tx\r\ny\x01z";
   auto stream = std::make_unique<StringStream>();
   StringStream* out = stream.get();
@@ -208,6 +211,7 @@ TEST(JunitReportWriter, ShowOutputRunKeepsPassingTestsOutput) {
   JunitReportWriter writer(std::move(stream));
   EXPECT_TRUE(run_tests(options, PRINTING_TABLE, writer, 1));
   EXPECT_TRUE(golden::matches("junit/show_output.xml", golden::mask(out->text(), golden::variable_parts())));
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   ASSERT_TRUE(report_checks::well_formed_xml(out->text()));
   EXPECT_EQ(xpath_string(out->text(), "//testcase[@name='prints_markup']/system-out"),
             "status <?ok?> ]]> done\n");

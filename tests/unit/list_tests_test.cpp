@@ -78,7 +78,9 @@ TEST(ListTests, TerseListingHasNoCountLine) {
 TEST(ListTests, JsonListingDescribesEachSelectedTest) {
   const std::string text = listing(with(ReportFormat::json, {}));
   EXPECT_TRUE(golden::matches("json/listing_table.jsonl", text));
-  ASSERT_TRUE(report_checks::valid_json_events(text));
+  if (report_checks::host_validators_available()) {
+    ASSERT_TRUE(report_checks::valid_json_events(text));
+  }
   const auto lines = report_checks::parse_json_lines(text);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[2]["name"], "beta::gamma");

@@ -29,6 +29,8 @@ platform::ProcessResult run(platform::Command command) { return command.run(); }
 
 }  // namespace
 
+bool host_validators_available() { return NAI_HOST_VALIDATORS != 0; }
+
 std::vector<nlohmann::ordered_json> parse_json_lines(const std::string& text) {
   std::vector<nlohmann::ordered_json> lines;
   std::size_t start = 0;

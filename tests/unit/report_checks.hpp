@@ -10,9 +10,18 @@
 
 namespace report_checks {
 
+// Whether the host's validators (xmllint, Python's jsonschema) can be started. They are host
+// programs: a test running under Wine cannot start them, and checks that need them are skipped.
+bool host_validators_available();
+
+// The reason given when a check is skipped for lack of host validators.
+constexpr const char* NO_HOST_VALIDATORS = "xmllint and the JSON schema validator are host programs";
+
 // Splits `text` into lines (each must end in a line feed) and parses each as one JSON value,
 // keeping member order. A line that is not JSON fails the calling test.
 std::vector<nlohmann::ordered_json> parse_json_lines(const std::string& text);
+
+// The checks below need host_validators_available().
 
 // Runs the schema validator over the lines of `text`; returns its per-line verdicts
 // ("line N: ok" / "line N: invalid: ...") and whether every line was valid.

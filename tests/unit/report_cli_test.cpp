@@ -59,7 +59,9 @@ TEST(SuiteReports, JsonRunsAndListing) {
     EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << c.golden;
     EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
-    EXPECT_TRUE(report_checks::valid_json_events(run.out)) << c.golden;
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::valid_json_events(run.out)) << c.golden;
+    }
   }
 }
 
@@ -97,8 +99,11 @@ TEST(SuiteReports, JunitDocuments) {
     EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << c.golden;
     EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
-    EXPECT_TRUE(report_checks::well_formed_xml(run.out)) << c.golden;
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::well_formed_xml(run.out)) << c.golden;
+    }
   }
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   if (!report_checks::junit_schemas_present()) {
     GTEST_SKIP() << "JUnit schemas not found in " << report_checks::junit_schema_dir();
   }

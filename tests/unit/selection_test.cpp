@@ -1,10 +1,12 @@
 // Which tests a run covers, the seeded order, the seed itself and the thread count.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <regex>
 
 #include "env_guard.hpp"
 #include "harness/selection.hpp"
@@ -193,8 +195,10 @@ TEST(ChooseSeedDeathTest, ClockBeforeTheEpochIsFatal) {
   RunOptions options;
   options.shuffle = true;
   const std::chrono::system_clock::time_point before_epoch(-std::chrono::seconds(5));
+  // Matched with std::regex: GoogleTest's own regular expressions on Windows have no brackets.
+  static const std::regex report("\nthread '[^']*' \\([0-9]+\\) panicked at [^\n]*:[0-9]+:[0-9]+:\nFailed to get system time");
   EXPECT_EXIT(harness::choose_seed(options, before_epoch), ::testing::ExitedWithCode(101),
-              "\nthread '[^']*' \\([0-9]+\\) panicked at [^\n]*:[0-9]+:[0-9]+:\nFailed to get system time");
+              ::testing::Truly([](const std::string& err) { return std::regex_search(err, report); }));
 }
 
 TEST(ThreadCount, TestThreadsTakesALeadingPlus) {

@@ -53,7 +53,8 @@ TEST(TimeThresholdsEnv, ParsesWarnAndCriticalOrSaysWhy) {
 
 TEST(TimeThresholdsEnv, UnsetOrNonUnicodeVariablesKeepTheDefaults) {
   test_support::EnvGuard env;
-  env.unset("TEST_TIME_UNIT").set("TEST_TIME_INTEGRATION", "\xff,1").set("TEST_TIME_DOCTEST", "7,8");
+  // A lone surrogate: invalid UTF-8 bytes on POSIX, an unpaired UTF-16 unit on Windows.
+  env.unset("TEST_TIME_UNIT").set("TEST_TIME_INTEGRATION", "\xED\xA0\x80,1").set("TEST_TIME_DOCTEST", "7,8");
   const harness::TimeOptions options = harness::read_time_options(true);
   EXPECT_TRUE(options.ensure_time);
   EXPECT_EQ(options.unit.warn, milliseconds(50));
