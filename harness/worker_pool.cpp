@@ -9,6 +9,7 @@
 
 #include "harness/check.hpp"
 #include "harness/execution.hpp"
+#include "harness/spin_wait.hpp"
 #include "platform/error.hpp"
 
 namespace harness {
@@ -31,6 +32,7 @@ struct WorkerPool::Worker {
   std::condition_variable wake;      // a job arrived or the worker is to stop
   std::condition_variable finished;  // the current job is done
   std::optional<Job> job;
+  std::atomic<bool> signalled{false};  // a job arrived or the worker is to stop; read unlocked
   bool busy = false;  // a job was given and is not done yet
   bool failed_after_result = false;
   bool stop = false;
@@ -40,12 +42,15 @@ void WorkerPool::run_worker(const std::shared_ptr<Worker>& worker,
                             const std::shared_ptr<RunContext>& context) {
   for (;;) {
     std::optional<Worker::Job> job;
+    // The next job usually comes as soon as the coordinating thread has reported this one.
+    spin_until([&] { return worker->signalled.load(std::memory_order_acquire); });
     {
       std::unique_lock lock(worker->mutex);
       worker->wake.wait(lock, [&] { return worker->job.has_value() || worker->stop; });
       if (!worker->job) return;
       job = std::move(worker->job);
       worker->job.reset();
+      worker->signalled.store(worker->stop, std::memory_order_relaxed);
     }
     set_current_thread_name(std::string(job->entry.name));
     FinishedTest finished = run_test(job->entry, context->options);
@@ -81,6 +86,7 @@ WorkerPool::~WorkerPool() {
     {
       std::lock_guard lock(workers_[i]->mutex);
       workers_[i]->stop = true;
+      workers_[i]->signalled.store(true, std::memory_order_release);
       busy = workers_[i]->busy;
     }
     workers_[i]->wake.notify_one();
@@ -115,6 +121,7 @@ std::optional<std::size_t> WorkerPool::start(std::size_t id, const TestEntry& en
   {
     std::lock_guard lock(worker.mutex);
     worker.job = Worker::Job{id, entry};
+    worker.signalled.store(true, std::memory_order_release);
     worker.busy = true;
     worker.failed_after_result = false;
   }
