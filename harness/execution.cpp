@@ -27,7 +27,11 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       ++tally.passed;
-      tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+      // Only the report of --show-output reads the passing tests; without it, keeping them would
+      // make the run's memory grow with every test for nothing.
+      if (tally.show_output) {
+        tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+      }
       break;
     case TestOutcome::Kind::Ignored:
       ++tally.ignored;
