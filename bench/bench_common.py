@@ -43,17 +43,18 @@ def measure(argv, env=None, capture=False):
     return Sample(float(wall), int(maxrss), int(status), proc.stdout if capture else b"")
 
 
-def interleaved(contenders, runs, check=lambda name, sample: sample.status == 0):
+def interleaved(contenders, runs, check=lambda name, sample: sample.status == 0, capture=False):
     """Runs every contender `runs` times, one round at a time and in a rotating order, so that a
     busy machine slows them alike. `contenders` maps a name to (argv, env). Returns name -> list
-    of Samples. Stops with a message when a run fails `check`."""
+    of Samples. Stops with a message when a run fails `check`. Standard output goes to /dev/null
+    unless `capture` (a pipe read by this script costs the writer far more than /dev/null)."""
     samples = {name: [] for name in contenders}
     names = list(contenders)
     for round_number in range(runs):
         shift = round_number % len(names)
         for name in names[shift:] + names[:shift]:
             argv, env = contenders[name]
-            sample = measure(argv, env, capture=True)
+            sample = measure(argv, env, capture=capture)
             if not check(name, sample):
                 sys.exit(f"{name}: run {round_number + 1} failed with status {sample.status}: "
                          f"{' '.join(map(str, argv))}")

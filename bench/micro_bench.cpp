@@ -1,11 +1,17 @@
-// Micro-benchmarks of the text helpers that every report goes through.
+// Micro-benchmarks of the text helpers that every report goes through, the shuffle of a selection
+// and the help layout.
 //   build/default/bin/micro_bench
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "harness/help_text.hpp"
 #include "harness/json_text.hpp"
+#include "harness/junit_text.hpp"
+#include "harness/selection.hpp"
 #include "harness/text.hpp"
 
 namespace {
@@ -45,6 +51,40 @@ void run_decode(benchmark::State& state, const std::string& input) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
+// About 4 KiB with every sequence that CDATA wrapping has to split: "]]>", "<?" and line feeds.
+std::string cdata_heavy() {
+  std::string text;
+  while (text.size() < 4096) text += "a]]>b<?xml c\n]]>\n";
+  return text;
+}
+
+void run_cdata(benchmark::State& state, const std::string& input) {
+  for (auto _ : state) benchmark::DoNotOptimize(harness::wrap_cdata(input));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+// Shuffles a selection of `state.range(0)` tests with names like the generated scale tables'.
+void run_shuffle(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    names.push_back("scale::module_" + std::to_string(i % 97) + "::test_" + std::to_string(i));
+  }
+  std::vector<harness::TestEntry> tests(count);
+  for (std::size_t i = 0; i < count; ++i) tests[i].name = names[i];
+  std::uint64_t seed = 0;
+  for (auto _ : state) {
+    harness::shuffle_selection(++seed, tests);
+    benchmark::DoNotOptimize(tests.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
+void run_help(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(harness::help_text("target/debug/deps/new_alarm_intake"));
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run_escape, typical_output, typical_output());
@@ -53,5 +93,10 @@ BENCHMARK_CAPTURE(run_escape, multibyte, multibyte());
 BENCHMARK_CAPTURE(run_decode, typical_output, typical_output());
 BENCHMARK_CAPTURE(run_decode, multibyte, multibyte());
 BENCHMARK_CAPTURE(run_decode, invalid_bytes, invalid_bytes());
+
+BENCHMARK_CAPTURE(run_cdata, typical_output, typical_output());
+BENCHMARK_CAPTURE(run_cdata, cdata_heavy, cdata_heavy());
+BENCHMARK(run_shuffle)->Arg(100)->Arg(10000)->Arg(100000);
+BENCHMARK(run_help);
 
 BENCHMARK_MAIN();

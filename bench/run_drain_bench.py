@@ -9,8 +9,9 @@ drained by our child-process runner and by two floors, side by side in one run.
   C floor, 1 MiB     the same with both pipes enlarged to 1 MiB (F_SETPIPE_SZ)
   C floor, kept      the same keeping every byte in a realloc'd buffer per stream
   runner             bench/drain_runner.cpp: platform::Command::run, which keeps every byte
-Throughput is the total bytes over the median wall time; peak memory is the runner's (its process
-tree), which holds the captured output.
+Throughput is the total bytes over the median wall time, compared with both C floors: the one that
+discards the bytes and the one that keeps them (the fair floor for a runner that must return
+them). Peak memory is each contender's (its process tree); the runner holds the captured output.
 """
 import argparse
 
@@ -41,15 +42,17 @@ def main():
         # Every drain must report the exact byte count (the shell floor prints nothing).
         return sample.status == 0 and (name == "shell floor" or sample.stdout.strip() == str(total).encode())
 
-    samples = bc.interleaved(contenders, args.runs, check)
+    samples = bc.interleaved(contenders, args.runs, check, capture=True)
     floor_rate = total / bc.median_wall(samples["C floor"])
+    kept_rate = total / bc.median_wall(samples["C floor, bytes kept"])
     rows = []
     for name, runs in samples.items():
         rate = total / bc.median_wall(runs)
         rows.append([name, f"{bc.median_wall(runs) * 1000:.0f}", f"{rate / 2**30:.2f}",
-                     f"{rate / floor_rate:.2f}x", f"{bc.median_rss_mib(runs):.0f}"])
+                     f"{rate / floor_rate:.2f}x", f"{rate / kept_rate:.2f}x",
+                     f"{bc.median_rss_mib(runs):.0f}"])
     print(f"\nChild-output drain: {total // 2**20} MiB, {args.runs} interleaved runs each\n")
-    bc.print_table(["drain", "median ms", "GiB/s", "vs C floor", "peak MiB"], rows)
+    bc.print_table(["drain", "median ms", "GiB/s", "vs C floor", "vs kept floor", "peak MiB"], rows)
 
 
 if __name__ == "__main__":

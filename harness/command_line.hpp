@@ -13,7 +13,8 @@ namespace harness {
 // The help text has been written to standard output.
 struct HelpShown {};
 
-// The command line is not valid; `message` is one line without the "error: " prefix.
+// The command line is not valid; `message` is one line without the "error: " prefix (an argument
+// it quotes is quoted as given, line breaks included).
 struct UsageError {
   std::string message;
 };

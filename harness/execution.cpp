@@ -1,94 +1,22 @@
 #include "harness/execution.hpp"
 
-#include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "harness/capture.hpp"
 #include "harness/check.hpp"
 #include "harness/log_file.hpp"
 #include "harness/selection.hpp"
 #include "harness/termination.hpp"
+#include "harness/worker_pool.hpp"
 #include "harness/writer_factory.hpp"
-#include "platform/error.hpp"
 
 namespace harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<int> live_test_threads{0};
-
-// Ends the count of a live test thread, which starts before the thread is created so that no
-// thread can be missed by detached_tests_running.
-struct LiveThreadMark {
-  LiveThreadMark() = default;
-  ~LiveThreadMark() { --live_test_threads; }
-  LiveThreadMark(const LiveThreadMark&) = delete;
-  LiveThreadMark& operator=(const LiveThreadMark&) = delete;
-};
-
-// Results handed from test threads to the coordinating thread, in the order they finish.
-class ResultQueue {
- public:
-  void push(std::size_t id, FinishedTest test) {
-    {
-      std::lock_guard lock(mutex_);
-      items_.emplace_back(id, std::move(test));
-    }
-    ready_.notify_one();
-  }
-
-  // The next result, waiting at most until `deadline` when one is given.
-  std::optional<std::pair<std::size_t, FinishedTest>> pop(std::optional<Clock::time_point> deadline) {
-    std::unique_lock lock(mutex_);
-    if (deadline) {
-      ready_.wait_until(lock, *deadline, [&] { return !items_.empty(); });
-    } else {
-      ready_.wait(lock, [&] { return !items_.empty(); });
-    }
-    if (items_.empty()) return std::nullopt;
-    auto item = std::move(items_.front());
-    items_.pop_front();
-    return item;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::pair<std::size_t, FinishedTest>> items_;
-};
-
-// A test's thread as the coordinating thread holds it, and whether the thread failed after
-// handing over its result. Dropping it unjoined (fail-fast stop, I/O error) leaves the thread to
-// finish unobserved; everything it uses is shared with it or copied into it.
-struct TestThread {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> failed_after_result;
-
-  TestThread() = default;
-  TestThread(std::thread t, std::shared_ptr<std::atomic<bool>> failed)
-      : thread(std::move(t)), failed_after_result(std::move(failed)) {}
-  TestThread(TestThread&&) = default;
-  TestThread& operator=(TestThread&&) = delete;
-  ~TestThread() {
-    if (thread.joinable()) thread.detach();
-  }
-};
-
-// What every test thread shares with the coordinating thread; outlives the run when a stop
-// leaves threads running.
-struct RunContext {
-  RunOptions options;
-  std::function<void(const TestEntry&)> after_handover;
-  ResultQueue queue;
-};
 
 void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& writer) {
   if (tally.log_file != nullptr) {
@@ -99,7 +27,11 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       ++tally.passed;
-      tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+      // Only the report of --show-output reads the passing tests; without it, keeping them would
+      // make the run's memory grow with every test for nothing.
+      if (tally.show_output) {
+        tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+      }
       break;
     case TestOutcome::Kind::Ignored:
       ++tally.ignored;
@@ -121,53 +53,25 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   }
 }
 
-// The body of a test thread: runs the test, hands the result over, then marks a failure that
-// happens after an Ok result was handed over.
-void test_thread_main(std::size_t id, const TestEntry& entry, RunContext& context,
-                      std::atomic<bool>& failed_after) {
-  const LiveThreadMark live;
-  set_current_thread_name(std::string(entry.name));
-  FinishedTest finished = run_test(entry, context.options);
-  const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
-  context.queue.push(id, std::move(finished));
-  try {
-    if (context.after_handover) context.after_handover(entry);
-  } catch (...) {
-    if (passed) failed_after.store(true);
+// Where a started test runs: on a worker of the pool, or on the coordinating thread when no
+// worker could be created for now (its result is then already in the queue).
+using Runner = std::optional<std::size_t>;
+
+Runner start_test(std::size_t id, const TestEntry& entry, WorkerPool& pool, RunContext& context) {
+  Runner worker = pool.start(id, entry);
+  if (!worker) {
+    const std::string coordinator_name = current_thread_name();
+    set_current_thread_name(std::string(entry.name));
+    context.queue.push(id, run_test(entry, context.options));
+    set_current_thread_name(coordinator_name);
   }
+  return worker;
 }
 
-// Runs `entry` on a thread of its own named after the test; the result goes to the context's
-// queue. When the system cannot create more threads for now, the test runs on the calling
-// thread instead and the returned TestThread holds no thread.
-TestThread start_test(std::size_t id, const TestEntry& entry,
-                      const std::shared_ptr<RunContext>& context) {
-  auto failed_after = std::make_shared<std::atomic<bool>>(false);
-  try {
-    ++live_test_threads;
-    std::thread thread([id, entry, context, failed_after] {
-      test_thread_main(id, entry, *context, *failed_after);
-    });
-    return TestThread{std::move(thread), failed_after};
-  } catch (const std::system_error& error) {
-    --live_test_threads;
-    if (error.code() != std::errc::resource_unavailable_try_again) {
-      fatal_error("failed to spawn thread to run test: " + platform::error_debug(error.code()));
-    }
-  }
-  const std::string coordinator_name = current_thread_name();
-  set_current_thread_name(std::string(entry.name));
-  context->queue.push(id, run_test(entry, context->options));
-  set_current_thread_name(coordinator_name);
-  return TestThread{};
-}
-
-// Waits for the test's thread to end; a thread that failed after reporting success turns its
-// outcome into a failure.
-void join_test(TestThread& test, FinishedTest& finished) {
-  if (test.thread.joinable()) test.thread.join();
-  if (test.failed_after_result && test.failed_after_result->load() &&
-      finished.outcome.kind == TestOutcome::Kind::Ok) {
+// Waits for the test's job to end; a job that failed after reporting success turns the outcome
+// into a failure.
+void join_test(WorkerPool& pool, const Runner& worker, FinishedTest& finished) {
+  if (worker && pool.join(*worker) && finished.outcome.kind == TestOutcome::Kind::Ok) {
     finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
   }
 }
@@ -182,6 +86,7 @@ bool stops_run(const TestOutcome& outcome, const RunOptions& options) {
 
 void run_serially(const std::vector<TestEntry>& tests, const std::shared_ptr<RunContext>& context,
                   RunTally& tally, ReportWriter& writer) {
+  WorkerPool pool(context, 1);
   for (std::size_t id = 0; id < tests.size(); ++id) {
     const TestEntry& entry = tests[id];
     writer.test_start(entry);
@@ -189,9 +94,9 @@ void run_serially(const std::vector<TestEntry>& tests, const std::shared_ptr<Run
     if (not_run(entry, context->options)) {
       finished = run_test(entry, context->options);
     } else {
-      TestThread thread = start_test(id, entry, context);
+      const Runner worker = start_test(id, entry, pool, *context);
       finished = std::move(context->queue.pop(std::nullopt)->second);
-      join_test(thread, finished);
+      join_test(pool, worker, finished);
     }
     const bool stop = stops_run(finished.outcome, context->options);
     report_result(std::move(finished), tally, writer);
@@ -202,8 +107,9 @@ void run_serially(const std::vector<TestEntry>& tests, const std::shared_ptr<Run
 void run_concurrently(const std::vector<TestEntry>& tests,
                       const std::shared_ptr<RunContext>& context, std::uint64_t concurrency,
                       const ExecutionSettings& settings, RunTally& tally, ReportWriter& writer) {
-  // Threads still in here when this returns early (fail-fast stop, I/O error) are left running.
-  std::map<std::size_t, TestThread> running;
+  // Workers still in a test when this returns early (fail-fast stop, I/O error) are left running.
+  WorkerPool pool(context, concurrency);
+  std::map<std::size_t, Runner> running;
   std::deque<std::pair<std::size_t, Clock::time_point>> deadlines;
   std::size_t next = 0;
 
@@ -216,9 +122,9 @@ void run_concurrently(const std::vector<TestEntry>& tests,
       if (not_run(entry, context->options)) {
         // Not run: the result is there at once and needs no thread.
         context->queue.push(id, run_test(entry, context->options));
-        running.emplace(id, TestThread{});
+        running.emplace(id, Runner{});
       } else {
-        running.emplace(id, start_test(id, entry, context));
+        running.emplace(id, start_test(id, entry, pool, *context));
       }
       deadlines.emplace_back(id, deadline);
     }
@@ -239,7 +145,7 @@ void run_concurrently(const std::vector<TestEntry>& tests,
 
     auto node = running.extract(result->first);
     FinishedTest finished = std::move(result->second);
-    join_test(node.mapped(), finished);
+    join_test(pool, node.mapped(), finished);
     const bool stop = stops_run(finished.outcome, context->options);
     report_result(std::move(finished), tally, writer);
     if (stop) return;  // tests still running are neither waited for nor reported
@@ -302,6 +208,6 @@ bool run_console(const RunOptions& options, std::span<const TestEntry> table) {
   return run_tests(options, table, *writer, concurrency);
 }
 
-bool detached_tests_running() { return live_test_threads.load() > 0; }
+bool detached_tests_running() { return WorkerPool::jobs_running(); }
 
 }  // namespace harness

@@ -58,7 +58,7 @@ struct RunTally {
   std::optional<Duration> exec_time;  // wall time of the whole run, set before run_finish
   std::vector<TestOutputPair> failures;       // Failed and FailedWithMessage ("note: ..." appended)
   std::vector<TestOutputPair> time_failures;  // TimeLimitExceeded
-  std::vector<TestOutputPair> successes;      // Ok
+  std::vector<TestOutputPair> successes;      // Ok; kept only when show_output is on
   std::vector<TestOutputPair> ignores;        // Ignored
   bool show_output = false;
 };

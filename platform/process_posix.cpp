@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -26,6 +27,22 @@ namespace {
 // little and a long one few system calls.
 constexpr std::size_t kFirstBlock = 64 * 1024;
 constexpr std::size_t kLargestBlock = 64 * 1024 * 1024;
+// The pipe size asked for on the runner's read ends: fewer, larger transfers for a child that
+// writes a lot. The system may refuse (a limit for unprivileged users); the default then stays.
+constexpr int kPipeSize = 1024 * 1024;
+// Memory of at least this size is asked to be backed by huge pages where the system offers them
+// on request: a gibibyte of output then costs hundreds of page faults instead of a quarter million.
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+// Asks for huge pages on the whole huge pages inside [data, data + size). Advice only: failure
+// (no such support) changes nothing but speed.
+void advise_huge_pages(void* data, std::size_t size) noexcept {
+  if (size < 2 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 struct Pipe {
   UniqueFd read;
@@ -39,6 +56,9 @@ Pipe make_pipe() {
   }
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
+
+// Enlarges a pipe the runner reads a child's output from; see kPipeSize.
+void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPIPE_SZ, kPipeSize); }
 
 std::error_code errno_code(int value) { return {value, std::system_category()}; }
 
@@ -160,6 +180,7 @@ class MappedBlock {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<char*>(p);
+    advise_huge_pages(data_, size_);
   }
   MappedBlock(MappedBlock&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)), size_(other.size_), used_(other.used_) {}
@@ -205,6 +226,7 @@ void read_all(const UniqueFd& fd, std::string& out) noexcept {
       }
     }
     out.reserve(total);
+    advise_huge_pages(out.data(), total);
     for (MappedBlock& block : blocks) {
       out.append(block.data(), block.used());
       block.release();
@@ -291,6 +313,8 @@ ProcessResult Command::run() const {
   Pipe in = make_pipe();
   Pipe out = make_pipe();
   Pipe err = make_pipe();
+  enlarge_pipe(out.read);
+  enlarge_pipe(err.read);
 
   std::vector<std::string> argv_strings;
   argv_strings.reserve(args_.size() + 1);

@@ -254,6 +254,28 @@ TEST_P(JoinRule, FailingAfterHandingOverOkTurnsTheOutcomeIntoAFailure) {
 INSTANTIATE_TEST_SUITE_P(Threads, JoinRule, ::testing::Values(1u, 2u),
                          [](const auto& info) { return "N" + std::to_string(info.param); });
 
+class ReusedWorkers : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(ReusedWorkers, EachTestRunsUnderItsOwnNameAndNoJobOutlivesTheRun) {
+  // More tests than workers, so workers run several tests one after another.
+  const harness::TestEntry table[] = {make_entry("first_fails", harness::test_body<&fails>),
+                                      make_entry("second_fails", harness::test_body<&fails>),
+                                      make_entry("third_fails", harness::test_body<&fails>),
+                                      make_entry("fourth_fails", harness::test_body<&fails>),
+                                      make_entry("fifth_fails", harness::test_body<&fails>)};
+  RecordingWriter writer;
+  EXPECT_FALSE(harness::run_tests(RunOptions{}, table, writer, GetParam()));
+  ASSERT_EQ(writer.results.size(), 5u);
+  for (const auto& result : writer.results) {
+    const std::string expected = "thread '" + result.name + "' (";
+    EXPECT_NE(result.captured_output.find(expected), std::string::npos) << result.captured_output;
+  }
+  EXPECT_FALSE(harness::detached_tests_running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ReusedWorkers, ::testing::Values(1u, 2u),
+                         [](const auto& info) { return "N" + std::to_string(info.param); });
+
 void prints_then_fails() {
   std::cout << "straight to the console\n";
   harness::fail("visible failure");

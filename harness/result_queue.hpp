@@ -1,0 +1,58 @@
+#pragma once
+// The hand-over of finished tests from the threads that run them to the coordinating thread.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "harness/outcome.hpp"
+#include "harness/spin_wait.hpp"
+
+namespace harness {
+
+// Finished tests with their ids, in the order they were handed over. Thread-safe.
+class ResultQueue {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Hands over the result of test `id`.
+  void push(std::size_t id, FinishedTest test) {
+    {
+      std::lock_guard lock(mutex_);
+      items_.emplace_back(id, std::move(test));
+      size_.store(items_.size(), std::memory_order_release);
+    }
+    ready_.notify_one();
+  }
+
+  // The next result, waiting at most until `deadline` when one is given; nullopt when the
+  // deadline passed first. Checks for a while before it sleeps: a short test's result usually
+  // arrives within microseconds.
+  std::optional<std::pair<std::size_t, FinishedTest>> pop(std::optional<Clock::time_point> deadline) {
+    spin_until([&] { return size_.load(std::memory_order_acquire) != 0; });
+    std::unique_lock lock(mutex_);
+    if (deadline) {
+      ready_.wait_until(lock, *deadline, [&] { return !items_.empty(); });
+    } else {
+      ready_.wait(lock, [&] { return !items_.empty(); });
+    }
+    if (items_.empty()) return std::nullopt;
+    auto item = std::move(items_.front());
+    items_.pop_front();
+    size_.store(items_.size(), std::memory_order_release);
+    return item;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::pair<std::size_t, FinishedTest>> items_;
+  std::atomic<std::size_t> size_{0};  // items_.size(), readable without the lock
+};
+
+}  // namespace harness
