@@ -1,7 +1,9 @@
 // Runs the yex binary with valid requests and checks what it stores and reports.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -156,6 +158,8 @@ TEST(StoredAlarm, DirectoriesAreCreatedForTheOwnerOnly) {
       run_yex({"new-alarm", "test-id", "+1h", "body"}, {{"KVR_HOME", nested.string()}});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(nested / "alarms" / "test-id.json"));
+#ifndef _WIN32
+  // Windows has no Unix permission bits to check.
   for (const std::filesystem::path& dir : {home.dir() / "deep", nested, nested / "alarms"}) {
     struct stat info {};
     ASSERT_EQ(::stat(dir.c_str(), &info), 0) << dir;
@@ -164,6 +168,7 @@ TEST(StoredAlarm, DirectoriesAreCreatedForTheOwnerOnly) {
   struct stat info {};
   ASSERT_EQ(::stat((nested / "alarms" / "test-id.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
 }
 
 TEST(StoreLocation, FallsBackToDotKvrInHomeWhenKvrHomeIsUnsetOrEmpty) {
