@@ -50,6 +50,9 @@ class Command {
   // An existing variable of the same name (compared without regard to case on Windows) is
   // replaced, never duplicated; a later call for the same name wins.
   Command& env(std::string name, std::string value);
+  // Removes a variable from the child's environment (same-name rule as env). Between env and
+  // unset_env for one name, the later call wins.
+  Command& unset_env(std::string name);
   // Bytes written whole to the child's standard input, which is then closed. Without input the
   // child's standard input is an empty pipe that ends at once.
   Command& input(std::string bytes) { input_ = std::move(bytes); return *this; }
@@ -57,6 +60,7 @@ class Command {
   const std::string& program() const { return program_; }
   const std::vector<std::string>& args() const { return args_; }
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
+  const std::vector<std::string>& env_removals() const { return unset_; }
   const std::optional<std::string>& input() const { return input_; }
 
   // Starts the child, writes the input on a writer thread (a failed write, e.g. because the child
@@ -69,13 +73,15 @@ class Command {
   std::string program_;
   std::vector<std::string> args_;
   std::vector<std::pair<std::string, std::string>> env_;
+  std::vector<std::string> unset_;
   std::optional<std::string> input_;
 };
 
-// The environment of the current process with `overrides` applied (same-name rule of
-// Command::env), in environment order, overridden variables in their original place and new ones
-// appended.
+// The environment of the current process without the variables named in `removals`, then with
+// `overrides` applied (same-name rule of Command::env), in environment order, overridden
+// variables in their original place and new ones appended.
 std::vector<std::pair<std::string, std::string>> merged_environment(
-    const std::vector<std::pair<std::string, std::string>>& overrides);
+    const std::vector<std::pair<std::string, std::string>>& overrides,
+    const std::vector<std::string>& removals = {});
 
 }  // namespace platform

@@ -22,6 +22,7 @@ std::string ExitStatus::debug() const {
 std::string SpawnError::debug() const { return error_debug(code()); }
 
 Command& Command::env(std::string name, std::string value) {
+  std::erase_if(unset_, [&](const std::string& removed) { return env_names_equal(removed, name); });
   const auto same = std::find_if(env_.begin(), env_.end(), [&](const auto& entry) {
     return env_names_equal(entry.first, name);
   });
@@ -33,9 +34,22 @@ Command& Command::env(std::string name, std::string value) {
   return *this;
 }
 
+Command& Command::unset_env(std::string name) {
+  std::erase_if(env_, [&](const auto& entry) { return env_names_equal(entry.first, name); });
+  const bool listed = std::any_of(unset_.begin(), unset_.end(), [&](const std::string& removed) {
+    return env_names_equal(removed, name);
+  });
+  if (!listed) unset_.push_back(std::move(name));
+  return *this;
+}
+
 std::vector<std::pair<std::string, std::string>> merged_environment(
-    const std::vector<std::pair<std::string, std::string>>& overrides) {
+    const std::vector<std::pair<std::string, std::string>>& overrides,
+    const std::vector<std::string>& removals) {
   std::vector<std::pair<std::string, std::string>> merged = environment();
+  for (const std::string& name : removals) {
+    std::erase_if(merged, [&](const auto& entry) { return env_names_equal(entry.first, name); });
+  }
   for (const auto& entry : overrides) {
     // The first same-name variable takes the new value in its place; any later one is dropped.
     bool replaced = false;

@@ -321,7 +321,7 @@ ProcessResult Command::run() const {
   argv_strings.push_back(program_);
   argv_strings.insert(argv_strings.end(), args_.begin(), args_.end());
   std::vector<std::string> env_strings;
-  for (auto& [name, value] : merged_environment(env_)) env_strings.push_back(name + "=" + value);
+  for (auto& [name, value] : merged_environment(env_, unset_)) env_strings.push_back(name + "=" + value);
   const std::vector<char*> argv = pointer_array(argv_strings);
   const std::vector<char*> envp = pointer_array(env_strings);
 

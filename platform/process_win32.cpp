@@ -67,9 +67,10 @@ class InheritList {
 
 // The environment block: "NAME=value" strings, each NUL-terminated, then one more NUL. Windows
 // expects the names in case-insensitive order.
-std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& overrides) {
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& overrides,
+                               const std::vector<std::string>& removals) {
   std::vector<std::pair<std::wstring, std::wstring>> variables;
-  for (const auto& [name, value] : merged_environment(overrides)) {
+  for (const auto& [name, value] : merged_environment(overrides, removals)) {
     variables.emplace_back(to_wide(name), to_wide(value));
   }
   std::stable_sort(variables.begin(), variables.end(), [](const auto& a, const auto& b) {
@@ -151,7 +152,7 @@ ProcessResult Command::run() const {
     throw SpawnError({ERROR_INVALID_NAME, std::system_category()}, "spawn " + program_);
   }
   std::wstring command_line = to_wide(line);
-  std::wstring environment = environment_block(env_);
+  std::wstring environment = environment_block(env_, unset_);
 
   Pipe in = make_pipe();
   Pipe out = make_pipe();

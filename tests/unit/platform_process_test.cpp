@@ -102,6 +102,36 @@ TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
   EXPECT_EQ(received, expected);
 }
 
+TEST(CommandRun, UnsetEnvRemovesInheritedVariablesAndTheLaterCallForANameWins) {
+  const std::vector<std::string> names = {"PLATFORM_TEST_GONE", "PLATFORM_TEST_BACK",
+                                          "PLATFORM_TEST_STAYS", "PLATFORM_TEST_SET_THEN_GONE",
+                                          "PLATFORM_TEST_CASE"};
+  for (const auto& name : names) platform_test::set_env(name, "inherited");
+  platform::Command command = child("print-env");
+  for (const auto& name : names) command.arg(name);
+  command.unset_env("PLATFORM_TEST_GONE").unset_env("PLATFORM_TEST_GONE");
+  command.unset_env("PLATFORM_TEST_BACK").env("PLATFORM_TEST_BACK", "again");
+  command.env("PLATFORM_TEST_SET_THEN_GONE", "v").unset_env("PLATFORM_TEST_SET_THEN_GONE");
+  command.unset_env("platform_test_case");  // names compare as the system compares them
+  EXPECT_EQ(command.env_overrides(),
+            (std::vector<std::pair<std::string, std::string>>{{"PLATFORM_TEST_BACK", "again"}}));
+
+  const platform::ProcessResult result = command.run();
+  // Only the child's environment changes.
+  EXPECT_EQ(platform::get_env("PLATFORM_TEST_GONE"), "inherited");
+  for (const auto& name : names) platform_test::unset_env(name);
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+#ifdef _WIN32
+  const std::string case_record = "PLATFORM_TEST_CASE";
+#else
+  const std::string case_record = "PLATFORM_TEST_CASE=inherited";
+#endif
+  EXPECT_EQ(records(result.out),
+            (std::vector<std::string>{"PLATFORM_TEST_GONE", "PLATFORM_TEST_BACK=again",
+                                      "PLATFORM_TEST_STAYS=inherited",
+                                      "PLATFORM_TEST_SET_THEN_GONE", case_record}));
+}
+
 TEST(CommandRun, MissingProgramIsASpawnError) {
   const auto dir = platform::TempDir::create();
   for (const std::string& program :

@@ -1,17 +1,19 @@
 #pragma once
 // Test helpers: run the built yex binary as a child process in a throw-away home directory.
 
-#include <sys/types.h>
-
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+
 namespace yex_test {
 
-// How one run of yex ended. `exit_code` is -1 when the child was killed by a signal.
+// How one run of yex ended. `exit_code` is -1 when the child was killed by a signal (POSIX).
 struct YexRun {
   int exit_code = -1;
   std::string out;
@@ -22,44 +24,39 @@ struct YexRun {
 // removes it.
 using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
-// A started yex child with its three standard streams on pipes. Start many, then finish each,
-// to run them at the same time.
+// A started yex child, run to completion by platform::Command on a thread of its own. Start
+// many, then finish each, to run them at the same time.
 class YexProcess {
  public:
   // Starts yex with `args`; `input` is written to its standard input, which is then closed.
   YexProcess(const std::vector<std::string>& args, const EnvChanges& env, std::string input);
   YexProcess(const YexProcess&) = delete;
   YexProcess& operator=(const YexProcess&) = delete;
-  ~YexProcess();
+  // Waits for a run that was never finished.
+  ~YexProcess() = default;
 
-  // Feeds the input, collects both output streams to their end and waits for the exit.
+  // Waits for the run to end and returns what it produced; rethrows platform::SpawnError when
+  // yex could not be started. Call at most once.
   YexRun finish();
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-  std::string input_;
+  std::future<platform::ProcessResult> result_;
 };
 
 // Runs yex to completion.
 YexRun run_yex(const std::vector<std::string>& args, const EnvChanges& env,
                const std::string& input = "");
 
-// A fresh directory from mkdtemp under the system's temporary directory, removed with its
-// content when the object ends.
+// A fresh directory under the system's temporary directory, removed with its content when the
+// object ends.
 class TempDir {
  public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
+  TempDir() : dir_(platform::TempDir::create("yex-test-")) {}
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
-  std::filesystem::path path_;
+  platform::TempDir dir_;
 };
 
 // A throw-away home for yex: HOME is the temporary directory, KVR_HOME its "kvr" subdirectory
