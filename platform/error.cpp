@@ -70,16 +70,6 @@ void append_hex(std::string& out, const char* format, unsigned value) {
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
-// The code point of a well-formed sequence of `length` bytes.
-char32_t decode(std::string_view sequence, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(sequence[i]); };
-  if (length == 1) return byte(0);
-  static constexpr unsigned char lead_mask[] = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t value = byte(0) & lead_mask[length];
-  for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(i) & 0x3F);
-  return value;
-}
-
 }  // namespace
 
 std::string error_kind_name(const std::error_code& error) {
@@ -113,7 +103,7 @@ std::string debug_quote(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    const char32_t code_point = decode(text, length);
+    const char32_t code_point = decode_utf8_sequence(text, length);
     switch (code_point) {
       case U'"': out += "\\\""; break;
       case U'\\': out += "\\\\"; break;

@@ -35,15 +35,6 @@ std::size_t encoded_surrogate_length(std::string_view text) {
   return surrogate ? 3 : 0;
 }
 
-char32_t decode(std::string_view text, std::size_t length) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (length == 1) return byte(0);
-  static constexpr unsigned char lead_mask[] = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t value = byte(0) & lead_mask[length];
-  for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(i) & 0x3F);
-  return value;
-}
-
 }  // namespace
 
 std::u16string utf8_to_utf16(std::string_view text) {
@@ -57,7 +48,7 @@ std::u16string utf8_to_utf16(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    const char32_t c = decode(text, length);
+    const char32_t c = decode_utf8_sequence(text, length);
     if (c >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
