@@ -37,38 +37,51 @@ void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_runni
 void PrettyWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
                                std::optional<Duration> exec_time, std::string_view,
                                const RunTally&) {
-  if (multi_threaded_) out_->write(name_piece(entry));
+  std::string word;
+  Color color = Color::red;
   switch (outcome.kind) {
     case TestOutcome::Kind::Ok:
-      write_colored(*out_, "ok", Color::green, use_color_);
+      word = "ok";
+      color = Color::green;
       break;
     case TestOutcome::Kind::Failed:
     case TestOutcome::Kind::FailedWithMessage:
-      write_colored(*out_, "FAILED", Color::red, use_color_);
+      word = "FAILED";
       break;
-    case TestOutcome::Kind::Ignored: {
-      std::string word = "ignored";
+    case TestOutcome::Kind::Ignored:
+      word = "ignored";
       if (entry.has_ignore_message) {
         word += ", ";
         word += entry.ignore_message;
       }
-      write_colored(*out_, word, Color::yellow, use_color_);
+      color = Color::yellow;
       break;
-    }
     case TestOutcome::Kind::TimeLimitExceeded:
-      write_colored(*out_, "FAILED (time limit exceeded)", Color::red, use_color_);
+      word = "FAILED (time limit exceeded)";
       break;
   }
-  if (time_options_ && exec_time) write_time_annotation(entry, *exec_time);
+  const bool annotate = time_options_ && exec_time;
+  if (!use_color_) {
+    // Without colour the rest of the line is one piece of text: one write instead of three.
+    std::string line = multi_threaded_ ? name_piece(entry) : std::string();
+    line += word;
+    if (annotate) line += time_annotation(*exec_time);
+    line += '\n';
+    out_->write(line);
+    return;
+  }
+  if (multi_threaded_) out_->write(name_piece(entry));
+  write_colored(*out_, word, color, true);
+  if (annotate) write_colored_time_annotation(entry, *exec_time);
   out_->write("\n");
 }
 
-void PrettyWriter::write_time_annotation(const TestEntry& entry, Duration exec_time) {
-  const std::string text = " <" + format_seconds(exec_time, 3) + ">";
-  if (!use_color_) {
-    out_->write(text);
-    return;
-  }
+std::string PrettyWriter::time_annotation(Duration exec_time) {
+  return " <" + format_seconds(exec_time, 3) + ">";
+}
+
+void PrettyWriter::write_colored_time_annotation(const TestEntry& entry, Duration exec_time) {
+  const std::string text = time_annotation(exec_time);
   const TimeThresholds limits = time_options_->thresholds_for(entry.kind);
   if (exec_time >= limits.critical) {
     write_colored(*out_, text, Color::red, true);

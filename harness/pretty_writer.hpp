@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "harness/output.hpp"
 #include "harness/report_writer.hpp"
@@ -30,7 +31,10 @@ class PrettyWriter final : public ReportWriter {
   bool run_finish(const RunTally& tally) override;
 
  private:
-  void write_time_annotation(const TestEntry& entry, Duration exec_time);
+  // " <{seconds}>" for a test's execution time.
+  static std::string time_annotation(Duration exec_time);
+  // The annotation in red or yellow once the time reaches the test kind's thresholds.
+  void write_colored_time_annotation(const TestEntry& entry, Duration exec_time);
 
   std::unique_ptr<ConsoleOutput> out_;
   bool use_color_;

@@ -22,11 +22,15 @@ class ResultQueue {
 
   // Hands over the result of test `id`.
   void push(std::size_t id, FinishedTest test) {
+    std::size_t size = 0;
     {
       std::lock_guard lock(mutex_);
       items_.emplace_back(id, std::move(test));
-      size_.store(items_.size(), std::memory_order_release);
+      size = items_.size();
     }
+    // Published after the lock is released: a consumer spinning on it then finds the lock free
+    // instead of blocking on it.
+    size_.store(size, std::memory_order_release);
     ready_.notify_one();
   }
 

@@ -121,10 +121,12 @@ std::optional<std::size_t> WorkerPool::start(std::size_t id, const TestEntry& en
   {
     std::lock_guard lock(worker.mutex);
     worker.job = Worker::Job{id, entry};
-    worker.signalled.store(true, std::memory_order_release);
     worker.busy = true;
     worker.failed_after_result = false;
   }
+  // Signalled after the lock is released, so that a worker spinning on the flag finds the lock
+  // free rather than going to sleep on it.
+  worker.signalled.store(true, std::memory_order_release);
   worker.wake.notify_one();
   return index;
 }
