@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/output_bytes.hpp"
+
 namespace platform {
 
 // How a child ended. On Windows, and for a normal exit on POSIX, `code` holds the 32-bit exit
@@ -28,8 +30,8 @@ struct ExitStatus {
 // What one run of a child produced.
 struct ProcessResult {
   ExitStatus status;
-  std::string out;  // every byte the child wrote to standard output
-  std::string err;  // every byte the child wrote to standard error
+  OutputBytes out;  // every byte the child wrote to standard output
+  OutputBytes err;  // every byte the child wrote to standard error
 };
 
 // The child could not be started. `debug()` gives the error's diagnostic form (error_debug).

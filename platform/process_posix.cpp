@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 #include <utility>
@@ -20,13 +21,20 @@
 #include "platform/process_os.hpp"
 #include "platform/unique_fd_posix.hpp"
 
+#if defined(__SANITIZE_THREAD__)
+#define PLATFORM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLATFORM_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace platform {
 namespace {
 
-// Output is read into blocks that start small and double up to a cap, so a short output costs
-// little and a long one few system calls.
+// Output is read into an area that starts small and doubles, so a short output costs little and a
+// long one few system calls.
 constexpr std::size_t kFirstBlock = 64 * 1024;
-constexpr std::size_t kLargestBlock = 64 * 1024 * 1024;
 // The pipe size asked for on the runner's read ends: fewer, larger transfers for a child that
 // writes a lot. The system may refuse (a limit for unprivileged users); the default then stays.
 constexpr int kPipeSize = 1024 * 1024;
@@ -172,70 +180,90 @@ class ThreadGroup {
   std::size_t count_ = 0;
 };
 
-// Anonymous memory straight from the system: pages cost nothing until they are written, and the
-// whole block goes back to the system when it is released.
-class MappedBlock {
+// Anonymous memory straight from the system that grows in place or moves without copying
+// (the system remaps its pages): pages cost nothing until they are written, and the whole area
+// goes back to the system with its last owner.
+class GrowingMapping {
  public:
-  explicit MappedBlock(std::size_t size) : size_(size) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  GrowingMapping() = default;
+  GrowingMapping(const GrowingMapping&) = delete;
+  GrowingMapping& operator=(const GrowingMapping&) = delete;
+  ~GrowingMapping() {
+    if (data_ != nullptr) ::munmap(data_, capacity_);
+  }
+
+  char* free_space() { return data_ + used_; }
+  std::size_t free_size() const { return capacity_ - used_; }
+  void add_used(std::size_t n) { used_ += n; }
+
+  // Makes room for more bytes: the first area is small, each next one twice the size.
+  void grow() {
+    const std::size_t capacity = capacity_ == 0 ? kFirstBlock : capacity_ * 2;
+    void* p = MAP_FAILED;
+    if (data_ == nullptr) {
+      p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    } else {
+#if defined(__linux__) && !defined(PLATFORM_THREAD_SANITIZER)
+      p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+#else
+      // Without mremap, or under ThreadSanitizer, which does not follow pages that mremap moves
+      // (their old accesses would look like races): a new area and one copy.
+      p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        std::memcpy(p, data_, used_);
+        ::munmap(data_, capacity_);
+      }
+#endif
+    }
     if (p == MAP_FAILED) throw std::bad_alloc();
     data_ = static_cast<char*>(p);
-    advise_huge_pages(data_, size_);
+    capacity_ = capacity;
+    advise_huge_pages(data_, capacity_);
   }
-  MappedBlock(MappedBlock&& other) noexcept
-      : data_(std::exchange(other.data_, nullptr)), size_(other.size_), used_(other.used_) {}
-  MappedBlock& operator=(MappedBlock&&) = delete;
-  ~MappedBlock() { release(); }
 
-  const char* data() const { return data_; }
-  std::size_t used() const { return used_; }
-  char* free_space() { return data_ + used_; }
-  std::size_t free_size() const { return size_ - used_; }
-  void add_used(std::size_t n) { used_ += n; }
-  void release() noexcept {
-    if (data_ != nullptr) ::munmap(std::exchange(data_, nullptr), size_);
+  // The bytes read, owned by the result from now on; the unused tail is given back.
+  OutputBytes release() && {
+    if (used_ == 0) return {};
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t kept = (used_ + page - 1) / page * page;
+    if (kept < capacity_) {
+      ::munmap(data_ + kept, capacity_ - kept);
+      capacity_ = kept;
+    }
+    char* data = std::exchange(data_, nullptr);
+    const std::size_t mapped = std::exchange(capacity_, 0);
+    const std::size_t size = std::exchange(used_, 0);
+    std::shared_ptr<const void> owner(data, [mapped](const void* p) {
+      ::munmap(const_cast<void*>(p), mapped);
+    });
+    return OutputBytes(std::move(owner), data, size);
   }
 
  private:
   char* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::size_t used_ = 0;
 };
 
-// Reads `fd` to its end into `out`. The bytes are gathered in blocks and then copied once into a
-// string of exactly their size, each block released as soon as it is copied: the output is held
-// about once (never in a doubled buffer) and copied once. A read error leaves `out` empty.
-void read_all(const UniqueFd& fd, std::string& out) noexcept {
+// Reads `fd` to its end into `out`, straight into memory that `out` then owns: the output is held
+// once and never copied. A read error leaves `out` empty.
+void read_all(const UniqueFd& fd, OutputBytes& out) noexcept {
   try {
-    std::vector<MappedBlock> blocks;
-    std::size_t total = 0;
+    GrowingMapping bytes;
     for (;;) {
-      if (blocks.empty() || blocks.back().free_size() == 0) {
-        const std::size_t doublings = std::min<std::size_t>(blocks.size(), 10);
-        blocks.emplace_back(std::min(kFirstBlock << doublings, kLargestBlock));
-      }
-      MappedBlock& block = blocks.back();
-      const ssize_t n = ::read(fd.get(), block.free_space(), block.free_size());
+      if (bytes.free_size() == 0) bytes.grow();
+      const ssize_t n = ::read(fd.get(), bytes.free_space(), bytes.free_size());
       if (n > 0) {
-        block.add_used(static_cast<std::size_t>(n));
-        total += static_cast<std::size_t>(n);
+        bytes.add_used(static_cast<std::size_t>(n));
       } else if (n == 0) {
-        break;
+        out = std::move(bytes).release();
+        return;
       } else if (errno != EINTR) {
         return;
       }
     }
-    out.reserve(total);
-    advise_huge_pages(out.data(), total);
-    for (MappedBlock& block : blocks) {
-      out.append(block.data(), block.used());
-      block.release();
-    }
-    return;
   } catch (...) {  // out of memory: treated like a read error
   }
-  out.clear();
-  out.shrink_to_fit();
 }
 
 // Writes `bytes` whole to `fd`; stops quietly at the first error (e.g. EPIPE when the child has

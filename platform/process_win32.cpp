@@ -111,23 +111,23 @@ class ThreadGroup {
 
 // Reads `pipe` to its end into `out`. A read error other than the end of the pipe leaves `out`
 // empty.
-void read_all(const UniqueHandle& pipe, std::string& out) noexcept {
+void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
   try {
+    std::string bytes;
     std::size_t used = 0;
     for (;;) {
-      if (out.size() - used < kReadChunk) out.resize(std::max(out.size() * 2, used + kReadChunk));
+      if (bytes.size() - used < kReadChunk) bytes.resize(std::max(bytes.size() * 2, used + kReadChunk));
       DWORD got = 0;
-      if (!::ReadFile(pipe.get(), out.data() + used, kReadChunk, &got, nullptr)) {
-        if (::GetLastError() != ERROR_BROKEN_PIPE) break;  // the writer closed: end of output
-        out.resize(used);
+      if (!::ReadFile(pipe.get(), bytes.data() + used, kReadChunk, &got, nullptr)) {
+        if (::GetLastError() != ERROR_BROKEN_PIPE) return;  // the writer closed: end of output
+        bytes.resize(used);
+        out = OutputBytes(std::move(bytes));
         return;
       }
       used += got;
     }
   } catch (...) {  // out of memory: treated like a read error
   }
-  out.clear();
-  out.shrink_to_fit();
 }
 
 // Writes `bytes` whole to `pipe`; stops quietly at the first error (the child ended without

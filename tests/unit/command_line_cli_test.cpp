@@ -32,7 +32,7 @@ SuiteRun run_suite(const std::vector<std::string>& args, const Env& env = {}) {
   command.env("BIN_EXE_yex", YEX_EXE);
   for (const auto& [name, value] : env) command.env(name, value);
   const auto result = command.run();
-  return SuiteRun{result.status.code.value_or(-1), result.out, result.err};
+  return SuiteRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
 }
 
 // The failure report of a fatal stop on the coordinating thread, with its thread id and source

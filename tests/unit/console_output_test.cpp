@@ -38,7 +38,7 @@ TEST(ConsoleOutput, ForcedColourOnRedirectedOutputWithoutTermIsPlain) {
                             .env("BIN_EXE_yex", YEX_EXE)
                             .run();
     EXPECT_TRUE(result.status.success()) << color << ": " << result.err;
-    return golden::mask(result.out, golden::variable_parts());
+    return golden::mask(result.out.str(), golden::variable_parts());
   };
   const std::string always = run("always");
   EXPECT_EQ(always.find('\x1b'), std::string::npos) << always;

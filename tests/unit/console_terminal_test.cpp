@@ -126,7 +126,7 @@ TEST(ConsoleTerminal, RedirectedOutputIsPlainUnlessColourIsForced) {
   auto run = [](std::string color) {
     platform::Command command(FIXTURE_EXE);
     command.arg(std::move(color)).env("TERM", "xterm-256color");
-    return command.run().out;
+    return command.run().out.str();
   };
   const std::string automatic = run("--color=auto");
   EXPECT_NE(automatic.find("test fails ... FAILED\n"), std::string::npos) << automatic;

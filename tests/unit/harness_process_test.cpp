@@ -35,7 +35,7 @@ ChildRun run_fixture(const std::vector<std::string>& args, const std::string& re
   for (const auto& arg : args) joined += (joined.empty() ? "" : " ") + arg;
   command.env("FIXTURE_ARGS", joined);
   const platform::ProcessResult result = command.run();
-  return ChildRun{result.status, result.out, result.err};
+  return ChildRun{result.status, result.out.str(), result.err.str()};
 }
 
 std::size_t count(const std::string& text, const std::string& piece) {

@@ -35,7 +35,7 @@ TEST(IntakeConsoleGolden, WholeReports) {
     const auto run = command.run();
     EXPECT_EQ(run.status.code, c.status) << c.golden << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << c.golden;
-    EXPECT_TRUE(golden::matches(c.golden, golden::mask(run.out, golden::variable_parts())));
+    EXPECT_TRUE(golden::matches(c.golden, golden::mask(run.out.str(), golden::variable_parts())));
   }
 }
 

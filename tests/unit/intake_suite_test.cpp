@@ -56,7 +56,7 @@ class SuiteRunner {
     command.env("BACKTRACE", "0");
     for (const auto& [name, value] : env) command.env(name, value);
     const auto result = command.run();
-    return SuiteRun{result.status.code.value_or(-1), result.out, result.err};
+    return SuiteRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
   }
 
   // Names left in the temporary directory by the runs so far.

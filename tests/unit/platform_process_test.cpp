@@ -41,6 +41,24 @@ TEST(CommandRun, InputIsDeliveredWholeThenEndOfInput) {
   EXPECT_TRUE(result.out == input);
 }
 
+TEST(CommandRun, OutputIsExactAtTheSizesWhereItsMemoryGrows) {
+  // The output area starts at 64 KiB and doubles: sizes just below, at and above the steps.
+  for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                                 std::size_t{65537}, std::size_t{196608}, std::size_t{196609}}) {
+    std::string input(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) input[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    platform::OutputBytes kept;
+    {
+      const platform::ProcessResult result = child("cat").input(input).run();
+      ASSERT_TRUE(result.status.success()) << result.status.debug();
+      kept = result.out;
+    }
+    // The copy still holds the bytes after the result is gone.
+    ASSERT_EQ(kept.size(), size);
+    EXPECT_TRUE(kept == input) << "size " << size;
+  }
+}
+
 TEST(CommandRun, WithoutInputOrEmptyInputTheChildSeesEndAtOnce) {
   for (auto command : {child("cat"), child("cat").input("")}) {
     const platform::ProcessResult result = command.run();

@@ -97,7 +97,7 @@ std::string xpath_string(const std::string& document, const std::string& expr) {
   const auto result =
       run(platform::Command(XMLLINT_EXE).arg("--xpath").arg("string(" + expr + ")").arg(file.path()));
   EXPECT_TRUE(result.status.success()) << "xmllint --xpath " << expr << ": " << result.err;
-  std::string value = result.out;
+  std::string value = result.out.str();
   // xmllint ends what it prints with a line feed of its own.
   if (!value.empty() && value.back() == '\n') value.pop_back();
   return value;

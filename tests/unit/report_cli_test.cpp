@@ -35,7 +35,7 @@ FixtureRun run_suite(const std::vector<std::string>& args, const std::string& cl
   command.env("BIN_EXE_yex", cli);
   if (!mode.empty()) command.env("STAND_IN_MODE", mode);
   const auto result = command.run();
-  return FixtureRun{result.status.code.value_or(-1), result.out, result.err};
+  return FixtureRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
 }
 
 std::string masked(const std::string& text) { return golden::mask(text, golden::variable_parts()); }

@@ -26,7 +26,7 @@ YexProcess::YexProcess(const std::vector<std::string>& args, const EnvChanges& e
 YexRun YexProcess::finish() {
   platform::ProcessResult result = result_.get();
   return YexRun{result.status.code ? static_cast<int>(*result.status.code) : -1,
-                std::move(result.out), std::move(result.err)};
+                result.out.str(), result.err.str()};
 }
 
 YexRun run_yex(const std::vector<std::string>& args, const EnvChanges& env,
