@@ -1,8 +1,10 @@
 /* The floor for draining a child's output: spawns CHILD ARGS... with standard output and standard
  * error on pipes and reads both with poll() on one thread until both end. Prints the byte count.
- *   drain_floor [--pipe-size BYTES] [--keep] CHILD [ARGS...]
+ *   drain_floor [--pipe-size BYTES] [--keep | --keep-mapped] CHILD [ARGS...]
  * --pipe-size sets both pipes' capacity (F_SETPIPE_SZ); --keep holds every byte in a growing
- * buffer per stream (realloc) instead of discarding it, as a runner that returns the output must. */
+ * buffer per stream (realloc) instead of discarding it, as a runner that returns the output must;
+ * --keep-mapped holds them in one large reserved mapping per stream backed by huge pages, read
+ * into directly: the cheapest way to keep the bytes in fresh memory (no copy, no regrowth). */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +31,15 @@ int main(int argc, char** argv) {
       pipe_size = strtol(argv[++arg], NULL, 10);
     } else if (strcmp(argv[arg], "--keep") == 0) {
       keep = 1;
+    } else if (strcmp(argv[arg], "--keep-mapped") == 0) {
+      keep = 2;
     } else {
       fprintf(stderr, "drain_floor: unknown option %s\n", argv[arg]);
       return 2;
     }
   }
   if (arg >= argc) {
-    fputs("usage: drain_floor [--pipe-size BYTES] [--keep] CHILD [ARGS...]\n", stderr);
+    fputs("usage: drain_floor [--pipe-size BYTES] [--keep | --keep-mapped] CHILD [ARGS...]\n", stderr);
     return 2;
   }
   int out[2], err[2];
@@ -61,7 +66,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       struct Sink* s = &sinks[i];
-      if (keep && s->capacity - s->size < sizeof buffer) {
+      if (keep == 2 && s->data == NULL) {
+        /* Address space only: pages are allocated (and zeroed) as the reads reach them. */
+        s->capacity = (size_t)64 << 30;
+        s->data = mmap(NULL, s->capacity, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (s->data == MAP_FAILED) return perror("mmap"), 1;
+        madvise(s->data, s->capacity, MADV_HUGEPAGE);
+      }
+      if (keep == 1 && s->capacity - s->size < sizeof buffer) {
         s->capacity = s->capacity ? s->capacity * 2 : sizeof buffer;
         s->data = realloc(s->data, s->capacity);
         if (!s->data) return perror("realloc"), 1;
@@ -81,7 +94,9 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(pid, &status, 0);
   printf("%llu\n", total);
-  free(sinks[0].data);
-  free(sinks[1].data);
+  if (keep == 1) {
+    free(sinks[0].data);
+    free(sinks[1].data);
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -8,6 +8,8 @@ drained by our child-process runner and by two floors, side by side in one run.
   C floor            bench/drain_floor.c: posix_spawn, one thread polling both pipes, bytes discarded
   C floor, 1 MiB     the same with both pipes enlarged to 1 MiB (F_SETPIPE_SZ)
   C floor, kept      the same keeping every byte in a realloc'd buffer per stream
+  C floor, mapped    the same keeping every byte in one reserved huge-page mapping per stream, read
+                     into directly: the cheapest way to keep the bytes in fresh memory
   runner             bench/drain_runner.cpp: platform::Command::run, which keeps every byte
 Throughput is the total bytes over the median wall time, compared with both C floors: the one that
 discards the bytes and the one that keeps them (the fair floor for a runner that must return
@@ -35,6 +37,7 @@ def main():
         "C floor": ([floor, *child], None),
         "C floor, 1 MiB pipes": ([floor, "--pipe-size", "1048576", *child], None),
         "C floor, bytes kept": ([floor, "--keep", *child], None),
+        "C floor, kept mapped": ([floor, "--keep-mapped", *child], None),
         "runner": ([bc.BIN / "drain_runner", *child], None),
     }
 
