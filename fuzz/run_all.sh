@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang into build/fuzz and runs each for SECONDS (default 60).
 # New inputs go to build/fuzz/corpus/<target>; the seeds in fuzz/corpus/<target> are read only.
-# A crash leaves its input in build/fuzz/artifacts/<target>/ and makes the script fail: fix the
+# A target's standard output (e.g. the help text that parse_run_options prints for -h) is dropped;
+# libFuzzer reports on standard error. A crash leaves its input in build/fuzz/artifacts/<target>/ and makes the script fail: fix the
 # fault and copy the input into fuzz/corpus/<target>/ as a regression case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ for target in "${targets[@]}"; do
   printf '\n==== fuzzing %s for %ss ====\n' "$target" "$seconds"
   if ! "$build/bin/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
-      "$build/corpus/$target" "fuzz/corpus/$target"; then
+      "$build/corpus/$target" "fuzz/corpus/$target" >/dev/null; then
     failed+=("$target")
   fi
 done
