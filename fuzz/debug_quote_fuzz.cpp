@@ -8,24 +8,11 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_text.hpp"
 #include "platform/error.hpp"
 #include "platform/utf8.hpp"
 
 namespace {
-
-std::optional<unsigned> parse_hex(std::string_view digits) {
-  if (digits.empty() || digits.size() > 6) return std::nullopt;
-  unsigned value = 0;
-  for (char c : digits) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  return value;
-}
 
 void append_utf8(std::string& out, unsigned cp) {
   if (cp < 0x80) {

@@ -8,16 +8,10 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
+#include "fuzz_text.hpp"
 #include "harness/json_text.hpp"
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Decodes JSON string content (what stands between the quotes); nothing when it is not valid.
 std::optional<std::string> parse_json_string_content(std::string_view text) {
@@ -42,15 +36,10 @@ std::optional<std::string> parse_json_string_content(std::string_view text) {
       case 't': out += '\t'; break;
       case 'u': {
         if (text.size() - i < 5) return std::nullopt;
-        unsigned value = 0;
-        for (std::size_t k = 1; k <= 4; ++k) {
-          const int digit = hex_value(text[i + k]);
-          if (digit < 0) return std::nullopt;
-          value = value * 16 + static_cast<unsigned>(digit);
-        }
+        const auto value = parse_hex(text.substr(i + 1, 4));
         // Only ASCII control characters are ever escaped this way.
-        if (value >= 0x80) return std::nullopt;
-        out += static_cast<char>(value);
+        if (!value || *value >= 0x80) return std::nullopt;
+        out += static_cast<char>(*value);
         i += 4;
         break;
       }

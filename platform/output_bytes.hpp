@@ -58,9 +58,4 @@ class OutputBytes {
   size_type size_ = 0;
 };
 
-inline std::string operator+(std::string a, const OutputBytes& b) { return a.append(b.view()); }
-inline std::string operator+(const OutputBytes& a, std::string_view b) {
-  return a.str().append(b);
-}
-
 }  // namespace platform

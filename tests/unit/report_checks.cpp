@@ -57,7 +57,7 @@ SchemaVerdict validate_json_events(const std::string& text) {
                               .arg(VALIDATOR_SCRIPT)
                               .arg(JSON_SCHEMA_FILE)
                               .arg(lines.path()));
-  return SchemaVerdict{result.status.success(), result.out + result.err};
+  return SchemaVerdict{result.status.success(), result.out.str() + result.err.str()};
 }
 
 ::testing::AssertionResult valid_json_events(const std::string& text) {
