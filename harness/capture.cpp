@@ -1,15 +1,30 @@
 #include "harness/capture.hpp"
 
+#include <chrono>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <streambuf>
+#include <thread>
 
 #include "platform/system.hpp"
 
 namespace harness {
 namespace {
 
-thread_local std::string* tls_capture = nullptr;
+thread_local CaptureBuffer* tls_capture = nullptr;
+
+// The capture buffers alive, by the operating system's id of the thread that owns each.
+std::mutex live_mutex;
+std::map<std::uint64_t, CaptureBuffer*>& live_buffers() {
+  static auto* buffers = new std::map<std::uint64_t, CaptureBuffer*>;  // used until the very end
+  return *buffers;
+}
+
+void append(CaptureBuffer& buffer, std::string_view bytes) {
+  std::lock_guard lock(buffer.mutex);
+  buffer.bytes.append(bytes);
+}
 
 // Unbuffered: every piece is handed on at once, so captured output keeps the order in which the
 // test wrote to standard output and standard error.
@@ -32,7 +47,7 @@ class DispatchBuf : public std::streambuf {
  private:
   void emit(std::string_view bytes) {
     if (tls_capture != nullptr) {
-      tls_capture->append(bytes);
+      append(*tls_capture, bytes);
     } else if (is_stderr_) {
       (void)platform::write_stderr(bytes);  // nowhere to report a failed diagnostic write
     } else {
@@ -58,25 +73,47 @@ void install_capture_streams() {
   });
 }
 
-CaptureScope::CaptureScope() { tls_capture = &buffer_; }
-
-CaptureScope::~CaptureScope() {
-  if (active_) tls_capture = nullptr;
+CaptureScope::CaptureScope() : thread_id_(platform::current_thread_id()) {
+  tls_capture = &buffer_;
+  std::lock_guard lock(live_mutex);
+  live_buffers()[thread_id_] = &buffer_;
 }
+
+CaptureScope::~CaptureScope() { (void)finish(); }
 
 std::string CaptureScope::finish() {
   if (active_) {
     tls_capture = nullptr;
     active_ = false;
+    std::lock_guard lock(live_mutex);
+    live_buffers().erase(thread_id_);
   }
-  return std::move(buffer_);
+  std::lock_guard lock(buffer_.mutex);
+  return std::move(buffer_.bytes);
 }
 
-std::string* current_capture_buffer() { return tls_capture; }
+CaptureBuffer* current_capture_buffer() { return tls_capture; }
+
+std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
+  std::lock_guard lock(live_mutex);
+  const auto found = live_buffers().find(thread_id);
+  if (found == live_buffers().end()) return std::nullopt;
+  CaptureBuffer& buffer = *found->second;
+  // A thread that crashed while appending holds its lock for good: give up after a while.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (buffer.mutex.try_lock()) {
+      std::string copy = buffer.bytes;
+      buffer.mutex.unlock();
+      return copy;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
 
 void write_thread_stderr(std::string_view bytes) {
   if (tls_capture != nullptr) {
-    tls_capture->append(bytes);
+    append(*tls_capture, bytes);
   } else {
     (void)platform::write_stderr(bytes);  // nowhere to report a failed diagnostic write
   }
@@ -84,7 +121,7 @@ void write_thread_stderr(std::string_view bytes) {
 
 void write_thread_stdout(std::string_view bytes) {
   if (tls_capture != nullptr) {
-    tls_capture->append(bytes);
+    append(*tls_capture, bytes);
   } else {
     (void)platform::write_stdout(bytes);
   }

@@ -6,6 +6,9 @@
 // or standard error. Writes that bypass the C++ streams (printf, raw file descriptors) are not
 // captured.
 
+#include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,13 @@ namespace harness {
 
 // Installs the dispatching stream buffers on std::cout and std::cerr. Idempotent and thread-safe.
 void install_capture_streams();
+
+// The bytes one test has written so far, shared under a lock between the test's thread, which
+// appends, and a run that stops while the test is still running, which copies them.
+struct CaptureBuffer {
+  std::mutex mutex;
+  std::string bytes;
+};
 
 // While alive, everything the calling thread writes to std::cout or std::cerr (and the failure
 // report of a failed check) lands, in order, in one buffer. Not nestable.
@@ -27,7 +37,8 @@ class CaptureScope {
   std::string finish();
 
  private:
-  std::string buffer_;
+  CaptureBuffer buffer_;
+  std::uint64_t thread_id_;
   bool active_ = true;
 };
 
@@ -38,6 +49,11 @@ void write_thread_stderr(std::string_view bytes);
 void write_thread_stdout(std::string_view bytes);
 
 // The calling thread's capture buffer, or nullptr when it captures nothing.
-std::string* current_capture_buffer();
+CaptureBuffer* current_capture_buffer();
+
+// A copy of what the thread with the operating system's id `thread_id` has captured so far, or
+// nullopt when it captures nothing or its buffer stays locked (a thread that crashed while
+// appending).
+std::optional<std::string> captured_so_far(std::uint64_t thread_id);
 
 }  // namespace harness

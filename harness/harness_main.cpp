@@ -9,7 +9,9 @@
 #include "harness/execution.hpp"
 #include "harness/io_error.hpp"
 #include "harness/list_tests.hpp"
+#include "harness/run_stop.hpp"
 #include "harness/termination.hpp"
+#include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
@@ -53,13 +55,27 @@ int run_with_options(const RunOptions& options, std::span<const TestEntry> table
 
 void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
   platform::init_process();
+  watch_run_stops();
   install_capture_streams();
   install_terminate_handler();
   set_current_thread_name("main");
   const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
-  const int status = run_harness(arguments, table);
-  // Tests that a fail-fast stop left running must not see the process's statics torn down.
-  if (detached_tests_running()) std::_Exit(status);
+  int status = 0;
+  try {
+    status = run_harness(arguments, table);
+  } catch (const RunInterrupted& interrupted) {
+    if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
+    (void)platform::write_stderr(stop_notice(interrupted));
+    platform::end_by_request(interrupted.request);
+  }
+  if (detached_tests_running()) {
+    // A test that a stop left running and that did not end in time: what it started is ended and
+    // its sandbox home removed here, and it must not see the process's statics torn down.
+    platform::refuse_children(true);
+    platform::end_children();
+    platform::remove_temp_dirs();
+    std::_Exit(status);
+  }
   std::exit(status);
 }
 

@@ -34,17 +34,28 @@ class ResultQueue {
     ready_.notify_one();
   }
 
+  // Ends the current or next wait of pop early, without a result. Safe from any thread.
+  void wake() {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    ready_.notify_all();
+  }
+
   // The next result, waiting at most until `deadline` when one is given; nullopt when the
-  // deadline passed first. Checks for a while before it sleeps: a short test's result usually
-  // arrives within microseconds.
+  // deadline passed first or wake was called. Checks for a while before it sleeps: a short test's
+  // result usually arrives within microseconds.
   std::optional<std::pair<std::size_t, FinishedTest>> pop(std::optional<Clock::time_point> deadline) {
     spin_until([&] { return size_.load(std::memory_order_acquire) != 0; });
     std::unique_lock lock(mutex_);
+    const auto ready = [&] { return !items_.empty() || woken_; };
     if (deadline) {
-      ready_.wait_until(lock, *deadline, [&] { return !items_.empty(); });
+      ready_.wait_until(lock, *deadline, ready);
     } else {
-      ready_.wait(lock, [&] { return !items_.empty(); });
+      ready_.wait(lock, ready);
     }
+    woken_ = false;
     if (items_.empty()) return std::nullopt;
     auto item = std::move(items_.front());
     items_.pop_front();
@@ -56,6 +67,7 @@ class ResultQueue {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::pair<std::size_t, FinishedTest>> items_;
+  bool woken_ = false;
   std::atomic<std::size_t> size_{0};  // items_.size(), readable without the lock
 };
 

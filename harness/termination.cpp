@@ -38,8 +38,9 @@ std::atomic<bool> terminating{false};
   }
   const auto held = platform::hold_standard_streams();
   try {
-    if (std::string* captured = current_capture_buffer(); captured != nullptr) {
-      (void)platform::write_stdout(*captured);  // the process is ending: nowhere to report to
+    if (CaptureBuffer* captured = current_capture_buffer(); captured != nullptr) {
+      // The process is ending: nowhere to report a failed write to.
+      (void)platform::write_stdout(captured->bytes);
     }
     (void)platform::write_stderr(report_termination());
   } catch (...) {

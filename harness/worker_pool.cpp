@@ -11,6 +11,7 @@
 #include "harness/execution.hpp"
 #include "harness/spin_wait.hpp"
 #include "platform/error.hpp"
+#include "platform/system.hpp"
 
 namespace harness {
 namespace {
@@ -36,10 +37,13 @@ struct WorkerPool::Worker {
   bool busy = false;  // a job was given and is not done yet
   bool failed_after_result = false;
   bool stop = false;
+  std::atomic<std::uint64_t> thread_id{0};
 };
 
 void WorkerPool::run_worker(const std::shared_ptr<Worker>& worker,
                             const std::shared_ptr<RunContext>& context) {
+  worker->thread_id.store(platform::current_thread_id());
+  platform::prepare_thread_for_crashes();
   for (;;) {
     std::optional<Worker::Job> job;
     // The next job usually comes as soon as the coordinating thread has reported this one.
@@ -141,6 +145,10 @@ bool WorkerPool::join(std::size_t index) {
   }
   idle_.push_back(index);
   return failed_after;
+}
+
+std::uint64_t WorkerPool::thread_id(std::size_t index) const {
+  return workers_[index]->thread_id.load();
 }
 
 bool WorkerPool::jobs_running() { return jobs_in_flight.load() > 0; }

@@ -1,7 +1,10 @@
 #pragma once
 // Long-lived threads that run tests one at a time on behalf of the coordinating thread.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,17 +14,36 @@
 #include "harness/result_queue.hpp"
 #include "harness/run_options.hpp"
 #include "harness/test_entry.hpp"
+#include "platform/stop_signals.hpp"
 
 namespace harness {
 
 // What the workers share with the coordinating thread; outlives the run when a stop leaves
 // workers in the middle of a test.
 struct RunContext {
+  // Asks the run to stop (from any thread): the coordinating thread is woken and finds the request.
+  void request_stop(const platform::StopRequest& request) {
+    {
+      std::lock_guard lock(stop_mutex);
+      stop = request;
+    }
+    stopping.store(true);
+    queue.wake();
+  }
+  bool stop_requested() const { return stopping.load(std::memory_order_relaxed); }
+  platform::StopRequest stop_request() {
+    std::lock_guard lock(stop_mutex);
+    return stop;
+  }
+
   RunOptions options;
   // Called on the worker after it has handed over a test's result; a throw from it is a failure
   // of that test after its result (see WorkerPool::join).
   std::function<void(const TestEntry&)> after_handover;
   ResultQueue queue;
+  std::atomic<bool> stopping{false};
+  std::mutex stop_mutex;
+  platform::StopRequest stop;
 };
 
 // Up to `limit` worker threads, created as tests need them. A worker renames itself after each
@@ -46,6 +68,9 @@ class WorkerPool {
   // included, and makes it idle again. Returns whether the job failed after handing over an Ok
   // result.
   bool join(std::size_t index);
+
+  // The operating system's id of worker `index`'s thread, or 0 before it has started.
+  std::uint64_t thread_id(std::size_t index) const;
 
   // Whether any worker, of this run or of a run that stopped early, is still in a job.
   static bool jobs_running();

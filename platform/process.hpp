@@ -1,6 +1,7 @@
 #pragma once
 // Child-process runner: runs a program to completion with all three standard streams on pipes.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +33,9 @@ struct ProcessResult {
   ExitStatus status;
   OutputBytes out;  // every byte the child wrote to standard output
   OutputBytes err;  // every byte the child wrote to standard error
+  // The child had not exited by the command's deadline and was ended with everything it started;
+  // `status` then shows how it was ended.
+  bool timed_out = false;
 };
 
 // The child could not be started. `debug()` gives the error's diagnostic form (error_debug).
@@ -58,17 +62,25 @@ class Command {
   // Bytes written whole to the child's standard input, which is then closed. Without input the
   // child's standard input is an empty pipe that ends at once.
   Command& input(std::string bytes) { input_ = std::move(bytes); return *this; }
+  // The longest the child may run: when it has not exited by then, it is ended with everything it
+  // started and the result is marked timed out. Without a deadline the run waits for the exit.
+  Command& deadline(std::chrono::milliseconds limit) { deadline_ = limit; return *this; }
 
   const std::string& program() const { return program_; }
   const std::vector<std::string>& args() const { return args_; }
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
   const std::vector<std::string>& env_removals() const { return unset_; }
   const std::optional<std::string>& input() const { return input_; }
+  const std::optional<std::chrono::milliseconds>& deadline() const { return deadline_; }
 
-  // Starts the child, writes the input on a writer thread (a failed write, e.g. because the child
-  // exited without reading, is ignored), drains standard output and standard error while it runs
-  // (a read error leaves that stream's bytes empty), waits without a time limit and returns what
-  // it produced. Throws SpawnError when the child cannot be started.
+  // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
+  // writes the input on a writer thread (a failed write, e.g. because the child exited without
+  // reading, is ignored), drains standard output and standard error while it runs (a read error
+  // leaves that stream's bytes empty), waits for its exit (until the deadline, when one is set)
+  // and returns what it produced. Once the child has exited, the pipes get a short grace period
+  // to close; a process the child started that still holds them is then ended. Nothing the child
+  // started outlives the run. While the process refuses children (platform/cleanup.hpp) the child
+  // is ended as soon as it starts. Throws SpawnError when the child cannot be started.
   ProcessResult run() const;
 
  private:
@@ -77,6 +89,7 @@ class Command {
   std::vector<std::pair<std::string, std::string>> env_;
   std::vector<std::string> unset_;
   std::optional<std::string> input_;
+  std::optional<std::chrono::milliseconds> deadline_;
 };
 
 // The environment of the current process without the variables named in `removals`, then with

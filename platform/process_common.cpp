@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/error.hpp"
 #include "platform/process.hpp"
@@ -6,6 +10,112 @@
 #include "platform/system.hpp"
 
 namespace platform {
+namespace {
+
+// How long the pipes may stay open after the child has exited: a process it started and left
+// running may hold them, and the run must not wait for that process.
+constexpr std::chrono::milliseconds EXIT_GRACE{300};
+
+// Joins every started thread when its owner ends.
+class ThreadGroup {
+ public:
+  ThreadGroup() = default;
+  ThreadGroup(const ThreadGroup&) = delete;
+  ThreadGroup& operator=(const ThreadGroup&) = delete;
+  ~ThreadGroup() {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (threads_[i].joinable()) threads_[i].join();
+    }
+  }
+
+  template <class F>
+  void start(F&& body) {
+    threads_[count_] = std::thread(std::forward<F>(body));
+    ++count_;
+  }
+
+ private:
+  std::array<std::thread, 3> threads_;
+  std::size_t count_ = 0;
+};
+
+// The readers still going; the driving thread waits for them with a time limit.
+class ReadersLeft {
+ public:
+  explicit ReadersLeft(int count) : left_(count) {}
+  void done() {
+    {
+      std::lock_guard lock(mutex_);
+      --left_;
+    }
+    all_done_.notify_all();
+  }
+  bool wait_for(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return all_done_.wait_for(lock, limit, [&] { return left_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_done_;
+  int left_;
+};
+
+// On every way out of the run, a thread that failed to start included, ends what the child
+// started and wakes the I/O threads, so that they end and can be joined.
+class EndGroupOnExit {
+ public:
+  explicit EndGroupOnExit(RunningChild& child) : child_(child) {}
+  EndGroupOnExit(const EndGroupOnExit&) = delete;
+  EndGroupOnExit& operator=(const EndGroupOnExit&) = delete;
+  ~EndGroupOnExit() {
+    child_.end_group();
+    child_.stop_io();
+  }
+
+ private:
+  RunningChild& child_;
+};
+
+}  // namespace
+
+ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
+                          std::optional<std::chrono::milliseconds> deadline) {
+  using Stream = RunningChild::Stream;
+  std::optional<RunningChild::TimePoint> until;
+  if (deadline) until = std::chrono::steady_clock::now() + *deadline;
+  ProcessResult result;
+  ReadersLeft readers(2);
+  {
+    ThreadGroup threads;
+    const EndGroupOnExit end_group(child);  // declared after `threads`: runs before the joins
+    threads.start([&] {
+      child.read(Stream::out, result.out);
+      readers.done();
+    });
+    threads.start([&] {
+      child.read(Stream::err, result.err);
+      readers.done();
+    });
+    if (input && !input->empty()) {
+      threads.start([&] { child.write_input(*input); });
+    } else {
+      child.close_input();
+    }
+    if (!child.wait_exit(until)) {
+      child.end_group();
+      result.timed_out = true;
+      (void)child.wait_exit(std::nullopt);
+    }
+    if (!readers.wait_for(EXIT_GRACE)) {
+      child.end_group();
+      // A process that left the group may still hold the pipes: take what has arrived.
+      if (!readers.wait_for(EXIT_GRACE)) child.stop_io();
+    }
+  }
+  result.status = child.reap();
+  return result;
+}
 
 std::string ExitStatus::debug() const {
   std::string inner;

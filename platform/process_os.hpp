@@ -1,11 +1,53 @@
 #pragma once
 // Pieces of the child-process runner that each operating system provides for the shared code.
 
+#include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/process.hpp"
 
 namespace platform {
 
 // The standard name of a signal ("SIGKILL"), or "" when the number has none on this system.
 std::string_view signal_name(int signal);
+
+// A started child with the runner's ends of its three pipes, as the shared runner drives it. The
+// child leads a group of its own (a process group on POSIX, a job object on Windows) holding
+// everything it starts.
+class RunningChild {
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  enum class Stream { out, err };
+
+  virtual ~RunningChild() = default;
+
+  // Waits until the child has exited, without a limit or at most until `until`; returns whether
+  // it has. The child is not reaped, so its group cannot be mistaken for another.
+  virtual bool wait_exit(std::optional<TimePoint> until) = 0;
+  // Ends the child's whole group at once. Never throws.
+  virtual void end_group() noexcept = 0;
+  // Reads one stream to its end, or until stop_io, into `out`, called on a thread of its own.
+  virtual void read(Stream stream, OutputBytes& out) noexcept = 0;
+  // Writes `bytes` whole to the child's standard input, then closes it; stops quietly at an error
+  // (the child exited without reading) or at stop_io. Called on a thread of its own.
+  virtual void write_input(const std::string& bytes) noexcept = 0;
+  // Closes the child's standard input without writing.
+  virtual void close_input() noexcept = 0;
+  // Makes read and write_input return soon with what they have, even when a process outside the
+  // group still holds the other ends of the pipes.
+  virtual void stop_io() noexcept = 0;
+  // Reaps the exited child and returns how it ended.
+  virtual ExitStatus reap() = 0;
+};
+
+// Runs a started child to its end: drains standard output and standard error on two threads,
+// writes `input` on a third when there is any, and waits for the child's exit; ends the child's
+// group when `deadline` passes first (the result says so), and ends it too when the pipes stay
+// open after the child has exited (a process it started still holds them) for longer than a
+// short grace period. Whatever the child started is ended before this returns.
+ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
+                          std::optional<std::chrono::milliseconds> deadline);
 
 }  // namespace platform

@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cleanup.hpp"
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
 #include "platform/unique_fd_posix.hpp"
@@ -94,6 +99,14 @@ class SpawnSetup {
 
   // The parent ignores SIGPIPE and that disposition would survive exec: the child starts with
   // SIGPIPE at its default action and with no signal blocked.
+  // The child leads a new process group, so that it can be ended with everything it starts (and
+  // a terminal's Ctrl-C reaches the harness only, which then ends it).
+  void new_process_group() {
+    check(::posix_spawnattr_setpgroup(&attr_, 0));
+    flags_ |= POSIX_SPAWN_SETPGROUP;
+    check(::posix_spawnattr_setflags(&attr_, flags_));
+  }
+
   void reset_signals() {
     sigset_t defaults;
     sigemptyset(&defaults);
@@ -102,7 +115,8 @@ class SpawnSetup {
     sigemptyset(&empty);
     check(::posix_spawnattr_setsigdefault(&attr_, &defaults));
     check(::posix_spawnattr_setsigmask(&attr_, &empty));
-    check(::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    flags_ |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    check(::posix_spawnattr_setflags(&attr_, flags_));
   }
 
   pid_t spawn(const std::string& program, char* const* argv, char* const* envp) {
@@ -122,62 +136,7 @@ class SpawnSetup {
   }
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
-};
-
-// Reaps the child when its owner ends, unless wait() already did.
-class Child {
- public:
-  explicit Child(pid_t pid) noexcept : pid_(pid) {}
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) wait_status();
-  }
-
-  ExitStatus wait() {
-    const int raw = wait_status();
-    ExitStatus status;
-    if (WIFEXITED(raw)) {
-      status.code = WEXITSTATUS(raw);
-    } else if (WIFSIGNALED(raw)) {
-      status.signal = WTERMSIG(raw);
-    }
-    return status;
-  }
-
- private:
-  int wait_status() noexcept {
-    int raw = 0;
-    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return raw;
-  }
-  pid_t pid_;
-};
-
-// Joins every started thread when its owner ends.
-class ThreadGroup {
- public:
-  ThreadGroup() = default;
-  ThreadGroup(const ThreadGroup&) = delete;
-  ThreadGroup& operator=(const ThreadGroup&) = delete;
-  ~ThreadGroup() { join(); }
-
-  template <class F>
-  void start(F&& body) {
-    threads_[count_] = std::thread(std::forward<F>(body));
-    ++count_;
-  }
-  void join() noexcept {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (threads_[i].joinable()) threads_[i].join();
-    }
-  }
-
- private:
-  std::array<std::thread, 3> threads_;
-  std::size_t count_ = 0;
+  short flags_ = 0;
 };
 
 // Anonymous memory straight from the system that grows in place or moves without copying
@@ -245,9 +204,25 @@ class GrowingMapping {
   std::size_t used_ = 0;
 };
 
-// Reads `fd` to its end into `out`, straight into memory that `out` then owns: the output is held
-// once and never copied. A read error leaves `out` empty.
-void read_all(const UniqueFd& fd, OutputBytes& out) noexcept {
+// Whether `fd` is ready (or at its end) before `stop` is; waits for one of the two. False when
+// stop came first or polling fails.
+bool wait_ready(int fd, short events, int stop) noexcept {
+  for (;;) {
+    pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
+    const int n = ::poll(fds, 2, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (fds[0].revents != 0) return true;
+    if (fds[1].revents != 0) return false;
+  }
+}
+
+// Reads `fd` (non-blocking) to its end into `out`, straight into memory that `out` then owns: the
+// output is held once and never copied. When `stop` becomes readable, what has arrived is kept. A
+// read error leaves `out` empty.
+void read_all(const UniqueFd& fd, int stop, OutputBytes& out) noexcept {
   try {
     GrowingMapping bytes;
     for (;;) {
@@ -258,6 +233,11 @@ void read_all(const UniqueFd& fd, OutputBytes& out) noexcept {
       } else if (n == 0) {
         out = std::move(bytes).release();
         return;
+      } else if (errno == EAGAIN) {
+        if (!wait_ready(fd.get(), POLLIN, stop)) {
+          out = std::move(bytes).release();
+          return;
+        }
       } else if (errno != EINTR) {
         return;
       }
@@ -266,11 +246,11 @@ void read_all(const UniqueFd& fd, OutputBytes& out) noexcept {
   }
 }
 
-// Writes `bytes` whole to `fd`; stops quietly at the first error (e.g. EPIPE when the child has
-// exited without reading). SIGPIPE is blocked on this thread, so the write fails with EPIPE even
-// when the process has not ignored the signal; a signal left pending on this thread vanishes
-// with it.
-void write_all(const UniqueFd& fd, const std::string& bytes) noexcept {
+// Writes `bytes` whole to `fd` (non-blocking); stops quietly at the first error (e.g. EPIPE when
+// the child has exited without reading) or when `stop` becomes readable. SIGPIPE is blocked on
+// this thread, so the write fails with EPIPE even when the process has not ignored the signal; a
+// signal left pending on this thread vanishes with it.
+void write_all(const UniqueFd& fd, int stop, const std::string& bytes) noexcept {
   sigset_t pipe_only;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
@@ -280,11 +260,129 @@ void write_all(const UniqueFd& fd, const std::string& bytes) noexcept {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
+    } else if (errno == EAGAIN) {
+      if (!wait_ready(fd.get(), POLLOUT, stop)) return;
     } else if (errno != EINTR) {
       return;
     }
   }
 }
+
+void set_non_blocking(const UniqueFd& fd) {
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+    throw SpawnError(errno_code(errno), "prepare pipe");
+  }
+}
+
+// A child leading a process group of its own, with the runner's ends of its pipes.
+class PosixChild final : public RunningChild {
+ public:
+  // Takes the runner's (non-blocking) ends of the child's pipes and the pipe that stops the I/O.
+  PosixChild(pid_t pid, UniqueFd in, UniqueFd out, UniqueFd err, Pipe stop) noexcept
+      : pid_(pid),
+        cleanup_slot_(cleanup::record_child(pid)),
+        // Fails on kernels before 5.3; wait_exit then looks at the child's state now and then.
+        pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))),
+        in_(std::move(in)),
+        out_(std::move(out)),
+        err_(std::move(err)),
+        stop_read_(std::move(stop.read)),
+        stop_write_(std::move(stop.write)) {
+    // A stop under way may have missed this child when it ended the recorded ones: end it now.
+    if (refusing_children()) end_group();
+  }
+  ~PosixChild() override {
+    if (pid_ > 0) {
+      end_group();
+      (void)reap_raw();
+    }
+  }
+  PosixChild(const PosixChild&) = delete;
+  PosixChild& operator=(const PosixChild&) = delete;
+
+  bool wait_exit(std::optional<TimePoint> until) override {
+    if (pidfd_.valid()) return wait_pidfd(until);
+    // Without process descriptors (kernels before 5.3): look at the child's state now and then.
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+      siginfo_t info{};
+      const int options = WEXITED | WNOWAIT | (until ? WNOHANG : 0);
+      if (::waitid(P_PID, static_cast<id_t>(pid_), &info, options) != 0) {
+        if (errno == EINTR) continue;
+        return true;  // no such child any more: nothing to wait for
+      }
+      if (info.si_pid == pid_) return true;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= *until) return false;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, *until - now));
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+
+  void end_group() noexcept override {
+    // Only while the child is not reaped: its group id cannot belong to anyone else then.
+    if (pid_ > 0) (void)::kill(-pid_, SIGKILL);
+  }
+
+  void read(Stream stream, OutputBytes& out) noexcept override {
+    read_all(stream == Stream::out ? out_ : err_, stop_read_.get(), out);
+  }
+  void write_input(const std::string& bytes) noexcept override {
+    write_all(in_, stop_read_.get(), bytes);
+    in_.reset();
+  }
+  void close_input() noexcept override { in_.reset(); }
+  void stop_io() noexcept override {
+    const char byte = 0;
+    (void)::write(stop_write_.get(), &byte, 1);
+  }
+
+  ExitStatus reap() override {
+    const int raw = reap_raw();
+    ExitStatus status;
+    if (WIFEXITED(raw)) {
+      status.code = WEXITSTATUS(raw);
+    } else if (WIFSIGNALED(raw)) {
+      status.signal = WTERMSIG(raw);
+    }
+    return status;
+  }
+
+ private:
+  bool wait_pidfd(std::optional<TimePoint> until) {
+    for (;;) {
+      int timeout = -1;
+      if (until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+        timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
+      }
+      pollfd fd{pidfd_.get(), POLLIN, 0};
+      const int n = ::poll(&fd, 1, timeout);
+      if (n > 0) return true;
+      if (n == 0) return false;
+      if (errno != EINTR) return true;
+    }
+  }
+
+  int reap_raw() noexcept {
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    cleanup::forget_child(std::exchange(cleanup_slot_, -1));
+    pid_ = -1;
+    return raw;
+  }
+
+  pid_t pid_;
+  int cleanup_slot_ = -1;
+  UniqueFd pidfd_;
+  UniqueFd in_;
+  UniqueFd out_;
+  UniqueFd err_;
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+};
 
 std::vector<char*> pointer_array(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -341,8 +439,14 @@ ProcessResult Command::run() const {
   Pipe in = make_pipe();
   Pipe out = make_pipe();
   Pipe err = make_pipe();
+  Pipe stop = make_pipe();
   enlarge_pipe(out.read);
   enlarge_pipe(err.read);
+  // Only the runner's ends: each end of a pipe is a file description of its own, so the child's
+  // ends stay blocking.
+  set_non_blocking(in.write);
+  set_non_blocking(out.read);
+  set_non_blocking(err.read);
 
   std::vector<std::string> argv_strings;
   argv_strings.reserve(args_.size() + 1);
@@ -359,33 +463,15 @@ ProcessResult Command::run() const {
     setup.redirect(in.read.get(), STDIN_FILENO);
     setup.redirect(out.write.get(), STDOUT_FILENO);
     setup.redirect(err.write.get(), STDERR_FILENO);
+    setup.new_process_group();
     setup.reset_signals();
     pid = setup.spawn(program_, argv.data(), envp.data());
   }
-  Child child(pid);
   in.read.reset();
   out.write.reset();
   err.write.reset();
-
-  ProcessResult result;
-  {
-    ThreadGroup threads;
-    // Declared after `threads`: should a thread fail to start, these close first as the stack
-    // unwinds, so the child sees end of input or a broken pipe and ends; then the started threads
-    // are joined and the child is reaped before the error leaves.
-    UniqueFd out_read = std::move(out.read);
-    UniqueFd err_read = std::move(err.read);
-    UniqueFd in_write = std::move(in.write);
-    threads.start([fd = std::move(out_read), &result] { read_all(fd, result.out); });
-    threads.start([fd = std::move(err_read), &result] { read_all(fd, result.err); });
-    if (input_ && !input_->empty()) {
-      threads.start([fd = std::move(in_write), this] { write_all(fd, *input_); });
-    } else {
-      in_write.reset();
-    }
-    result.status = child.wait();
-  }
-  return result;
+  PosixChild child(pid, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
+  return drive_child(child, input_, deadline_);
 }
 
 }  // namespace platform

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "platform/arg_quote.hpp"
+#include "platform/cleanup.hpp"
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
 #include "platform/win32_util.hpp"
@@ -13,7 +15,7 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kReadChunk = 256 * 1024;
+constexpr DWORD READ_CHUNK = 256 * 1024;
 
 struct Pipe {
   UniqueHandle read;
@@ -86,29 +88,6 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
   return block;
 }
 
-// Joins every started thread when its owner ends.
-class ThreadGroup {
- public:
-  ThreadGroup() = default;
-  ThreadGroup(const ThreadGroup&) = delete;
-  ThreadGroup& operator=(const ThreadGroup&) = delete;
-  ~ThreadGroup() {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (threads_[i].joinable()) threads_[i].join();
-    }
-  }
-
-  template <class F>
-  void start(F&& body) {
-    threads_[count_] = std::thread(std::forward<F>(body));
-    ++count_;
-  }
-
- private:
-  std::array<std::thread, 3> threads_;
-  std::size_t count_ = 0;
-};
-
 // Reads `pipe` to its end into `out`. A read error other than the end of the pipe leaves `out`
 // empty.
 void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
@@ -116,10 +95,12 @@ void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
     std::string bytes;
     std::size_t used = 0;
     for (;;) {
-      if (bytes.size() - used < kReadChunk) bytes.resize(std::max(bytes.size() * 2, used + kReadChunk));
+      if (bytes.size() - used < READ_CHUNK) bytes.resize(std::max(bytes.size() * 2, used + READ_CHUNK));
       DWORD got = 0;
-      if (!::ReadFile(pipe.get(), bytes.data() + used, kReadChunk, &got, nullptr)) {
-        if (::GetLastError() != ERROR_BROKEN_PIPE) return;  // the writer closed: end of output
+      if (!::ReadFile(pipe.get(), bytes.data() + used, READ_CHUNK, &got, nullptr)) {
+        const DWORD error = ::GetLastError();
+        // The writer closed (end of output) or the read was cancelled by stop_io: keep the bytes.
+        if (error != ERROR_BROKEN_PIPE && error != ERROR_OPERATION_ABORTED) return;
         bytes.resize(used);
         out = OutputBytes(std::move(bytes));
         return;
@@ -131,7 +112,7 @@ void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
 }
 
 // Writes `bytes` whole to `pipe`; stops quietly at the first error (the child ended without
-// reading them all).
+// reading them all, or stop_io cancelled the write).
 void write_all(const UniqueHandle& pipe, const std::string& bytes) noexcept {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -141,6 +122,81 @@ void write_all(const UniqueHandle& pipe, const std::string& bytes) noexcept {
     done += written;
   }
 }
+
+// A job object that ends every process in it when its last handle closes, so that nothing the
+// child starts outlives the run, however the harness ends.
+UniqueHandle make_job() {
+  UniqueHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (job.get() == nullptr) throw_spawn_error("create job object");
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    throw_spawn_error("create job object");
+  }
+  return job;
+}
+
+// A child in a job object of its own, with the runner's ends of its pipes.
+class Win32Child final : public RunningChild {
+ public:
+  Win32Child(UniqueHandle process, UniqueHandle job, UniqueHandle in, UniqueHandle out, UniqueHandle err) noexcept
+      : process_(std::move(process)),
+        job_(std::move(job)),
+        cleanup_slot_(cleanup::record_child(static_cast<cleanup::ChildHandle>(
+            reinterpret_cast<std::intptr_t>(job_.get())))),
+        in_(std::move(in)),
+        out_(std::move(out)),
+        err_(std::move(err)) {
+    // A stop under way may have missed this child when it ended the recorded ones: end it now.
+    if (refusing_children()) end_group();
+  }
+  ~Win32Child() override {
+    end_group();
+    cleanup::forget_child(cleanup_slot_);
+  }
+  Win32Child(const Win32Child&) = delete;
+  Win32Child& operator=(const Win32Child&) = delete;
+
+  bool wait_exit(std::optional<TimePoint> until) override {
+    DWORD timeout = INFINITE;
+    if (until) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+      timeout = static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INFINITE - 1));
+    }
+    return ::WaitForSingleObject(process_.get(), timeout) != WAIT_TIMEOUT;
+  }
+  void end_group() noexcept override { (void)::TerminateJobObject(job_.get(), 1); }
+  void read(Stream stream, OutputBytes& out) noexcept override {
+    read_all(stream == Stream::out ? out_ : err_, out);
+  }
+  void write_input(const std::string& bytes) noexcept override {
+    write_all(in_, bytes);
+    in_.reset();
+  }
+  void close_input() noexcept override { in_.reset(); }
+  // Ending the job closes every pipe end its processes hold; a process that left the job (only
+  // possible when it was started with the break-away flag) is the one case this cannot cover:
+  // cancelling a synchronous read needs the reading thread's handle.
+  void stop_io() noexcept override {
+    (void)::CancelIoEx(out_.get(), nullptr);
+    (void)::CancelIoEx(err_.get(), nullptr);
+    (void)::CancelIoEx(in_.get(), nullptr);
+  }
+  ExitStatus reap() override {
+    ExitStatus status;
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process_.get(), &code)) status.code = static_cast<std::int32_t>(code);
+    return status;
+  }
+
+ private:
+  UniqueHandle process_;
+  UniqueHandle job_;
+  int cleanup_slot_;
+  UniqueHandle in_;
+  UniqueHandle out_;
+  UniqueHandle err_;
+};
 
 }  // namespace
 
@@ -161,6 +217,7 @@ ProcessResult Command::run() const {
   make_inheritable(out.write);
   make_inheritable(err.write);
 
+  UniqueHandle job = make_job();
   PROCESS_INFORMATION info{};
   {
     InheritList inherit({in.read.get(), out.write.get(), err.write.get()});
@@ -173,39 +230,27 @@ ProcessResult Command::run() const {
     startup.lpAttributeList = inherit.get();
     // No application name: the system finds the program from the command line's first word the
     // way a shell does (the current directory, the system directories, PATH; ".exe" added).
+    // Suspended until it is in its job, so that nothing it starts can escape the job.
     if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+                          CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
                           environment.data(), nullptr, &startup.StartupInfo, &info)) {
       throw SpawnError(last_error(), "spawn " + program_);
     }
   }
-  const UniqueHandle process(info.hProcess);
+  UniqueHandle process(info.hProcess);
   const UniqueHandle thread(info.hThread);
+  if (!::AssignProcessToJobObject(job.get(), process.get())) {
+    const std::error_code error = last_error();
+    ::TerminateProcess(process.get(), 1);
+    throw SpawnError(error, "spawn " + program_);
+  }
+  ::ResumeThread(thread.get());
   in.read.reset();
   out.write.reset();
   err.write.reset();
-
-  ProcessResult result;
-  {
-    ThreadGroup threads;
-    // Declared after `threads`: should a thread fail to start, these close first as the stack
-    // unwinds, so the child sees end of input or a broken pipe and ends; then the started
-    // threads are joined.
-    UniqueHandle out_read = std::move(out.read);
-    UniqueHandle err_read = std::move(err.read);
-    UniqueHandle in_write = std::move(in.write);
-    threads.start([pipe = std::move(out_read), &result] { read_all(pipe, result.out); });
-    threads.start([pipe = std::move(err_read), &result] { read_all(pipe, result.err); });
-    if (input_ && !input_->empty()) {
-      threads.start([pipe = std::move(in_write), this] { write_all(pipe, *input_); });
-    } else {
-      in_write.reset();
-    }
-    ::WaitForSingleObject(process.get(), INFINITE);
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.get(), &code)) result.status.code = static_cast<std::int32_t>(code);
-  }
-  return result;
+  Win32Child child(std::move(process), std::move(job), std::move(in.write), std::move(out.read),
+                   std::move(err.read));
+  return drive_child(child, input_, deadline_);
 }
 
 }  // namespace platform

@@ -11,7 +11,8 @@ namespace platform {
 std::filesystem::path system_temp_dir();
 
 // A directory that is removed with all its content when its owner ends; errors while removing are
-// ignored. Move-only; the destructor never throws.
+// ignored. Move-only; the destructor never throws. While it lives it is recorded for clean-up
+// (platform/cleanup.hpp), so that a run that stops early or is interrupted removes it too.
 class TempDir {
  public:
   // Creates `prefix` + `random_len` characters from [A-Za-z0-9] under `parent` (default: the
@@ -33,9 +34,10 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  explicit TempDir(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit TempDir(std::filesystem::path path);
   void remove() noexcept;
   std::filesystem::path path_;
+  int cleanup_slot_ = -1;
 };
 
 }  // namespace platform

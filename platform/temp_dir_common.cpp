@@ -2,6 +2,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cleanup.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/temp_dir_os.hpp"
 
@@ -41,12 +42,17 @@ TempDir TempDir::create_in(const std::filesystem::path& parent, const std::strin
                                           std::make_error_code(std::errc::file_exists));
 }
 
-TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+TempDir::TempDir(std::filesystem::path path)
+    : path_(std::move(path)), cleanup_slot_(cleanup::record_temp_dir(path_)) {}
+
+TempDir::TempDir(TempDir&& other) noexcept
+    : path_(std::exchange(other.path_, {})), cleanup_slot_(std::exchange(other.cleanup_slot_, -1)) {}
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::exchange(other.path_, {});
+    cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
   }
   return *this;
 }
@@ -56,6 +62,7 @@ TempDir::~TempDir() { remove(); }
 void TempDir::remove() noexcept {
   if (path_.empty()) return;
   remove_tree(path_);
+  cleanup::forget_temp_dir(std::exchange(cleanup_slot_, -1));
   path_.clear();
 }
 

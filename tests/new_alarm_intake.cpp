@@ -18,11 +18,11 @@ bool contains(const std::string& text, std::string_view marker) {
   return text.find(marker) != std::string::npos;
 }
 
-// Runs the command to completion; a CLI that cannot be started fails the test.
+// Runs the command to its end; a CLI that fails to start or outlives its deadline fails the test.
 CliRun run_cli(const platform::Command& command,
                harness::SourceLocation location = harness::SourceLocation::current()) {
   try {
-    return command.run();
+    return intake::run_to_end(command, location);
   } catch (const platform::SpawnError& error) {
     fail("spawn yex: " + error.debug(), location);
   }

@@ -1,6 +1,8 @@
 #include "sandbox_fixture.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <system_error>
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view CLI_NAME = "yex";
+constexpr std::string_view DEADLINE_VARIABLE = "INTAKE_CLI_TIMEOUT";
+constexpr double DEFAULT_DEADLINE_SECONDS = 120;
 
 }  // namespace
 
@@ -90,6 +94,35 @@ std::string describe(const fs::filesystem_error& error) {
   return "PathError { path: " + platform::debug_quote(error.path1().string()) + ", err: " + inner + " }";
 }
 
+CliDeadline cli_deadline() {
+  const std::optional<std::string> value = platform::get_env(std::string(DEADLINE_VARIABLE));
+  if (!value) {
+    return {std::chrono::milliseconds(static_cast<long long>(DEFAULT_DEADLINE_SECONDS * 1000)), "120 s"};
+  }
+  // A plain positive decimal number of seconds: digits, at most one point, no sign or exponent.
+  const bool plain = !value->empty() && value->find_first_not_of("0123456789.") == std::string::npos &&
+                     std::count(value->begin(), value->end(), '.') <= 1 && *value != ".";
+  const double seconds = plain ? std::strtod(value->c_str(), nullptr) : 0;
+  // Up to a year: a longer limit is no limit, and its milliseconds must fit.
+  if (!(seconds > 0 && seconds <= 365.0 * 24 * 3600)) {
+    harness::fail("set-up step `read " + std::string(DEADLINE_VARIABLE) +
+                  "` failed: expected a positive number of seconds, got " + platform::debug_quote(*value));
+  }
+  const auto limit = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
+  return {limit, *value + " s"};
+}
+
+CliRun run_to_end(const platform::Command& command, harness::SourceLocation location) {
+  CliRun run = command.run();
+  if (run.timed_out) {
+    harness::fail(std::string(CLI_NAME) + " did not exit within " + cli_deadline().text +
+                      " and was ended with every process it started; set " +
+                      std::string(DEADLINE_VARIABLE) + " (seconds) to change the deadline",
+                  location);
+  }
+  return run;
+}
+
 platform::TempDir create_sandbox_home() { return platform::TempDir::create(".tmp", 6); }
 
 std::string cli_path_text() {
@@ -136,6 +169,7 @@ platform::Command make_cli_command(const fs::path& home) {
   command->env("HOME", home.string());
   command->env("USERPROFILE", home.string());
   command->env("KVR_HOME", kvr.string());
+  command->deadline(cli_deadline().limit);
   return std::move(*command);
 }
 

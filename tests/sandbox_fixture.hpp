@@ -2,10 +2,12 @@
 // The sandbox home fixture: a throw-away home directory prepared for the CLI under test, and a
 // command for the CLI whose environment points every home-directory lookup into it.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "harness/check.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 
@@ -21,12 +23,27 @@ platform::TempDir create_sandbox_home();
 
 // Writes `.claude/settings.json`, `.claude/LIVE_AGENT_IDS.json` and the empty `kvr` directory
 // into `home`, locates the CLI and returns a command for it with HOME, USERPROFILE and KVR_HOME
-// pointing into `home`. A failing step fails the calling test with the step's error.
+// pointing into `home` and the deadline of cli_deadline(). A failing step fails the calling test
+// with the step's error.
 platform::Command make_cli_command(const std::filesystem::path& home);
 
 // The settings file's text for the CLI path text `cli_path`: the path is inserted as a JSON
 // string, so ordinary paths appear unchanged.
 std::string settings_text(std::string_view cli_path);
+
+// How long one CLI run may take before it is ended and its test fails: INTAKE_CLI_TIMEOUT
+// (seconds, a positive decimal number) when set, else 120 s, which a working CLI never comes
+// near. `text` is the limit as the failure message names it ("120 s").
+struct CliDeadline {
+  std::chrono::milliseconds limit;
+  std::string text;
+};
+// Reads the deadline; a malformed INTAKE_CLI_TIMEOUT fails the calling test.
+CliDeadline cli_deadline();
+
+// Runs `command` to its end. A run ended at its deadline fails the calling test at `location`
+// with a message naming the deadline and how to change it. Throws platform::SpawnError.
+CliRun run_to_end(const platform::Command& command, harness::SourceLocation location);
 
 // The CLI path text: the build's path of the CLI with every backslash turned into a slash.
 std::string cli_path_text();

@@ -39,12 +39,18 @@ struct Pipe {
   }
   Pipe(const Pipe&) = delete;
   Pipe& operator=(const Pipe&) = delete;
-  void close_read() { ::close(std::exchange(read, -1)); }
-  void close_write() { ::close(std::exchange(write, -1)); }
+  void close_read() {
+    if (read >= 0) ::close(std::exchange(read, -1));
+  }
+  void close_write() {
+    if (write >= 0) ::close(std::exchange(write, -1));
+  }
 };
 
-// Reads both pipes until both end or the deadline passes; returns false at the deadline.
-bool drain(Pipe* out, Pipe& err, std::string& out_text, std::string& err_text, Clock::time_point deadline) {
+// Reads both pipes until both end or the deadline passes; returns false at the deadline. With
+// `first_line_only`, standard output is closed once its first line has been read.
+bool drain(Pipe* out, Pipe& err, std::string& out_text, std::string& err_text, Clock::time_point deadline,
+           bool first_line_only = false) {
   std::array<char, 65536> buffer;
   for (;;) {
     std::array<pollfd, 2> fds{};
@@ -62,6 +68,7 @@ bool drain(Pipe* out, Pipe& err, std::string& out_text, std::string& err_text, C
       const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
       if (n > 0) {
         (is_err ? err_text : out_text).append(buffer.data(), static_cast<std::size_t>(n));
+        if (!is_err && first_line_only && out_text.find('\n') != std::string::npos) out->close_read();
       } else if (n == 0 || errno != EINTR) {
         is_err ? err.close_read() : out->close_read();
       }
@@ -75,11 +82,16 @@ SuiteSandbox::SuiteSandbox() : tmp_(platform::TempDir::create(".fault-tmp")) {}
 
 SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& env, StdoutSink sink,
                            std::chrono::seconds deadline) const {
+  return start(args, env, sink).finish(deadline);
+}
+
+StartedSuite SuiteSandbox::start(const std::vector<std::string>& args, const EnvList& env,
+                                 StdoutSink sink, const std::string& exe) const {
   EnvList overrides = {{"TMPDIR", tmp_.path().string()}, {"BACKTRACE", "0"}};
   overrides.insert(overrides.end(), env.begin(), env.end());
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : platform::merged_environment(overrides)) env_strings.push_back(name + "=" + value);
-  std::vector<std::string> argv_strings = {SUITE_EXE};
+  std::vector<std::string> argv_strings = {exe};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -89,7 +101,8 @@ SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& 
 
   Pipe err;
   std::optional<Pipe> out;
-  if (sink == StdoutSink::pipe || sink == StdoutSink::reader_gone) out.emplace();
+  const bool piped = sink == StdoutSink::pipe || sink == StdoutSink::first_line;
+  if (piped || sink == StdoutSink::reader_gone) out.emplace();
   if (sink == StdoutSink::reader_gone) out->close_read();
 
   posix_spawn_file_actions_t actions;
@@ -97,28 +110,70 @@ SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& 
   ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   switch (sink) {
     case StdoutSink::pipe:
+    case StdoutSink::first_line:
     case StdoutSink::reader_gone: ::posix_spawn_file_actions_adddup2(&actions, out->write, 1); break;
     case StdoutSink::closed: ::posix_spawn_file_actions_addclose(&actions, 1); break;
     case StdoutSink::dev_full: ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
   }
   ::posix_spawn_file_actions_adddup2(&actions, err.write, 2);
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  ::posix_spawnattr_setpgroup(&attr, 0);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, SUITE_EXE, &actions, nullptr, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), envp.data());
+  ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw_errno(rc, "posix_spawn " SUITE_EXE);
+  if (rc != 0) throw_errno(rc, ("posix_spawn " + exe).c_str());
   err.close_write();
+  int out_read = -1;
   if (out) out->close_write();
+  if (piped) out_read = std::exchange(out->read, -1);
+  return StartedSuite(pid, out_read, std::exchange(err.read, -1), sink == StdoutSink::first_line);
+}
 
+StartedSuite::StartedSuite(int pid, int out_read, int err_read, bool first_line_only)
+    : pid_(pid), out_read_(out_read), err_read_(err_read), first_line_only_(first_line_only) {}
+
+StartedSuite::StartedSuite(StartedSuite&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      out_read_(std::exchange(other.out_read_, -1)),
+      err_read_(std::exchange(other.err_read_, -1)),
+      first_line_only_(other.first_line_only_) {}
+
+StartedSuite::~StartedSuite() {
+  if (out_read_ >= 0) ::close(out_read_);
+  if (err_read_ >= 0) ::close(err_read_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+SuiteRun StartedSuite::finish(std::chrono::seconds deadline) {
   SuiteRun run;
-  const bool finished = drain(sink == StdoutSink::pipe ? &*out : nullptr, err, run.out, run.err,
-                              Clock::now() + deadline);
+  Pipe err;  // takes over the read end, so that drain can close it
+  err.close_write();
+  err.close_read();
+  err.read = std::exchange(err_read_, -1);
+  std::optional<Pipe> out;
+  if (out_read_ >= 0) {
+    out.emplace();
+    out->close_write();
+    out->close_read();
+    out->read = std::exchange(out_read_, -1);
+  }
+  const bool finished =
+      drain(out ? &*out : nullptr, err, run.out, run.err, Clock::now() + deadline, first_line_only_);
   if (!finished) {
     run.hung = true;
-    ::kill(pid, SIGKILL);
+    ::kill(pid_, SIGKILL);
   }
   int raw = 0;
-  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
   }
+  pid_ = -1;
   if (WIFEXITED(raw)) run.code = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
   return run;

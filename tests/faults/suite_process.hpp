@@ -19,6 +19,7 @@ enum class StdoutSink {
   closed,       // no descriptor 1 at all (`>&-`)
   reader_gone,  // a pipe whose read end was closed before the suite started
   dev_full,     // /dev/full: every write fails with "no space left"
+  first_line,   // a pipe whose reader goes away after the first line, as `| head -n 1`
 };
 
 // How one run of the suite ended.
@@ -32,6 +33,30 @@ struct SuiteRun {
 
 using EnvList = std::vector<std::pair<std::string, std::string>>;
 
+// A suite run started and not yet waited for. The suite leads a process group of its own, as a
+// shell's foreground job does, so that a signal can go to the group or to the suite alone.
+class StartedSuite {
+ public:
+  StartedSuite(int pid, int out_read, int err_read, bool first_line_only);
+  StartedSuite(StartedSuite&& other) noexcept;
+  StartedSuite(const StartedSuite&) = delete;
+  StartedSuite& operator=(const StartedSuite&) = delete;
+  StartedSuite& operator=(StartedSuite&&) = delete;
+  // Kills and reaps a suite that was not waited for.
+  ~StartedSuite();
+
+  int pid() const { return pid_; }
+  // Reads both streams to their end and waits for the suite; a suite still going after
+  // `deadline` is killed and reported as hung.
+  SuiteRun finish(std::chrono::seconds deadline = std::chrono::seconds(60));
+
+ private:
+  int pid_;
+  int out_read_;  // -1 when standard output is not a pipe read here
+  int err_read_;
+  bool first_line_only_;  // the reader of standard output goes away after its first line
+};
+
 // A private TMPDIR for suite runs: every run started through it sees TMPDIR pointing here, so its
 // sandbox homes are created here and nowhere else.
 class SuiteSandbox {
@@ -43,6 +68,10 @@ class SuiteSandbox {
   SuiteRun run(const std::vector<std::string>& args, const EnvList& env,
                StdoutSink sink = StdoutSink::pipe,
                std::chrono::seconds deadline = std::chrono::seconds(60)) const;
+  // Starts the run without waiting for it; `exe` is the suite executable (another harness
+  // executable may stand in).
+  StartedSuite start(const std::vector<std::string>& args, const EnvList& env,
+                     StdoutSink sink = StdoutSink::pipe, const std::string& exe = SUITE_EXE) const;
 
   // The private temporary directory.
   const std::filesystem::path& tmp() const { return tmp_.path(); }

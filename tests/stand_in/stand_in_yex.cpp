@@ -5,8 +5,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,6 +67,23 @@ void record(const std::vector<std::string>& args, const std::string& input) {
   write_file(dir / "kvr", listing);
 }
 
+// Appends this process's id to the file STAND_IN_PIDS names, one line each, so that a test can
+// check afterwards that nothing it started is still running.
+void record_pid() {
+  const std::string path = env_or("STAND_IN_PIDS", "");
+  if (path.empty()) return;
+  std::ofstream out(path, std::ios::app);
+#ifdef _WIN32
+  out << _getpid() << '\n';
+#else
+  out << ::getpid() << '\n';
+#endif
+}
+
+[[noreturn]] void sleep_for_ever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +95,30 @@ int main(int argc, char** argv) {
 #endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::string mode = env_or("STAND_IN_MODE", "ok");
+  record_pid();
+  const auto pause = std::chrono::seconds(std::stoi(env_or("STAND_IN_SECONDS", "30")));
+  // slow: takes STAND_IN_SECONDS (default 30) before behaving as the contract says.
+  if (mode == "slow") std::this_thread::sleep_for(pause);
+  // slow-fail-mangled: accepts a mangled body at once (so that its test fails) and is slow
+  // otherwise.
+  if (mode == "slow-fail-mangled") {
+    if (!args.empty() && args.back().rfind("C:/", 0) == 0) {
+      std::cerr << "NEW-ALARM-SCHEDULED id=test-id\n";
+      return 0;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+  // hang: never exits.
+  if (mode == "hang") sleep_for_ever();
+#ifndef _WIN32
+  // grandchild: leaves a process behind that holds standard output and standard error for
+  // STAND_IN_SECONDS, then behaves as the contract says.
+  if (mode == "grandchild" && ::fork() == 0) {
+    record_pid();
+    std::this_thread::sleep_for(pause);
+    std::_Exit(0);
+  }
+#endif
   const bool mangled = !args.empty() && args.back().rfind("C:/", 0) == 0;
   std::string input;
   if (mode != "no-read") input = read_all(std::cin);

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +11,7 @@
 
 #include "helpers/child.hpp"
 #include "helpers/test_env.hpp"
+#include "platform/cleanup.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -195,6 +199,72 @@ TEST(CommandRun, ConcurrentRunsFromManyThreadsKeepTheirOwnStreams) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(outputs[t], "ok") << "thread " << t;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Whether `pid` has ended within `limit`.
+bool ends_within(long long pid, std::chrono::milliseconds limit) {
+  const auto until = Clock::now() + limit;
+  while (platform_test::process_running(pid)) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(CommandDeadline, ChildStillRunningAtTheDeadlineIsEndedAndTheResultSaysSo) {
+  const auto started = Clock::now();
+  const auto result = child("sleep").arg("30000").deadline(std::chrono::milliseconds(300)).run();
+  EXPECT_TRUE(result.timed_out);
+  EXPECT_FALSE(result.status.success()) << result.status.debug();
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+
+  const auto quick = child("sleep").arg("10").deadline(std::chrono::seconds(30)).run();
+  EXPECT_FALSE(quick.timed_out);
+  EXPECT_TRUE(quick.status.success()) << quick.status.debug();
+}
+
+// A process the child leaves behind holding its output does not hold up the run, and does not
+// outlive it.
+TEST(CommandRun, ProcessLeftHoldingTheOutputIsEndedAfterAShortGrace) {
+  const auto started = Clock::now();
+  const auto result = child("spawn-sleeper").arg("30000").run();
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(result.timed_out);
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  const long long sleeper = std::stoll(std::string(result.out.view()));
+  EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
+}
+
+// While the process refuses children (a stop is under way), a child is ended as soon as it has
+// started; afterwards children run as usual.
+TEST(Cleanup, RefusedChildIsEndedAtOnce) {
+  platform::refuse_children(true);
+  const auto started = Clock::now();
+  const auto refused = child("sleep").arg("30000").run();
+  platform::refuse_children(false);
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(refused.status.success()) << refused.status.debug();
+  EXPECT_TRUE(child("exit").arg("0").run().status.success());
+}
+
+// A live temporary directory is recorded: the clean-up of a stopped run removes it with its
+// content (also the kind made for a crash handler), and its owner ends quietly after that.
+TEST(Cleanup, LiveTemporaryDirectoriesAreRemovedWithTheirContent) {
+  for (const auto remove : {&platform::remove_temp_dirs, &platform::remove_temp_dirs_in_signal}) {
+    std::filesystem::path path;
+    {
+      const platform::TempDir dir = platform::TempDir::create(".cleanup-test");
+      path = dir.path();
+      std::filesystem::create_directories(dir.path() / "a" / "b");
+      for (int i = 0; i < 300; ++i) std::ofstream(dir.path() / "a" / ("file" + std::to_string(i))) << i;
+      std::ofstream(dir.path() / "a" / "b" / "file") << "x";
+      remove();
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
 }
 
 }  // namespace

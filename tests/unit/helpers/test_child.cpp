@@ -8,9 +8,14 @@
 //                      "NAME" alone when unset)
 //   signal-state       "pipe=default|other mask=empty|blocked"   (POSIX only)
 //   list-fds           each open descriptor above 2, NUL-terminated  (POSIX only)
+//   sleep MS           sleeps MS milliseconds, then exits with 0
+//   spawn-sleeper MS   starts `sleep MS` holding its standard streams, prints its process id and
+//                      exits at once
 // Arguments and the environment are read as UTF-8 on every platform.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
     }
   } else if (mode == "no-read-exit") {
     return 0;
+  } else if (mode == "sleep") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(number()));
+  } else if (mode == "spawn-sleeper") {
+    const long long pid = test_child::start_sleeper(args[0], number());
+    if (pid < 0) return 3;
+    write_all(false, std::to_string(pid));
   } else if (mode == "print-env") {
     if (args.size() == 2) {
       for (const auto& [name, value] : platform::environment()) write_record(name + "=" + value);

@@ -17,6 +17,16 @@ long long read_stdin(char* buffer, std::size_t size) {
   }
 }
 
+long long start_sleeper(const std::string& self, unsigned long long ms) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string duration = std::to_string(ms);
+    ::execl(self.c_str(), self.c_str(), "sleep", duration.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
 int os_mode(std::string_view mode, const std::vector<std::string>& args) {
   const auto record = [](const std::string& text) {
     if (platform::write_stdout(text) || platform::write_stdout(std::string_view("", 1))) std::exit(3);

@@ -10,4 +10,8 @@ void set_env(const std::string& name, const std::string& value);
 // Removes `name` from the process environment.
 void unset_env(const std::string& name);
 
+// Whether the process with id `pid` is still running (one that has ended but is not yet reaped
+// counts as ended).
+bool process_running(long long pid);
+
 }  // namespace platform_test

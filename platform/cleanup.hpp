@@ -1,0 +1,49 @@
+#pragma once
+// What a process must not leave behind however it ends: the child processes it started (with
+// everything they started in turn) and its temporary directories. The child-process runner and
+// TempDir record them here while they live; an early stop, an interrupt or a crash ends and
+// removes whatever is still recorded.
+//
+// Records sit in fixed, lock-free slots, so that a crash handler can read them without taking a
+// lock or allocating. When every slot is taken, a child or directory is simply not recorded: it
+// is still cleaned up by its owner in the ordinary way.
+
+#include <filesystem>
+
+namespace platform {
+
+// Ends every recorded running child together with what it started: its process group on POSIX
+// (SIGKILL), its job object on Windows. Async-signal-safe on POSIX.
+void end_children() noexcept;
+
+// While refusing, a child is ended as soon as it has been started, so that no new child outlives
+// a stop that is under way; its run then returns the killed status. Off by default.
+void refuse_children(bool refuse) noexcept;
+bool refusing_children() noexcept;
+
+// Removes every recorded temporary directory with its content; errors are ignored. Owners that
+// end later find their directory gone, which they tolerate.
+void remove_temp_dirs() noexcept;
+
+// The same with only async-signal-safe calls, for a crash handler: descends at most a few levels
+// with fixed buffers and gives up quietly on what it cannot remove.
+void remove_temp_dirs_in_signal() noexcept;
+
+namespace cleanup {
+
+// A recorded child: the process group id on POSIX, the job object handle on Windows.
+using ChildHandle = long long;
+
+// Records a running child; returns its slot, or -1 when none is free.
+int record_child(ChildHandle handle) noexcept;
+// Forgets the child of `slot` (from record_child; -1 is ignored) before its handle is released.
+void forget_child(int slot) noexcept;
+
+// Records a live temporary directory; returns its slot, or -1 when none is free or the path is
+// too long for a slot.
+int record_temp_dir(const std::filesystem::path& path) noexcept;
+// Forgets the directory of `slot` (-1 is ignored).
+void forget_temp_dir(int slot) noexcept;
+
+}  // namespace cleanup
+}  // namespace platform

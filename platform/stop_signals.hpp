@@ -1,0 +1,52 @@
+#pragma once
+// Requests to stop the process from outside (Ctrl-C, a CI runner's cancel, a closed terminal) and
+// crashes of one of its threads, turned into calls in an ordinary context so that the run can end
+// its children, remove its temporary directories and finish its reports before the process ends
+// the way it was asked to.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// One request to stop.
+struct StopRequest {
+  enum class Kind { interrupt, crash };
+  Kind kind = Kind::interrupt;
+  // POSIX: the signal (SIGINT, SIGTERM, SIGHUP; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
+  // Windows: the console event for an interrupt, the exception code for a crash.
+  std::uint32_t code = 0;
+  std::uint64_t thread_id = 0;  // for a crash: the operating system's id of the crashed thread
+
+  // How the request reads in a report: "SIGINT", "SIGSEGV"; on Windows "Ctrl-C", "Ctrl-Break",
+  // "console close" or "exception 0xC0000005".
+  std::string name() const;
+};
+
+// What the stop handler tells the watcher.
+enum class StopTaken {
+  yes,  // the handler arranges the stop and will call end_by_request when it is done
+  no,   // nothing to arrange: the watcher cleans up and ends the process at once
+};
+
+// Starts watching for stop requests: SIGINT, SIGTERM and SIGHUP, and the crash signals SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL and SIGABRT handled on an alternate stack (so that a stack overflow is
+// caught too) on POSIX; Ctrl-C, Ctrl-Break, console close and unhandled structured exceptions on
+// Windows. `handler` is called for the first request on a watcher thread of its own, never
+// concurrently. A crashed thread waits in its handler while the stop is arranged; when the stop
+// is not done within a few seconds it cleans up what it safely can (platform/cleanup.hpp) and
+// ends the process itself. A second interrupt while a stop is under way ends the process at once.
+// Call once, early in the process's entry; threads that run tests call prepare_thread.
+void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler);
+
+// Gives the calling thread the alternate stack its crash handler runs on. Idempotent per thread;
+// a no-op on Windows and when nothing is watched.
+void prepare_thread_for_crashes() noexcept;
+
+// Ends every recorded child, removes every recorded temporary directory and ends the process the
+// way `request` asked: by the same signal with its default action on POSIX (a shell then sees
+// 128 + the signal), with STATUS_CONTROL_C_EXIT or the exception code on Windows.
+[[noreturn]] void end_by_request(const StopRequest& request);
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/cleanup.hpp"
+#include "platform/process_os.hpp"
+#include "platform/stop_signals.hpp"
+
+namespace platform {
+namespace {
+
+constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Room for the crash handler, its clean-up and a report; the system's minimum is far smaller.
+constexpr std::size_t ALT_STACK_SIZE = 128 * 1024;
+// How long a crashed thread waits for the stop to be arranged before it ends the process itself.
+constexpr int CRASH_WAIT_MS = 5000;
+
+// What a handler tells the watcher thread, written whole to a pipe (an async-signal-safe call).
+struct Message {
+  std::uint32_t kind;
+  std::uint32_t code;
+  std::uint64_t thread_id;
+};
+
+int wake_write = -1;  // the watcher's pipe, written by the handlers
+std::atomic<bool> watching{false};
+std::atomic<int> interrupts{0};
+std::atomic<bool> crashing{false};
+std::atomic<std::uint64_t> crashed_thread{0};
+std::atomic<std::uint64_t> watcher_thread{0};
+
+std::uint64_t thread_id() noexcept { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }
+
+// Ends the process by `signal` with its default action, after the clean-up that is safe inside a
+// signal handler.
+[[noreturn]] void die_in_signal(int signal) noexcept {
+  end_children();
+  remove_temp_dirs_in_signal();
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  ::sigaction(signal, &defaults, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+void send(const Message& message) noexcept {
+  while (::write(wake_write, &message, sizeof message) < 0 && errno == EINTR) {
+  }
+}
+
+void on_interrupt(int signal) {
+  const int saved = errno;
+  if (interrupts.fetch_add(1) > 0) die_in_signal(signal);
+  send({static_cast<std::uint32_t>(StopRequest::Kind::interrupt), static_cast<std::uint32_t>(signal),
+        thread_id()});
+  errno = saved;
+}
+
+void on_crash(int signal, siginfo_t*, void*) {
+  const std::uint64_t self = thread_id();
+  if (crashing.exchange(true)) {
+    // A crash while the first one is handled: inside that handling, or on the watcher, nothing
+    // can wait for it; elsewhere the first crash ends the process.
+    if (crashed_thread.load() == self || watcher_thread.load() == self) die_in_signal(signal);
+    for (;;) ::pause();
+  }
+  crashed_thread.store(self);
+  if (watcher_thread.load() != self) {
+    send({static_cast<std::uint32_t>(StopRequest::Kind::crash), static_cast<std::uint32_t>(signal), self});
+    // The watcher arranges the stop and ends the process; this thread only waits, in case the
+    // crash left the process unable to finish it.
+    const timespec tick{0, 10'000'000};
+    for (int waited = 0; waited < CRASH_WAIT_MS; waited += 10) ::nanosleep(&tick, nullptr);
+  }
+  die_in_signal(signal);
+}
+
+void install(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+void install_crash(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = on_crash;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// The alternate stack of one thread; given back when the thread ends.
+struct AltStack {
+  std::unique_ptr<char[]> memory;
+  ~AltStack() {
+    if (!memory) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+  }
+};
+
+}  // namespace
+
+std::string StopRequest::name() const {
+  const std::string_view known = signal_name(static_cast<int>(code));
+  return known.empty() ? "signal " + std::to_string(code) : std::string(known);
+}
+
+void prepare_thread_for_crashes() noexcept {
+  if (!watching.load()) return;
+  thread_local AltStack alt;
+  if (alt.memory) return;
+  alt.memory.reset(new (std::nothrow) char[ALT_STACK_SIZE]);
+  if (!alt.memory) return;
+  stack_t stack{};
+  stack.ss_sp = alt.memory.get();
+  stack.ss_size = ALT_STACK_SIZE;
+  if (::sigaltstack(&stack, nullptr) != 0) alt.memory.reset();
+}
+
+void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
+  if (watching.exchange(true)) return;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    watching.store(false);
+    return;  // without the pipe the signals keep their default actions
+  }
+  wake_write = fds[1];
+  std::thread([read_end = fds[0], handler = std::move(handler)] {
+    watcher_thread.store(thread_id());
+    prepare_thread_for_crashes();
+    bool handled = false;
+    for (;;) {
+      Message message{};
+      const ssize_t n = ::read(read_end, &message, sizeof message);
+      if (n < 0 && errno == EINTR) continue;
+      if (n != static_cast<ssize_t>(sizeof message)) return;
+      if (handled) continue;  // the stop under way ends the process
+      handled = true;
+      StopRequest request;
+      request.kind = static_cast<StopRequest::Kind>(message.kind);
+      request.code = message.code;
+      request.thread_id = message.thread_id;
+      if (handler(request) == StopTaken::no) end_by_request(request);
+    }
+  }).detach();
+  prepare_thread_for_crashes();
+  for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
+  for (const int signal : CRASH_SIGNALS) install_crash(signal);
+}
+
+void end_by_request(const StopRequest& request) {
+  refuse_children(true);
+  end_children();
+  remove_temp_dirs();
+  const int signal = static_cast<int>(request.code);
+  if (request.kind == StopRequest::Kind::crash) crashing.store(true);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  ::sigaction(signal, &defaults, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace platform

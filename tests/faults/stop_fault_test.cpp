@@ -1,0 +1,330 @@
+// How a run ends when it does not run to its end: stopped early (fail-fast, a report or log file
+// that cannot be written, a reader that went away), interrupted by a signal, or crashed by a test;
+// and a CLI that hangs or leaves a process behind. Whatever the ending, no sandbox home and no
+// process the suite started may be left, and the run must say what happened. Each case runs many
+// times in a row: a leak that shows once in twenty runs is a leak.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "report_checks.hpp"
+#include "suite_process.hpp"
+
+namespace fs = std::filesystem;
+using faults::StdoutSink;
+using faults::SuiteRun;
+using faults::SuiteSandbox;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
+                             "stdin_body_accepted"};
+constexpr int RUNS = 20;
+
+bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
+std::vector<pid_t> pids_in(const fs::path& file) {
+  std::vector<pid_t> pids;
+  std::ifstream in(file);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+// Waits until `file` lists `count` processes; false after ten seconds.
+bool wait_for_pids(const fs::path& file, std::size_t count) {
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (pids_in(file).size() < count) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Whether `pid` is a live process (a zombie waiting for its new parent counts as gone).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// The processes of `file` still alive one second after the suite ended.
+std::vector<pid_t> alive_a_second_later(const fs::path& file) {
+  const auto until = Clock::now() + std::chrono::seconds(1);
+  std::vector<pid_t> left;
+  for (;;) {
+    left.clear();
+    for (const pid_t pid : pids_in(file)) {
+      if (alive(pid)) left.push_back(pid);
+    }
+    if (left.empty() || Clock::now() > until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);  // so that one failure does not feed the next
+  return left;
+}
+
+// What a run left in its private temporary directory, the record of its CLIs' ids aside.
+std::vector<std::string> leftovers(const SuiteSandbox& sandbox) {
+  std::vector<std::string> names;
+  for (const auto& name : sandbox.leftovers()) {
+    if (name != "pids") names.push_back(name);
+  }
+  return names;
+}
+
+faults::EnvList stand_in(const SuiteSandbox& sandbox, const char* mode) {
+  // TOOLCHAIN_BOOTSTRAP opens the unstable options (--fail-fast, --format).
+  return {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", mode},
+          {"STAND_IN_PIDS", (sandbox.tmp() / "pids").string()}, {"TOOLCHAIN_BOOTSTRAP", "1"}};
+}
+
+struct EarlyStop {
+  const char* name;
+  std::vector<std::string> args;
+  StdoutSink sink;
+  const char* report_piece;  // what the report must say
+  const char* stderr_piece;  // what standard error must say
+};
+std::ostream& operator<<(std::ostream& out, const EarlyStop& c) { return out << c.name; }
+
+class EarlyStops : public ::testing::TestWithParam<EarlyStop> {};
+
+// One test fails at once while the two others wait in a CLI that takes 30 s: the stop ends both
+// CLIs and removes both sandbox homes, and the process is gone long before the CLIs would be.
+TEST_P(EarlyStops, EndEveryCliAndRemoveEverySandboxHome) {
+  const EarlyStop& c = GetParam();
+  std::vector<std::string> args = {"--test-threads", "3"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const auto started = Clock::now();
+    const SuiteRun run = sandbox.run(args, stand_in(sandbox, "slow-fail-mangled"), c.sink,
+                                     std::chrono::seconds(20));
+    const auto took = Clock::now() - started;
+    ASSERT_EQ(run.code, 101) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, c.report_piece)) << run.out;
+    EXPECT_TRUE(contains(run.err, c.stderr_piece)) << run.err;
+    EXPECT_LT(took, std::chrono::seconds(3)) << faults::describe(run);
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EarlyStops,
+    ::testing::Values(EarlyStop{"fail_fast", {"-Z", "unstable-options", "--fail-fast"}, StdoutSink::pipe,
+                                "test result: FAILED. 0 passed; 1 failed;", ""},
+                      EarlyStop{"reader_gone", {}, StdoutSink::first_line, "\n",
+                                "error: io error when listing tests: Os { code: 32, kind: BrokenPipe"},
+                      EarlyStop{"log_on_dev_full", {"--logfile", "/dev/full"}, StdoutSink::pipe,
+                                "running 3 tests\n",
+                                "error: io error when listing tests: Os { code: 28, kind: StorageFull"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The fail-fast stop still reports as it always did: the failed test and the counts so far.
+TEST(EarlyStops, FailFastReportsOnlyWhatFinished) {
+  SuiteSandbox sandbox;
+  const SuiteRun run = sandbox.run({"-Z", "unstable-options", "--test-threads", "3", "--fail-fast"},
+                                   stand_in(sandbox, "slow-fail-mangled"));
+  ASSERT_EQ(run.code, 101) << faults::describe(run);
+  EXPECT_TRUE(contains(run.out, "test positional_mangled_body_rejected ... FAILED\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 1 failed;")) << run.out;
+  EXPECT_FALSE(contains(run.out, "stdin_body_accepted")) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool to_group;  // as a terminal's Ctrl-C: to the suite's whole process group
+};
+std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
+
+class Interrupts : public ::testing::TestWithParam<SignalCase> {};
+
+// Checks the report of an interrupted run in `format`: every test failed as interrupted, and for
+// the machine-readable formats a complete, valid document.
+void expect_interrupted_report(const std::string& format, const std::string& out, const std::string& signal) {
+  const std::string note = "interrupted by " + signal + " before the test ended";
+  if (format == "pretty") {
+    EXPECT_TRUE(contains(out, "test result: FAILED. 0 passed; 3 failed;")) << out;
+    EXPECT_TRUE(contains(out, "note: " + note)) << out;
+    return;
+  }
+  if (format == "json") {
+    const auto events = report_checks::parse_json_lines(out);
+    ASSERT_FALSE(events.empty()) << out;
+    EXPECT_EQ(events.back()["event"], "failed") << out;
+    EXPECT_EQ(events.back()["failed"], 3) << out;
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::valid_json_events(out));
+    }
+    return;
+  }
+  EXPECT_EQ(report_checks::xpath_string(out, "count(//testcase/failure)"), "3") << out;
+  if (report_checks::junit_schemas_present()) {
+      EXPECT_TRUE(report_checks::valid_junit(out));
+    }
+}
+
+// All three tests wait in a slow CLI when the signal comes: each is reported as interrupted, the
+// report is complete, standard error names the running tests, nothing is left behind, and the
+// process ends by the same signal.
+TEST_P(Interrupts, ReportTheRunningTestsAndEndByTheSignal) {
+  const SignalCase& c = GetParam();
+  const std::string signal_name = sigabbrev_np(c.signal);
+  const std::string formats[] = {"pretty", "json", "junit"};
+  for (int i = 0; i < RUNS; ++i) {
+    const std::string& format = formats[i % 3];
+    SCOPED_TRACE("run " + std::to_string(i) + ", " + format);
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"-Z", "unstable-options", "--format", format, "--test-threads", "3"},
+                               stand_in(sandbox, "slow"));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(c.to_group ? -suite.pid() : suite.pid(), c.signal), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "error: the run was interrupted by SIG" + signal_name +
+                                      "; tests still running:")) << run.err;
+    for (const char* test : TESTS) EXPECT_TRUE(contains(run.err, std::string(" ") + test)) << faults::describe(run);
+    expect_interrupted_report(format, run.out, "SIG" + signal_name);
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Interrupts,
+                         ::testing::Values(SignalCase{"sigint_to_the_group", SIGINT, true},
+                                           SignalCase{"sigint", SIGINT, false},
+                                           SignalCase{"sigterm", SIGTERM, false},
+                                           SignalCase{"sighup", SIGHUP, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CrashCase {
+  const char* test;
+  int signal;
+};
+std::ostream& operator<<(std::ostream& out, const CrashCase& c) { return out << c.test; }
+
+class Crashes : public ::testing::TestWithParam<CrashCase> {
+ protected:
+  // A crash dumps no core from these runs.
+  void SetUp() override {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
+};
+
+// One test crashes while another waits in a slow CLI with a temporary directory: the report names
+// the crashed test and its signal and shows its output so far, the CLI is ended, the directory
+// removed, and the process dies by the same signal.
+TEST_P(Crashes, NameTheTestEndTheClisAndDieByTheSignal) {
+  const CrashCase& c = GetParam();
+  const std::string signal = "SIG" + std::string(sigabbrev_np(c.signal));
+  for (int i = 0; i < RUNS; ++i) {
+    const bool junit = i % 2 == 1;
+    SCOPED_TRACE("run " + std::to_string(i) + (junit ? ", junit" : ", pretty"));
+    SuiteSandbox sandbox;
+    const fs::path pids = sandbox.tmp() / "pids";
+    std::vector<std::string> args = {"--test-threads", "2", "--exact", "holds_home_and_cli", c.test};
+    if (junit) args.insert(args.begin(), {"-Z", "unstable-options", "--format", "junit"});
+    auto suite = sandbox.start(args,
+                               {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
+                                {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
+                                {"FIXTURE_PID_COUNT", "1"}, {"TOOLCHAIN_BOOTSTRAP", "1"}},
+                               StdoutSink::pipe, FIXTURE_EXE);
+    const SuiteRun run = suite.finish(std::chrono::seconds(30));
+    ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "error: test `" + std::string(c.test) + "` crashed the process (" +
+                                      signal + "); tests still running:")) << run.err;
+    if (junit) {
+      EXPECT_EQ(report_checks::xpath_string(run.out, "count(//testcase/failure)"), "2") << run.out;
+      if (report_checks::junit_schemas_present()) {
+      EXPECT_TRUE(report_checks::valid_junit(run.out));
+    }
+    } else {
+      EXPECT_TRUE(contains(run.out, "note: crashed the process: " + signal)) << run.out;
+      EXPECT_TRUE(contains(run.out, "output before the crash")) << run.out;
+      EXPECT_TRUE(contains(run.out, "note: interrupted: test `" + std::string(c.test) +
+                                        "` crashed the process (" + signal + ")")) << run.out;
+      EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 2 failed;")) << run.out;
+    }
+    EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Crashes,
+                         ::testing::Values(CrashCase{"crashes_segv", SIGSEGV},
+                                           CrashCase{"crashes_abort", SIGABRT},
+                                           CrashCase{"overflows_stack", SIGSEGV}),
+                         [](const auto& info) { return std::string(info.param.test); });
+
+// A CLI that exits but leaves a process holding its standard output and standard error for 30 s:
+// the suite passes within a few seconds and that process is gone.
+TEST(Hangs, GrandchildHoldingThePipesIsEnded) {
+  SuiteSandbox sandbox;
+  const auto started = Clock::now();
+  const SuiteRun run = sandbox.run({}, stand_in(sandbox, "grandchild"), StdoutSink::pipe,
+                                   std::chrono::seconds(25));
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << faults::describe(run);
+  ASSERT_EQ(run.code, 0) << faults::describe(run);
+  EXPECT_TRUE(contains(run.out, "test result: ok. 3 passed;")) << run.out;
+  EXPECT_EQ(pids_in(sandbox.tmp() / "pids").size(), 6u);  // three CLIs, three grandchildren
+  EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+  EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
+}
+
+// A CLI that never exits is ended at the deadline that INTAKE_CLI_TIMEOUT sets, and its test
+// fails with a message that names the deadline and how to change it.
+TEST(Hangs, CliPastItsDeadlineFailsTheTest) {
+  SuiteSandbox sandbox;
+  faults::EnvList env = stand_in(sandbox, "hang");
+  env.emplace_back("INTAKE_CLI_TIMEOUT", "2");
+  const auto started = Clock::now();
+  const SuiteRun run = sandbox.run({"--test-threads", "1"}, env, StdoutSink::pipe, std::chrono::seconds(30));
+  const auto took = Clock::now() - started;
+  ASSERT_EQ(run.code, 101) << faults::describe(run);
+  EXPECT_GE(took, std::chrono::seconds(6));  // three tests, one at a time, 2 s each
+  EXPECT_LT(took, std::chrono::seconds(12));
+  EXPECT_TRUE(contains(run.out, "yex did not exit within 2 s and was ended with every process it "
+                                "started; set INTAKE_CLI_TIMEOUT (seconds) to change the deadline"))
+      << run.out;
+  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+  EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
+}
+
+TEST(Hangs, MalformedDeadlineFailsEveryTestWithTheValue) {
+  for (const char* value : {"0", "-1", "2s", "abc", ""}) {
+    SCOPED_TRACE(value);
+    SuiteSandbox sandbox;
+    faults::EnvList env = stand_in(sandbox, "ok");
+    env.emplace_back("INTAKE_CLI_TIMEOUT", value);
+    const SuiteRun run = sandbox.run({}, env);
+    ASSERT_EQ(run.code, 101) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "set-up step `read INTAKE_CLI_TIMEOUT` failed: expected a positive "
+                                  "number of seconds, got \"" + std::string(value) + "\"")) << run.out;
+    EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
