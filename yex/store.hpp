@@ -3,6 +3,7 @@
 // creation, crash-safe publication of a new file, and bounded reads.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,12 +31,20 @@ struct PublishResult {
 };
 
 // Creates the file `name` in the existing directory `dir` holding exactly `content`, all or
-// nothing: the content is written and flushed to disk under a unique temporary name in `dir`,
-// then given its final name only if no file of that name exists (never replacing one), and the
-// directory is flushed. Concurrent calls for the same name publish exactly one file; the others
-// return already_exists. On every path but success the temporary file is removed.
+// nothing: the content is written and flushed to disk first, then given its final name only if
+// no file of that name exists (never replacing one), and the directory is flushed. Concurrent
+// calls for the same name publish exactly one file; the others return already_exists.
+// Where the system can make a file without a name (Linux's O_TMPFILE, on most local file
+// systems), the content has no name before it is published, so neither a failure nor a crash
+// leaves anything in `dir`. Elsewhere it is written under a temporary name in `dir` that every
+// path but a crash removes; before making its own, the call removes those that crashed writers
+// left (see remove_stale_temporaries in temporary_files.hpp).
 PublishResult publish_new_file(const std::filesystem::path& dir, const std::string& name,
                                std::string_view content);
+
+// False when no process `pid` runs on this machine; true when one does, or when that cannot be
+// told. A process id can be reused, so true does not prove that a given writer still runs.
+bool process_may_be_running(std::uint64_t pid);
 
 // Reads the file at `path` up to its end, but at most `limit` bytes. On failure the message is
 // the system error.

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <random>
 #include <system_error>
+#include <utility>
 
 #include "yex/diagnostics.hpp"
 #include "yex/store.hpp"
+#include "yex/temporary_files.hpp"
 #include "yex/wide_text.hpp"
 
 namespace yex {
@@ -73,15 +73,6 @@ Result<std::string> read_all(HANDLE file, std::size_t limit) {
   return Result<std::string>::success(std::move(data));
 }
 
-// A name no other process or call uses at the same time: the process id, a per-process counter
-// and random bits. It begins with '.', which no alarm id does, so it never meets an alarm file.
-std::string temporary_name(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  static std::mt19937_64 random{std::random_device{}()};
-  return "." + name + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" +
-         std::to_string(counter++) + "-" + std::to_string(random() % 1000000007);
-}
-
 }  // namespace
 
 std::optional<std::string> environment_variable(const char* name) {
@@ -126,11 +117,14 @@ std::optional<std::string> create_private_directories(const std::filesystem::pat
 
 PublishResult publish_new_file(const std::filesystem::path& dir, const std::string& name,
                                std::string_view content) {
+  // Windows cannot give a name to a file that has none, so the content is always written under
+  // a temporary name, which outlives a crash of its writer: clear those of earlier crashes first.
+  remove_stale_temporaries(dir);
   const std::filesystem::path target = dir / widen(name);
   std::filesystem::path temporary;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; created == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary = dir / widen(temporary_name(name));
+    temporary = dir / widen(temporary_name(name, ::GetCurrentProcessId()));
     created = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = ::GetLastError();
@@ -160,6 +154,19 @@ PublishResult publish_new_file(const std::filesystem::path& dir, const std::stri
     return {PublishStatus::failed, failure_text("cannot create", target, error)};
   }
   return {PublishStatus::published, {}};
+}
+
+bool process_may_be_running(std::uint64_t pid) {
+  if (pid > MAXDWORD) return false;  // no process id is that large
+  const HANDLE opened =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // ERROR_INVALID_PARAMETER: no such process. Any other failure (access denied) means one is
+  // there.
+  if (opened == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  const Handle process(opened);
+  // A process that has ended stays openable while anyone holds a handle to it.
+  DWORD code = 0;
+  return !::GetExitCodeProcess(process.get(), &code) || code == STILL_ACTIVE;
 }
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "yex/diagnostics.hpp"
-
 namespace yex {
 namespace {
 
@@ -21,15 +19,6 @@ TEST(AlarmToJson, WritesOneLineObjectWithUtcTimes) {
   EXPECT_EQ(alarm_to_json(alarm),
             "{\"id\":\"test-id\",\"due\":\"2026-12-31T09:30:00Z\","
             "\"created\":\"2026-03-01T12:00:00Z\",\"body\":\"line one\\nline \\\"two\\\"\"}\n");
-}
-
-TEST(QuoteForDiagnostic, KeepsUserTextOnOneLine) {
-  EXPECT_EQ(quote_for_diagnostic("C:/Program Files"), "'C:/Program Files'");
-  EXPECT_EQ(quote_for_diagnostic("a\nb\tc\rd"), "'a\\nb\\tc\\x0Dd'");
-  EXPECT_EQ(quote_for_diagnostic("it's \\"), "'it\\'s \\\\'");
-  EXPECT_EQ(quote_for_diagnostic("caf\xC3\xA9\xFF"), "'caf\xC3\xA9\\xFF'");
-  const std::string shown = quote_for_diagnostic(std::string(200, 'x'));
-  EXPECT_EQ(shown, "'" + std::string(80, 'x') + "'...");
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The store's operating-system layer called directly: publishing never replaces a file, leaves
-// nothing behind, and directories are created with their parents.
+// nothing behind, directories are created with their parents, and temporary files left by
+// crashed writers are recognised and removed.
 #include "yex/store.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
+
+#include "yex/temporary_files.hpp"
 
 namespace yex {
 namespace {
@@ -57,6 +63,62 @@ TEST(PublishNewFile, MissingDirectoryFailsAndNamesTheTemporaryFile) {
   EXPECT_EQ(result.status, PublishStatus::failed);
   EXPECT_NE(result.error.find("cannot create temporary file"), std::string::npos) << result.error;
   EXPECT_NE(result.error.find("missing"), std::string::npos) << result.error;
+}
+
+TEST(TemporaryName, WriterIsFoundInTemporaryNamesOnly) {
+  EXPECT_EQ(temporary_name_writer(temporary_name("a.json", 4321)), 4321u);
+  EXPECT_EQ(temporary_name_writer(temporary_name("a.tmp-1-2-3.json", 7)), 7u);
+  const struct {
+    const char* name;
+    std::optional<std::uint64_t> writer;
+  } cases[] = {
+      {".a.json.tmp-12-3-4", 12},
+      {".a.tmp-9-9-9.json.tmp-12-3-4", 12},
+      // Alarm files and names that only look alike are never taken for temporary files.
+      {"a.json", std::nullopt},
+      {"a.tmp-12-3-4", std::nullopt},
+      {"a.json.tmp-12-3-4", std::nullopt},
+      {".tmp-12-3-4", std::nullopt},
+      {".a.json.tmp-12-3", std::nullopt},
+      {".a.json.tmp-12-3-4-5", std::nullopt},
+      {".a.json.tmp-12-3-4~", std::nullopt},
+      {".a.json.tmp--3-4", std::nullopt},
+      {".a.json.tmp-x-3-4", std::nullopt},
+      {".a.json.tmp-12345678901234567890-3-4", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(temporary_name_writer(c.name), c.writer) << c.name;
+}
+
+// No process has an id this large, on any system.
+constexpr std::uint64_t kNoSuchProcess = 99999999999;
+
+TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
+  const ScratchDir dir;
+  const auto make = [&](const std::string& name, bool old) {
+    std::ofstream(dir.path() / name) << "partial";
+    if (old) {
+      fs::last_write_time(dir.path() / name,
+                          fs::file_time_type::clock::now() - 2 * kStaleTemporaryAge);
+    }
+  };
+  ASSERT_FALSE(process_may_be_running(kNoSuchProcess));
+  const std::string gone = temporary_name("a.json", kNoSuchProcess);
+  const std::string young = temporary_name("b.json", kNoSuchProcess);
+  const std::string directory = temporary_name("c.json", kNoSuchProcess);
+  make(gone, true);
+  make(young, false);
+  make("d.json", true);
+  make(".d.json.tmp-x", true);
+  fs::create_directory(dir.path() / directory);
+
+  remove_stale_temporaries(dir.path());
+
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{young, directory, "d.json", ".d.json.tmp-x"}));
+  remove_stale_temporaries(dir.path() / "missing");  // nothing to do, nothing thrown
 }
 
 TEST(CreatePrivateDirectories, CreatesParentsAcceptsExistingAndRefusesAFileInTheWay) {
