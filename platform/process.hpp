@@ -42,7 +42,9 @@ class SpawnError : public std::system_error {
 };
 
 // A command not yet run: the program, its arguments, environment additions and input bytes.
-// Each argument reaches the child as exactly one argument, whatever it holds.
+// Each argument reaches the child as exactly one argument, whatever it holds. A program named
+// without a directory is searched for as a shell would (PATH; on Windows the directory of this
+// executable and the working directory first): to run a particular file, give its path.
 class Command {
  public:
   explicit Command(std::string program) : program_(std::move(program)) {}

@@ -53,6 +53,15 @@ auto set_up(std::string_view step, Step&& run,
   }
 }
 
+// `path` made absolute against the working directory. Throws std::filesystem::filesystem_error.
+fs::path absolute_path(const fs::path& path) {
+  if (path.is_absolute()) return path;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) throw fs::filesystem_error("make path absolute", path, ec);
+  return absolute;
+}
+
 // The candidate path of the CLI (locator steps 1 to 3); fails the test when there is none.
 fs::path locate_candidate() {
   const std::string variable = "BIN_EXE_" + std::string(CLI_NAME);
@@ -118,6 +127,13 @@ platform::Command make_cli_command(const fs::path& home) {
                   platform::debug_quote(candidate.string()) + " }");
   }
 
+  // The file just checked is the one to run. A relative candidate was checked against the working
+  // directory, but as the program of a command a bare name would be searched for (PATH, or on
+  // Windows beside the suite first), and a runner may search too: made absolute, it names that
+  // file alone.
+  const std::string program =
+      set_up("locate " + std::string(CLI_NAME), [&] { return absolute_path(candidate).string(); });
+
   std::optional<platform::Command> command;
   if (auto runner = platform::get_env(std::string(platform::target_runner_variable()))) {
     // The runner text is split at every single space, empty pieces included.
@@ -129,9 +145,9 @@ platform::Command make_cli_command(const fs::path& home) {
     pieces.push_back(runner->substr(start));
     command.emplace(pieces.front());
     for (std::size_t i = 1; i < pieces.size(); ++i) command->arg(pieces[i]);
-    command->arg(candidate.string());
+    command->arg(program);
   } else {
-    command.emplace(candidate.string());
+    command.emplace(program);
   }
   command->env("HOME", home.string());
   command->env("USERPROFILE", home.string());
