@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,7 +80,13 @@ SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& 
   overrides.insert(overrides.end(), env.begin(), env.end());
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : platform::merged_environment(overrides)) env_strings.push_back(name + "=" + value);
-  std::vector<std::string> argv_strings = {SUITE_EXE};
+  std::vector<std::string> argv_strings;
+  if (address_space_limit_) {
+    // posix_spawn cannot set a resource limit: a shell sets it, then becomes the suite.
+    argv_strings = {"/bin/sh", "-c", "ulimit -v \"$1\" && shift && exec \"$@\"", "sh",
+                    std::to_string(*address_space_limit_ / 1024)};
+  }
+  argv_strings.push_back(SUITE_EXE);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -103,9 +110,9 @@ SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& 
   }
   ::posix_spawn_file_actions_adddup2(&actions, err.write, 2);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, SUITE_EXE, &actions, nullptr, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, argv_strings.front().c_str(), &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw_errno(rc, "posix_spawn " SUITE_EXE);
+  if (rc != 0) throw_errno(rc, "posix_spawn");
   err.close_write();
   if (out) out->close_write();
 
@@ -117,8 +124,10 @@ SuiteRun SuiteSandbox::run(const std::vector<std::string>& args, const EnvList& 
     ::kill(pid, SIGKILL);
   }
   int raw = 0;
-  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
+  run.peak_rss = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
   if (WIFEXITED(raw)) run.code = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
   return run;
