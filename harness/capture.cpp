@@ -82,6 +82,16 @@ void write_thread_stderr(std::string_view bytes) {
   }
 }
 
+void write_thread_stderr(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  std::string joined;
+  std::string* into = tls_capture != nullptr ? tls_capture : &joined;
+  into->reserve(into->size() + size);
+  for (const std::string_view piece : pieces) into->append(piece);
+  if (into == &joined) (void)platform::write_stderr(joined);  // nowhere to report a failed write
+}
+
 void write_thread_stdout(std::string_view bytes) {
   if (tls_capture != nullptr) {
     tls_capture->append(bytes);
