@@ -27,11 +27,20 @@ struct ExitStatus {
   std::string debug() const;
 };
 
+// Why the bytes of an output stream are missing: the runner could not keep them to the stream's
+// end. The stream's bytes are then empty.
+struct OutputCut {
+  std::error_code error;     // std::errc::not_enough_memory, or the error of the failed read
+  std::uint64_t bytes_read;  // bytes read until the runner stopped keeping them
+};
+
 // What one run of a child produced.
 struct ProcessResult {
   ExitStatus status;
-  OutputBytes out;  // every byte the child wrote to standard output
-  OutputBytes err;  // every byte the child wrote to standard error
+  OutputBytes out;  // every byte the child wrote to standard output, unless out_cut is set
+  OutputBytes err;  // every byte the child wrote to standard error, unless err_cut is set
+  std::optional<OutputCut> out_cut;
+  std::optional<OutputCut> err_cut;
 };
 
 // The child could not be started. `debug()` gives the error's diagnostic form (error_debug).
@@ -68,9 +77,11 @@ class Command {
   const std::optional<std::string>& input() const { return input_; }
 
   // Starts the child, writes the input on a writer thread (a failed write, e.g. because the child
-  // exited without reading, is ignored), drains standard output and standard error while it runs
-  // (a read error leaves that stream's bytes empty), waits without a time limit and returns what
-  // it produced. Throws SpawnError when the child cannot be started.
+  // exited without reading, is ignored), drains standard output and standard error while it runs,
+  // waits without a time limit and returns what it produced. A stream whose bytes cannot be kept,
+  // for want of memory or because a read fails, is left empty with its cut recorded; after memory
+  // runs out the stream is still read to its end, so the child never meets a closed pipe. Throws
+  // SpawnError when the child cannot be started.
   ProcessResult run() const;
 
  private:

@@ -194,6 +194,7 @@ class GrowingMapping {
 
   char* free_space() { return data_ + used_; }
   std::size_t free_size() const { return capacity_ - used_; }
+  std::size_t used() const { return used_; }
   void add_used(std::size_t n) { used_ += n; }
 
   // Makes room for more bytes: the first area is small, each next one twice the size.
@@ -246,23 +247,45 @@ class GrowingMapping {
 };
 
 // Reads `fd` to its end into `out`, straight into memory that `out` then owns: the output is held
-// once and never copied. A read error leaves `out` empty.
-void read_all(const UniqueFd& fd, OutputBytes& out) noexcept {
-  try {
-    GrowingMapping bytes;
-    for (;;) {
-      if (bytes.free_size() == 0) bytes.grow();
-      const ssize_t n = ::read(fd.get(), bytes.free_space(), bytes.free_size());
-      if (n > 0) {
-        bytes.add_used(static_cast<std::size_t>(n));
-      } else if (n == 0) {
-        out = std::move(bytes).release();
-        return;
-      } else if (errno != EINTR) {
-        return;
+// once and never copied. Bytes that cannot be kept leave `out` empty and `cut` set: after a read
+// error at once; when memory runs out, at the end of the stream, which is read on and dropped so
+// that the child does not die of a closed pipe.
+void read_all(const UniqueFd& fd, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+  GrowingMapping bytes;
+  bool full = false;  // no memory for more: the rest is read into `dropped`
+  std::uint64_t dropped_size = 0;
+  char dropped[64 * 1024];
+  for (;;) {
+    if (!full && bytes.free_size() == 0) {
+      try {
+        bytes.grow();
+      } catch (const std::bad_alloc&) {
+        full = true;
       }
     }
-  } catch (...) {  // out of memory: treated like a read error
+    const ssize_t n = full ? ::read(fd.get(), dropped, sizeof dropped)
+                           : ::read(fd.get(), bytes.free_space(), bytes.free_size());
+    if (n > 0) {
+      if (full) {
+        dropped_size += static_cast<std::uint64_t>(n);
+      } else {
+        bytes.add_used(static_cast<std::size_t>(n));
+      }
+    } else if (n == 0) {
+      // Memory that ran out just as the stream ended cost nothing: every byte is kept.
+      if (dropped_size == 0) {
+        try {
+          out = std::move(bytes).release();
+          return;
+        } catch (const std::bad_alloc&) {
+        }
+      }
+      cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), bytes.used()};
+      return;
+    } else if (errno != EINTR) {
+      cut = OutputCut{errno_code(errno), bytes.used()};
+      return;
+    }
   }
 }
 
@@ -376,8 +399,8 @@ ProcessResult Command::run() const {
     UniqueFd out_read = std::move(out.read);
     UniqueFd err_read = std::move(err.read);
     UniqueFd in_write = std::move(in.write);
-    threads.start([fd = std::move(out_read), &result] { read_all(fd, result.out); });
-    threads.start([fd = std::move(err_read), &result] { read_all(fd, result.err); });
+    threads.start([fd = std::move(out_read), &result] { read_all(fd, result.out, result.out_cut); });
+    threads.start([fd = std::move(err_read), &result] { read_all(fd, result.err, result.err_cut); });
     if (input_ && !input_->empty()) {
       threads.start([fd = std::move(in_write), this] { write_all(fd, *input_); });
     } else {

@@ -109,24 +109,49 @@ class ThreadGroup {
   std::size_t count_ = 0;
 };
 
-// Reads `pipe` to its end into `out`. A read error other than the end of the pipe leaves `out`
-// empty.
-void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
-  try {
-    std::string bytes;
-    std::size_t used = 0;
-    for (;;) {
-      if (bytes.size() - used < kReadChunk) bytes.resize(std::max(bytes.size() * 2, used + kReadChunk));
-      DWORD got = 0;
-      if (!::ReadFile(pipe.get(), bytes.data() + used, kReadChunk, &got, nullptr)) {
-        if (::GetLastError() != ERROR_BROKEN_PIPE) return;  // the writer closed: end of output
+// Reads `pipe` to its end into `out`. Bytes that cannot be kept leave `out` empty and `cut` set:
+// after a read error other than the end of the pipe at once; when memory runs out, at the end of
+// the stream, which is read on and dropped so that the child does not fail on a closed pipe.
+void read_all(const UniqueHandle& pipe, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+  std::string bytes;
+  std::size_t used = 0;
+  bool full = false;  // no memory for more: the rest is read into `dropped`
+  std::uint64_t dropped_size = 0;
+  char dropped[64 * 1024];
+  for (;;) {
+    if (!full && bytes.size() - used < kReadChunk) {
+      try {
+        bytes.resize(std::max(bytes.size() * 2, used + kReadChunk));
+      } catch (const std::bad_alloc&) {
+        full = true;
+      }
+    }
+    DWORD got = 0;
+    const bool read = full ? ::ReadFile(pipe.get(), dropped, sizeof dropped, &got, nullptr)
+                           : ::ReadFile(pipe.get(), bytes.data() + used, kReadChunk, &got, nullptr);
+    if (read) {
+      if (full) {
+        dropped_size += got;
+      } else {
+        used += got;
+      }
+      continue;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_BROKEN_PIPE) {  // ERROR_BROKEN_PIPE: the writer closed, the end of output
+      cut = OutputCut{std::error_code(static_cast<int>(error), std::system_category()), used};
+      return;
+    }
+    if (dropped_size == 0) {
+      try {
         bytes.resize(used);
         out = OutputBytes(std::move(bytes));
         return;
+      } catch (const std::bad_alloc&) {
       }
-      used += got;
     }
-  } catch (...) {  // out of memory: treated like a read error
+    cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), used};
+    return;
   }
 }
 
@@ -194,8 +219,8 @@ ProcessResult Command::run() const {
     UniqueHandle out_read = std::move(out.read);
     UniqueHandle err_read = std::move(err.read);
     UniqueHandle in_write = std::move(in.write);
-    threads.start([pipe = std::move(out_read), &result] { read_all(pipe, result.out); });
-    threads.start([pipe = std::move(err_read), &result] { read_all(pipe, result.err); });
+    threads.start([pipe = std::move(out_read), &result] { read_all(pipe, result.out, result.out_cut); });
+    threads.start([pipe = std::move(err_read), &result] { read_all(pipe, result.err, result.err_cut); });
     if (input_ && !input_->empty()) {
       threads.start([pipe = std::move(in_write), this] { write_all(pipe, *input_); });
     } else {
