@@ -11,9 +11,6 @@
 
 namespace intake {
 
-// The outcome of one CLI run: exit status, standard output bytes, standard error bytes.
-using CliRun = platform::ProcessResult;
-
 // A fresh, empty directory ".tmp" + 6 random characters under the system's temporary directory,
 // removed with its content when the returned owner ends. Throws
 // std::filesystem::filesystem_error.
