@@ -20,7 +20,7 @@ TEST(NewAlarmIntake, message_file_body_accepted) {
   intake::write_file(message_file, "reminder from file\n");
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h").arg("--message-file").arg(message_file.string());
-  const intake::CliRun run = command.run();
+  const platform::ProcessResult run = command.run();
   const std::string err = harness::decode_utf8_lossy(run.err);
   ASSERT_TRUE(run.status.success()) << "expected success; status=" << run.status.debug() << " stderr=" << err;
   ASSERT_TRUE(has(err, "NEW-ALARM-SCHEDULED")) << "expected scheduled status; stderr=" << err;
@@ -30,7 +30,7 @@ TEST(NewAlarmIntake, positional_mangled_body_rejected) {
   const platform::TempDir home = intake::create_sandbox_home();
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h").arg("--").arg("C:/Program Files/Git/gsd-plan-phase 19");
-  const intake::CliRun run = command.run();
+  const platform::ProcessResult run = command.run();
   const std::string err = harness::decode_utf8_lossy(run.err);
   ASSERT_FALSE(run.status.success()) << "expected non-zero exit; stderr=" << err;
   ASSERT_TRUE(has(err, "MSYS-mangled") || has(err, "NEW-ALARM-INVALID")) << "expected rejection diagnostic; stderr=" << err;
@@ -41,7 +41,7 @@ TEST(NewAlarmIntake, stdin_body_accepted) {
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h");
   command.input("stdin reminder body");
-  const intake::CliRun run = command.run();
+  const platform::ProcessResult run = command.run();
   const std::string err = harness::decode_utf8_lossy(run.err);
   const std::string out = harness::decode_utf8_lossy(run.out);
   ASSERT_TRUE(run.status.success()) << "expected success; status=" << run.status.debug() << " stdout=" << out

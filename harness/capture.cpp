@@ -119,6 +119,23 @@ void write_thread_stderr(std::string_view bytes) {
   }
 }
 
+void write_thread_stderr(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  const auto append_all = [&](std::string& into) {
+    into.reserve(into.size() + size);
+    for (const std::string_view piece : pieces) into.append(piece);
+  };
+  if (tls_capture != nullptr) {
+    std::lock_guard lock(tls_capture->mutex);
+    append_all(tls_capture->bytes);
+    return;
+  }
+  std::string joined;
+  append_all(joined);
+  (void)platform::write_stderr(joined);  // nowhere to report a failed write
+}
+
 void write_thread_stdout(std::string_view bytes) {
   if (tls_capture != nullptr) {
     append(*tls_capture, bytes);

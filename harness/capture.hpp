@@ -7,6 +7,7 @@
 // captured.
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ class CaptureScope {
 // Writes to the calling thread's standard error: its capture buffer when capture is on, else the
 // process's standard error (write errors ignored, as for any diagnostic text).
 void write_thread_stderr(std::string_view bytes);
+// Writes `pieces` in order as one write, the same way. Into a capture buffer they go in place,
+// with room made for all of them at once, so that a long piece is held once more, not twice.
+// Throws std::bad_alloc, having written nothing, when memory cannot hold them.
+void write_thread_stderr(std::initializer_list<std::string_view> pieces);
 // Same for standard output.
 void write_thread_stdout(std::string_view bytes);
 

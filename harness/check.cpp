@@ -25,18 +25,28 @@ void set_current_thread_name(std::string name) {
 
 std::string current_thread_name() { return tls_thread_name ? *tls_thread_name : "<unnamed>"; }
 
+namespace {
+
+// The failure report up to the message: "\nthread '{name}' ({id}) panicked at {position}:\n".
+std::string report_head(SourceLocation location) {
+  std::string head = "\nthread '";
+  head += current_thread_name();
+  head += "' (";
+  head += std::to_string(platform::current_thread_id());
+  head += ") panicked at ";
+  head += location.file;
+  head += ':';
+  head += std::to_string(location.line);
+  head += ':';
+  head += std::to_string(location.column);
+  head += ":\n";
+  return head;
+}
+
+}  // namespace
+
 std::string failure_report(std::string_view message, SourceLocation location) {
-  std::string report = "\nthread '";
-  report += current_thread_name();
-  report += "' (";
-  report += std::to_string(platform::current_thread_id());
-  report += ") panicked at ";
-  report += location.file;
-  report += ':';
-  report += std::to_string(location.line);
-  report += ':';
-  report += std::to_string(location.column);
-  report += ":\n";
+  std::string report = report_head(location);
   report += message;
   report += '\n';
   report += backtrace_part();
@@ -51,7 +61,9 @@ std::string backtrace_part() {
 }
 
 void fail(std::string message, SourceLocation location) {
-  write_thread_stderr(failure_report(message, location));
+  // Written in pieces rather than as a report built apart: a long message is then held twice
+  // (in the capture buffer and in the failure value), not three times.
+  write_thread_stderr({report_head(location), message, "\n", backtrace_part()});
   throw TestFailure(std::move(message), location);
 }
 

@@ -39,6 +39,9 @@ class TestFailure {
       : message_(std::move(message)), location_(location) {}
   const std::string& message() const { return message_; }
   const SourceLocation& location() const { return location_; }
+  // Moves the message out: the harness takes it once it has caught the failure, so that a long
+  // message is not copied.
+  std::string take_message() && { return std::move(message_); }
 
  private:
   std::string message_;

@@ -4,8 +4,15 @@
 #include <cstdio>
 
 #include "harness/text.hpp"
+#include "platform/utf8.hpp"
 
 namespace harness {
+namespace {
+
+// A captured output at least this long is written on its own in a failures section.
+constexpr std::size_t LONG_OUTPUT = 64 * 1024;
+
+}  // namespace
 
 std::string name_piece(const TestEntry& entry) {
   std::string_view mode;
@@ -58,19 +65,35 @@ void write_section(ConsoleOutput& out, std::string_view header,
                    const std::vector<TestOutputPair>& pairs) {
   const std::string head = "\n" + std::string(header) + ":\n";
   out.write(head);
+  // The blocks go out in one write, but a long output is written on its own, straight from where
+  // the tally holds it: gathered with the others it would be held twice, or three times while the
+  // gathered text grows.
   std::string blocks;
+  bool first = true;
   for (const auto& [entry, output] : pairs) {
     if (output.empty()) continue;
+    if (first) blocks += '\n';
+    first = false;
     blocks += "---- ";
     blocks += entry.name;
     blocks += " stdout ----\n";
-    blocks += decode_utf8_lossy(output);
+    if (output.size() < LONG_OUTPUT) {
+      append_utf8_lossy(blocks, output);
+    } else {
+      out.write(blocks);
+      blocks.clear();
+      if (platform::is_valid_utf8(output)) {
+        out.write(output);
+      } else {
+        std::string text;
+        text.reserve(utf8_lossy_size(output));
+        append_utf8_lossy(text, output);
+        out.write(text);
+      }
+    }
     blocks += '\n';
   }
-  if (!blocks.empty()) {
-    out.write("\n");
-    out.write(blocks);
-  }
+  if (!blocks.empty()) out.write(blocks);
   out.write(head);
   std::vector<std::string_view> names;
   names.reserve(pairs.size());

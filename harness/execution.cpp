@@ -45,8 +45,9 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
       break;
     case TestOutcome::Kind::FailedWithMessage:
       ++tally.failed;
-      tally.failures.emplace_back(finished.entry,
-                                  finished.captured_output + "note: " + finished.outcome.message);
+      // Extended in place: a copy would hold a long output twice.
+      finished.captured_output.append("note: ").append(finished.outcome.message);
+      tally.failures.emplace_back(finished.entry, std::move(finished.captured_output));
       break;
     case TestOutcome::Kind::TimeLimitExceeded:
       ++tally.failed;

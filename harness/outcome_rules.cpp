@@ -44,8 +44,8 @@ BodyEnd invoke_body(const TestEntry& entry) {
                    "the test returned a termination value with a non-zero status code (" +
                        std::to_string(status) + ") which indicates a failure",
                    {}};
-  } catch (const TestFailure& failure) {
-    return BodyEnd{true, failure.message(), {}};
+  } catch (TestFailure& failure) {
+    return BodyEnd{true, std::move(failure).take_message(), {}};
   } catch (...) {
     return foreign_failure(entry, std::current_exception());
   }

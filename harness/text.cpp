@@ -1,18 +1,21 @@
 #include "harness/text.hpp"
 
 namespace harness {
+namespace {
 
-std::string decode_utf8_lossy(std::string_view bytes) {
-  static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
+
+// Calls `emit` with the decoded text of `bytes` in pieces, in order: runs of valid bytes as they
+// are, and one U+FFFD for each maximal invalid sequence.
+template <typename Emit>
+void decode_pieces(std::string_view bytes, Emit&& emit) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  std::size_t run = 0;  // start of the valid bytes not yet emitted
   std::size_t i = 0;
   while (i < n) {
     const unsigned char lead = s[i];
     if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
       ++i;
       continue;
     }
@@ -30,14 +33,10 @@ std::string decode_utf8_lossy(std::string_view bytes) {
       len = 4;
       if (lead == 0xF0) lo = 0x90;
       if (lead == 0xF4) hi = 0x8F;
-    } else {
-      out += replacement;
-      ++i;
-      continue;
     }
     // Consume the longest valid prefix; an incomplete or broken sequence becomes one U+FFFD.
     std::size_t j = i + 1;
-    bool complete = true;
+    bool complete = len != 0;
     for (std::size_t k = 1; k < len; ++k, ++j) {
       const unsigned char lower = (k == 1) ? lo : 0x80;
       const unsigned char upper = (k == 1) ? hi : 0xBF;
@@ -46,14 +45,33 @@ std::string decode_utf8_lossy(std::string_view bytes) {
         break;
       }
     }
-    if (complete) {
-      out.append(bytes.substr(i, len));
-    } else {
-      out += replacement;
+    if (!complete) {
+      emit(bytes.substr(run, i - run));
+      emit(REPLACEMENT);
+      run = j;
     }
     i = j;
   }
+  emit(bytes.substr(run, n - run));
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  append_utf8_lossy(out, bytes);
   return out;
+}
+
+void append_utf8_lossy(std::string& out, std::string_view bytes) {
+  decode_pieces(bytes, [&](std::string_view piece) { out.append(piece); });
+}
+
+std::size_t utf8_lossy_size(std::string_view bytes) {
+  std::size_t size = 0;
+  decode_pieces(bytes, [&](std::string_view piece) { size += piece.size(); });
+  return size;
 }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 #pragma once
 // Text from captured bytes.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,5 +9,12 @@ namespace harness {
 
 // `bytes` decoded as UTF-8 with every maximal invalid sequence replaced by one U+FFFD.
 std::string decode_utf8_lossy(std::string_view bytes);
+
+// Appends decode_utf8_lossy(bytes) to `out` without building it apart first: runs of valid bytes
+// are copied whole.
+void append_utf8_lossy(std::string& out, std::string_view bytes);
+
+// The size of decode_utf8_lossy(bytes), found without building it (to reserve room for it).
+std::size_t utf8_lossy_size(std::string_view bytes);
 
 }  // namespace harness

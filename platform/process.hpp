@@ -28,11 +28,20 @@ struct ExitStatus {
   std::string debug() const;
 };
 
+// Why the bytes of an output stream are missing: the runner could not keep them to the stream's
+// end. The stream's bytes are then empty.
+struct OutputCut {
+  std::error_code error;     // std::errc::not_enough_memory, or the error of the failed read
+  std::uint64_t bytes_read;  // bytes read until the runner stopped keeping them
+};
+
 // What one run of a child produced.
 struct ProcessResult {
   ExitStatus status;
-  OutputBytes out;  // every byte the child wrote to standard output
-  OutputBytes err;  // every byte the child wrote to standard error
+  OutputBytes out;  // every byte the child wrote to standard output, unless out_cut is set
+  OutputBytes err;  // every byte the child wrote to standard error, unless err_cut is set
+  std::optional<OutputCut> out_cut;
+  std::optional<OutputCut> err_cut;
   // The child had not exited by the command's deadline and was ended with everything it started;
   // `status` then shows how it was ended.
   bool timed_out = false;
@@ -46,7 +55,9 @@ class SpawnError : public std::system_error {
 };
 
 // A command not yet run: the program, its arguments, environment additions and input bytes.
-// Each argument reaches the child as exactly one argument, whatever it holds.
+// Each argument reaches the child as exactly one argument, whatever it holds. A program named
+// without a directory is searched for as a shell would (PATH; on Windows the directory of this
+// executable and the working directory first): to run a particular file, give its path.
 class Command {
  public:
   explicit Command(std::string program) : program_(std::move(program)) {}
@@ -75,12 +86,14 @@ class Command {
 
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
   // writes the input on a writer thread (a failed write, e.g. because the child exited without
-  // reading, is ignored), drains standard output and standard error while it runs (a read error
-  // leaves that stream's bytes empty), waits for its exit (until the deadline, when one is set)
-  // and returns what it produced. Once the child has exited, the pipes get a short grace period
-  // to close; a process the child started that still holds them is then ended. Nothing the child
-  // started outlives the run. While the process refuses children (platform/cleanup.hpp) the child
-  // is ended as soon as it starts. Throws SpawnError when the child cannot be started.
+  // reading, is ignored), drains standard output and standard error while it runs, waits for its
+  // exit (until the deadline, when one is set) and returns what it produced. A stream whose bytes
+  // cannot be kept, for want of memory or because a read fails, is left empty with its cut
+  // recorded; after memory runs out the stream is still read to its end, so the child never meets
+  // a closed pipe. Once the child has exited, the pipes get a short grace period to close; a
+  // process the child started that still holds them is then ended. Nothing the child started
+  // outlives the run. While the process refuses children (platform/cleanup.hpp) the child is
+  // ended as soon as it starts. Throws SpawnError when the child cannot be started.
   ProcessResult run() const;
 
  private:

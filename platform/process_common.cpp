@@ -90,11 +90,11 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
     ThreadGroup threads;
     const EndGroupOnExit end_group(child);  // declared after `threads`: runs before the joins
     threads.start([&] {
-      child.read(Stream::out, result.out);
+      child.read(Stream::out, result.out, result.out_cut);
       readers.done();
     });
     threads.start([&] {
-      child.read(Stream::err, result.err);
+      child.read(Stream::err, result.err, result.err_cut);
       readers.done();
     });
     if (input && !input->empty()) {

@@ -29,7 +29,8 @@ class RunningChild {
   // Ends the child's whole group at once. Never throws.
   virtual void end_group() noexcept = 0;
   // Reads one stream to its end, or until stop_io, into `out`, called on a thread of its own.
-  virtual void read(Stream stream, OutputBytes& out) noexcept = 0;
+  // Bytes that cannot be kept leave `out` empty and `cut` set (see Command::run).
+  virtual void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept = 0;
   // Writes `bytes` whole to the child's standard input, then closes it; stops quietly at an error
   // (the child exited without reading) or at stop_io. Called on a thread of its own.
   virtual void write_input(const std::string& bytes) noexcept = 0;

@@ -153,6 +153,7 @@ class GrowingMapping {
 
   char* free_space() { return data_ + used_; }
   std::size_t free_size() const { return capacity_ - used_; }
+  std::size_t used() const { return used_; }
   void add_used(std::size_t n) { used_ += n; }
 
   // Makes room for more bytes: the first area is small, each next one twice the size.
@@ -220,29 +221,50 @@ bool wait_ready(int fd, short events, int stop) noexcept {
 }
 
 // Reads `fd` (non-blocking) to its end into `out`, straight into memory that `out` then owns: the
-// output is held once and never copied. When `stop` becomes readable, what has arrived is kept. A
-// read error leaves `out` empty.
-void read_all(const UniqueFd& fd, int stop, OutputBytes& out) noexcept {
-  try {
-    GrowingMapping bytes;
-    for (;;) {
-      if (bytes.free_size() == 0) bytes.grow();
-      const ssize_t n = ::read(fd.get(), bytes.free_space(), bytes.free_size());
-      if (n > 0) {
-        bytes.add_used(static_cast<std::size_t>(n));
-      } else if (n == 0) {
+// output is held once and never copied. When `stop` becomes readable, what has arrived is kept.
+// Bytes that cannot be kept leave `out` empty and `cut` set: after a read error at once; when
+// memory runs out, at the end of the stream, which is read on and dropped so that the child does
+// not die of a closed pipe.
+void read_all(const UniqueFd& fd, int stop, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+  GrowingMapping bytes;
+  bool full = false;  // no memory for more: the rest is read into `dropped`
+  std::uint64_t dropped_size = 0;
+  char dropped[64 * 1024];
+  const auto finish = [&]() noexcept {
+    // Memory that ran out just as the stream ended cost nothing: every byte is kept.
+    if (dropped_size == 0) {
+      try {
         out = std::move(bytes).release();
         return;
-      } else if (errno == EAGAIN) {
-        if (!wait_ready(fd.get(), POLLIN, stop)) {
-          out = std::move(bytes).release();
-          return;
-        }
-      } else if (errno != EINTR) {
-        return;
+      } catch (const std::bad_alloc&) {
       }
     }
-  } catch (...) {  // out of memory: treated like a read error
+    cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), bytes.used()};
+  };
+  for (;;) {
+    if (!full && bytes.free_size() == 0) {
+      try {
+        bytes.grow();
+      } catch (const std::bad_alloc&) {
+        full = true;
+      }
+    }
+    const ssize_t n = full ? ::read(fd.get(), dropped, sizeof dropped)
+                           : ::read(fd.get(), bytes.free_space(), bytes.free_size());
+    if (n > 0) {
+      if (full) {
+        dropped_size += static_cast<std::uint64_t>(n);
+      } else {
+        bytes.add_used(static_cast<std::size_t>(n));
+      }
+    } else if (n == 0) {
+      return finish();
+    } else if (errno == EAGAIN) {
+      if (!wait_ready(fd.get(), POLLIN, stop)) return finish();
+    } else if (errno != EINTR) {
+      cut = OutputCut{errno_code(errno), bytes.used()};
+      return;
+    }
   }
 }
 
@@ -325,8 +347,8 @@ class PosixChild final : public RunningChild {
     if (pid_ > 0) (void)::kill(-pid_, SIGKILL);
   }
 
-  void read(Stream stream, OutputBytes& out) noexcept override {
-    read_all(stream == Stream::out ? out_ : err_, stop_read_.get(), out);
+  void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept override {
+    read_all(stream == Stream::out ? out_ : err_, stop_read_.get(), out, cut);
   }
   void write_input(const std::string& bytes) noexcept override {
     write_all(in_, stop_read_.get(), bytes);

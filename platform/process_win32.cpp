@@ -88,26 +88,51 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
   return block;
 }
 
-// Reads `pipe` to its end into `out`. A read error other than the end of the pipe leaves `out`
-// empty.
-void read_all(const UniqueHandle& pipe, OutputBytes& out) noexcept {
-  try {
-    std::string bytes;
-    std::size_t used = 0;
-    for (;;) {
-      if (bytes.size() - used < READ_CHUNK) bytes.resize(std::max(bytes.size() * 2, used + READ_CHUNK));
-      DWORD got = 0;
-      if (!::ReadFile(pipe.get(), bytes.data() + used, READ_CHUNK, &got, nullptr)) {
-        const DWORD error = ::GetLastError();
-        // The writer closed (end of output) or the read was cancelled by stop_io: keep the bytes.
-        if (error != ERROR_BROKEN_PIPE && error != ERROR_OPERATION_ABORTED) return;
+// Reads `pipe` to its end into `out`. Bytes that cannot be kept leave `out` empty and `cut` set:
+// after a read error other than the end of the pipe (or a cancel by stop_io) at once; when memory
+// runs out, at the end of the stream, which is read on and dropped so that the child does not
+// fail on a closed pipe.
+void read_all(const UniqueHandle& pipe, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+  std::string bytes;
+  std::size_t used = 0;
+  bool full = false;  // no memory for more: the rest is read into `dropped`
+  std::uint64_t dropped_size = 0;
+  char dropped[64 * 1024];
+  for (;;) {
+    if (!full && bytes.size() - used < READ_CHUNK) {
+      try {
+        bytes.resize(std::max(bytes.size() * 2, used + READ_CHUNK));
+      } catch (const std::bad_alloc&) {
+        full = true;
+      }
+    }
+    DWORD got = 0;
+    const bool read = full ? ::ReadFile(pipe.get(), dropped, sizeof dropped, &got, nullptr)
+                           : ::ReadFile(pipe.get(), bytes.data() + used, READ_CHUNK, &got, nullptr);
+    if (read) {
+      if (full) {
+        dropped_size += got;
+      } else {
+        used += got;
+      }
+      continue;
+    }
+    const DWORD error = ::GetLastError();
+    // ERROR_BROKEN_PIPE: the writer closed, the end of output; ERROR_OPERATION_ABORTED: stop_io.
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_OPERATION_ABORTED) {
+      cut = OutputCut{std::error_code(static_cast<int>(error), std::system_category()), used};
+      return;
+    }
+    if (dropped_size == 0) {
+      try {
         bytes.resize(used);
         out = OutputBytes(std::move(bytes));
         return;
+      } catch (const std::bad_alloc&) {
       }
-      used += got;
     }
-  } catch (...) {  // out of memory: treated like a read error
+    cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), used};
+    return;
   }
 }
 
@@ -166,8 +191,8 @@ class Win32Child final : public RunningChild {
     return ::WaitForSingleObject(process_.get(), timeout) != WAIT_TIMEOUT;
   }
   void end_group() noexcept override { (void)::TerminateJobObject(job_.get(), 1); }
-  void read(Stream stream, OutputBytes& out) noexcept override {
-    read_all(stream == Stream::out ? out_ : err_, out);
+  void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept override {
+    read_all(stream == Stream::out ? out_ : err_, out, cut);
   }
   void write_input(const std::string& bytes) noexcept override {
     write_all(in_, bytes);

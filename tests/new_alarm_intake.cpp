@@ -1,12 +1,16 @@
 // Integration tests of how `yex new-alarm` takes in the body of a new alarm. Each test runs the
-// built CLI in a sandbox home of its own and judges its exit status and standard error.
+// built CLI in a sandbox home of its own and judges its exit status and standard error. A failure
+// message takes the streams it shows out of the run (`+ std::move(run.err)`): the CLI's output,
+// however long, is then released as soon as the message holds it, before the failure is
+// reported.
 
 #include <string>
+#include <utility>
 
+#include "cli_run.hpp"
 #include "harness/check.hpp"
 #include "harness/harness_main.hpp"
 #include "harness/test_entry.hpp"
-#include "harness/text.hpp"
 #include "sandbox_fixture.hpp"
 
 namespace {
@@ -14,15 +18,11 @@ namespace {
 using harness::fail;
 using intake::CliRun;
 
-bool contains(const std::string& text, std::string_view marker) {
-  return text.find(marker) != std::string::npos;
-}
-
 // Runs the command to its end; a CLI that fails to start or outlives its deadline fails the test.
 CliRun run_cli(const platform::Command& command,
                harness::SourceLocation location = harness::SourceLocation::current()) {
   try {
-    return intake::run_to_end(command, location);
+    return intake::cli_run(intake::run_to_end(command, location));
   } catch (const platform::SpawnError& error) {
     fail("spawn yex: " + error.debug(), location);
   }
@@ -39,15 +39,15 @@ platform::TempDir sandbox_home(harness::SourceLocation location = harness::Sourc
 void stdin_body_accepted() {
   const platform::TempDir home = sandbox_home();
   platform::Command command = intake::make_cli_command(home.path());
-  command.arg("new-alarm").arg("test-id").arg("+1h");
-  command.input("stdin reminder body");
-  const CliRun run = run_cli(command);
-  const std::string err = harness::decode_utf8_lossy(run.err);
-  const std::string out = harness::decode_utf8_lossy(run.out);
+  command.arg("new-alarm").arg("test-id").arg("+1h").input("stdin reminder body");
+  CliRun run = run_cli(command);
   if (!run.status.success()) {
-    fail("expected success; status=" + run.status.debug() + " stdout=" + out + " stderr=" + err);
+    fail("expected success; status=" + run.status.debug() + " stdout=" + std::move(run.out) +
+         " stderr=" + std::move(run.err));
   }
-  if (!contains(err, "NEW-ALARM-SCHEDULED")) fail("expected scheduled status; stderr=" + err);
+  if (!run.err.contains("NEW-ALARM-SCHEDULED")) {
+    fail("expected scheduled status; stderr=" + std::move(run.err));
+  }
 }
 
 void message_file_body_accepted() {
@@ -60,22 +60,22 @@ void message_file_body_accepted() {
   }
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h").arg("--message-file").arg(message_file.string());
-  const CliRun run = run_cli(command);
-  const std::string err = harness::decode_utf8_lossy(run.err);
-  if (!run.status.success()) fail("expected success; status=" + run.status.debug() + " stderr=" + err);
-  if (!contains(err, "NEW-ALARM-SCHEDULED")) fail("expected scheduled status; stderr=" + err);
+  CliRun run = run_cli(command);
+  if (!run.status.success()) fail("expected success; status=" + run.status.debug() + " stderr=" +
+                                  std::move(run.err));
+  if (!run.err.contains("NEW-ALARM-SCHEDULED")) fail("expected scheduled status; stderr=" + std::move(run.err));
 }
 
 void positional_mangled_body_rejected() {
   const platform::TempDir home = sandbox_home();
   platform::Command command = intake::make_cli_command(home.path());
-  command.arg("new-alarm").arg("test-id").arg("+1h").arg("--").arg("C:/Program Files/Git/gsd-plan-phase 19");
-  const CliRun run = run_cli(command);
-  const std::string err = harness::decode_utf8_lossy(run.err);
-  if (run.status.success()) fail("expected non-zero exit; stderr=" + err);
-  if (contains(err, "MSYS-mangled")) return;
-  if (contains(err, "NEW-ALARM-INVALID")) return;
-  fail("expected rejection diagnostic; stderr=" + err);
+  command.arg("new-alarm").arg("test-id").arg("+1h");
+  command.arg("--").arg("C:/Program Files/Git/gsd-plan-phase 19");
+  CliRun run = run_cli(command);
+  if (run.status.success()) fail("expected non-zero exit; stderr=" + std::move(run.err));
+  if (run.err.contains("MSYS-mangled")) return;
+  if (run.err.contains("NEW-ALARM-INVALID")) return;
+  fail("expected rejection diagnostic; stderr=" + std::move(run.err));
 }
 
 }  // namespace

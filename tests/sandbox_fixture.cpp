@@ -57,6 +57,15 @@ auto set_up(std::string_view step, Step&& run,
   }
 }
 
+// `path` made absolute against the working directory. Throws std::filesystem::filesystem_error.
+fs::path absolute_path(const fs::path& path) {
+  if (path.is_absolute()) return path;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  if (ec) throw fs::filesystem_error("make path absolute", path, ec);
+  return absolute;
+}
+
 // The candidate path of the CLI (locator steps 1 to 3); fails the test when there is none.
 fs::path locate_candidate() {
   const std::string variable = "BIN_EXE_" + std::string(CLI_NAME);
@@ -112,8 +121,8 @@ CliDeadline cli_deadline() {
   return {limit, *value + " s"};
 }
 
-CliRun run_to_end(const platform::Command& command, harness::SourceLocation location) {
-  CliRun run = command.run();
+platform::ProcessResult run_to_end(const platform::Command& command, harness::SourceLocation location) {
+  platform::ProcessResult run = command.run();
   if (run.timed_out) {
     harness::fail(std::string(CLI_NAME) + " did not exit within " + cli_deadline().text +
                       " and was ended with every process it started; set " +
@@ -151,6 +160,13 @@ platform::Command make_cli_command(const fs::path& home) {
                   platform::debug_quote(candidate.string()) + " }");
   }
 
+  // The file just checked is the one to run. A relative candidate was checked against the working
+  // directory, but as the program of a command a bare name would be searched for (PATH, or on
+  // Windows beside the suite first), and a runner may search too: made absolute, it names that
+  // file alone.
+  const std::string program =
+      set_up("locate " + std::string(CLI_NAME), [&] { return absolute_path(candidate).string(); });
+
   std::optional<platform::Command> command;
   if (auto runner = platform::get_env(std::string(platform::target_runner_variable()))) {
     // The runner text is split at every single space, empty pieces included.
@@ -162,9 +178,9 @@ platform::Command make_cli_command(const fs::path& home) {
     pieces.push_back(runner->substr(start));
     command.emplace(pieces.front());
     for (std::size_t i = 1; i < pieces.size(); ++i) command->arg(pieces[i]);
-    command->arg(candidate.string());
+    command->arg(program);
   } else {
-    command.emplace(candidate.string());
+    command.emplace(program);
   }
   command->env("HOME", home.string());
   command->env("USERPROFILE", home.string());

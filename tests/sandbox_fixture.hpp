@@ -13,9 +13,6 @@
 
 namespace intake {
 
-// The outcome of one CLI run: exit status, standard output bytes, standard error bytes.
-using CliRun = platform::ProcessResult;
-
 // A fresh, empty directory ".tmp" + 6 random characters under the system's temporary directory,
 // removed with its content when the returned owner ends. Throws
 // std::filesystem::filesystem_error.
@@ -43,7 +40,7 @@ CliDeadline cli_deadline();
 
 // Runs `command` to its end. A run ended at its deadline fails the calling test at `location`
 // with a message naming the deadline and how to change it. Throws platform::SpawnError.
-CliRun run_to_end(const platform::Command& command, harness::SourceLocation location);
+platform::ProcessResult run_to_end(const platform::Command& command, harness::SourceLocation location);
 
 // The CLI path text: the build's path of the CLI with every backslash turned into a slash.
 std::string cli_path_text();

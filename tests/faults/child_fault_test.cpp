@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.hpp"
+#include "sanitized.hpp"
 
 namespace {
+
+using faults::kSanitized;
 
 platform::Command fault_child(const char* mode, std::uint64_t number) {
   return std::move(platform::Command(FAULT_CHILD_EXE).arg(mode).arg(std::to_string(number)));
@@ -24,19 +27,6 @@ std::uint64_t peak_rss() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
-
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 TEST(ChildFaults, ChildThatExitsWithoutReadingItsInputLosesNoOutput) {
   // More input than a pipe holds, so the writer meets the closed pipe; SIGPIPE is at its default

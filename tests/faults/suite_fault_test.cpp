@@ -1,11 +1,12 @@
 // Faults around the intake suite as a whole: a CLI path that is no program, a temporary directory
-// that cannot hold a sandbox home, a standard output that cannot be written, and many runs with
-// failures mixed in. Every run must end with the right status, report every test it ran, and
-// leave no sandbox home behind.
+// that cannot hold a sandbox home, a standard output that cannot be written, a CLI output too large
+// for the memory at hand, and many runs with failures mixed in. Every run must end with the right
+// status, report every test it ran, and leave no sandbox home behind.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -15,12 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "sanitized.hpp"
 #include "suite_process.hpp"
 
 namespace fs = std::filesystem;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::kSanitized;
 
 namespace {
 
@@ -29,6 +32,21 @@ const char* const kTests[] = {"message_file_body_accepted", "positional_mangled_
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
+}
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// The start of `text`, enough to judge a failed expectation without printing a flood.
+std::string excerpt(const std::string& text) {
+  return text.size() <= 4096 ? text : text.substr(0, 4096) + "\n[... " + std::to_string(text.size()) + " bytes]";
+}
+
+// Runs stdin_body_accepted alone against the stand-in writing `bytes` to its standard error and
+// exiting with 1.
+SuiteRun run_flooded(const SuiteSandbox& sandbox, std::uint64_t bytes, faults::EnvList env = {}) {
+  env.insert(env.end(), {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "flood-stderr"},
+                         {"STAND_IN_BYTES", std::to_string(bytes)}});
+  return sandbox.run({"stdin_body_accepted", "--exact"}, env, StdoutSink::pipe, std::chrono::seconds(120));
 }
 
 // The number of sandbox homes (".tmp" and six letters or digits) in `dir`.
@@ -148,6 +166,58 @@ TEST(SuiteFaults, CliKilledBySignalFailsEveryTest) {
   EXPECT_TRUE(contains(run.out, "expected rejection diagnostic; stderr=")) << run.out;
   EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
   EXPECT_EQ(sandbox_homes(sandbox.tmp()), 0);
+}
+
+// A CLI that fails after writing 256 MiB to standard error: the report shows every byte, and the
+// suite holds them at most about twice at any moment (the CLI's output while the failure message is
+// built, then the message and the failure report), not once more for every step on the way.
+TEST(SuiteFaults, FloodedStandardErrorIsShownWholeAndHeldAtMostTwice) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory grows with the output";
+  constexpr std::uint64_t kBytes = 256 * kMiB;
+  SuiteSandbox sandbox;
+  const SuiteRun run = run_flooded(sandbox, kBytes);
+  ASSERT_EQ(run.code, 101) << run.err << excerpt(run.out);
+  const std::string head = "\nexpected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=";
+  const std::size_t at = run.out.find(head);
+  ASSERT_NE(at, std::string::npos) << excerpt(run.out);
+  const std::size_t text = at + head.size();
+  EXPECT_EQ(run.out.find_first_not_of('e', text) - text, kBytes);
+  EXPECT_LT(run.peak_rss, kBytes * 22 / 10)
+      << "peak resident size " << run.peak_rss / kMiB << " MiB for " << kBytes / kMiB << " MiB of output";
+}
+
+// The address space the suite gets in the next test. The suite itself needs about 40 MiB; that
+// leaves room to read 192 MiB (the reading area grows to 256 MiB), not room for 192 MiB twice, nor
+// to read a gibibyte. glibc's per-thread malloc arenas each reserve 64 MiB of address space; with
+// one arena the suite's own need stays small and steady.
+constexpr std::uint64_t kAddressSpace = 400 * kMiB;
+
+// Memory runs out while the suite reads the CLI's output, or while it builds the failure message
+// from it: the message says the output is missing for want of memory instead of showing it as
+// empty, and the CLI still ends on its own (its status is its exit code, not a broken pipe).
+TEST(SuiteFaults, OutputThatMemoryCannotHoldIsNamedAsMissing) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
+  const struct {
+    const char* step;
+    std::uint64_t bytes;
+    const char* shown;  // pattern of what the message shows for standard error
+  } cases[] = {
+      {"reading", 1024 * kMiB, "<not captured: out of memory after [0-9]+ bytes>"},
+      {"message", 192 * kMiB, "<not shown: out of memory for 201326592 bytes>"},
+  };
+  for (const auto& c : cases) {
+    SuiteSandbox sandbox;
+    sandbox.limit_address_space(kAddressSpace);
+    const SuiteRun run = run_flooded(sandbox, c.bytes, {{"MALLOC_ARENA_MAX", "1"}});
+    ASSERT_EQ(run.code, 101) << c.step << "\n" << run.err << excerpt(run.out);
+    const std::string head = "\nexpected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=";
+    const std::size_t at = run.out.find(head);
+    ASSERT_NE(at, std::string::npos) << c.step << "\n" << excerpt(run.out);
+    const std::size_t from = at + head.size();
+    const std::string shown = run.out.substr(from, run.out.find('\n', from) - from);
+    EXPECT_TRUE(std::regex_match(shown, std::regex(c.shown))) << c.step << "\n" << excerpt(shown);
+    EXPECT_EQ(sandbox_homes(sandbox.tmp()), 0) << c.step;
+  }
 }
 
 // 200 runs in a row against a CLI that behaves, misbehaves or dies by turns: each run ends with

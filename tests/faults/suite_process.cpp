@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,7 +92,13 @@ StartedSuite SuiteSandbox::start(const std::vector<std::string>& args, const Env
   overrides.insert(overrides.end(), env.begin(), env.end());
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : platform::merged_environment(overrides)) env_strings.push_back(name + "=" + value);
-  std::vector<std::string> argv_strings = {exe};
+  std::vector<std::string> argv_strings;
+  if (address_space_limit_) {
+    // posix_spawn cannot set a resource limit: a shell sets it, then becomes the suite.
+    argv_strings = {"/bin/sh", "-c", "ulimit -v \"$1\" && shift && exec \"$@\"", "sh",
+                    std::to_string(*address_space_limit_ / 1024)};
+  }
+  argv_strings.push_back(exe);
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -121,10 +128,10 @@ StartedSuite SuiteSandbox::start(const std::vector<std::string>& args, const Env
   ::posix_spawnattr_setpgroup(&attr, 0);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&pid, argv_strings.front().c_str(), &actions, &attr, argv.data(), envp.data());
   ::posix_spawnattr_destroy(&attr);
   ::posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw_errno(rc, ("posix_spawn " + exe).c_str());
+  if (rc != 0) throw_errno(rc, ("posix_spawn " + argv_strings.front()).c_str());
   err.close_write();
   int out_read = -1;
   if (out) out->close_write();
@@ -171,9 +178,11 @@ SuiteRun StartedSuite::finish(std::chrono::seconds deadline) {
     ::kill(pid_, SIGKILL);
   }
   int raw = 0;
-  while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid_, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+  run.peak_rss = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
   if (WIFEXITED(raw)) run.code = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
   return run;

@@ -3,6 +3,7 @@
 // temporary directory whose leftovers the caller can count.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ struct SuiteRun {
   std::optional<int> code;    // exit code of a normal exit
   std::optional<int> signal;  // signal that ended it
   bool hung = false;          // still running at the deadline, then killed
+  std::uint64_t peak_rss = 0; // peak resident size in bytes (the largest of it and its children)
   std::string out;            // standard output (only with StdoutSink::pipe)
   std::string err;            // standard error
 };
@@ -73,6 +75,10 @@ class SuiteSandbox {
   StartedSuite start(const std::vector<std::string>& args, const EnvList& env,
                      StdoutSink sink = StdoutSink::pipe, const std::string& exe = SUITE_EXE) const;
 
+  // Later runs start the suite with its address space (RLIMIT_AS) limited to `bytes`, which its
+  // children inherit.
+  void limit_address_space(std::uint64_t bytes) { address_space_limit_ = bytes; }
+
   // The private temporary directory.
   const std::filesystem::path& tmp() const { return tmp_.path(); }
   // Entries left in the private temporary directory, by name.
@@ -80,6 +86,7 @@ class SuiteSandbox {
 
  private:
   platform::TempDir tmp_;
+  std::optional<std::uint64_t> address_space_limit_;
 };
 
 // Debug text of a run for failure messages: status, then both streams.

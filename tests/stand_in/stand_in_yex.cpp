@@ -1,6 +1,7 @@
 // A stand-in for the CLI under test that misbehaves on request, so that the suite's failure
 // paths can be seen. STAND_IN_MODE chooses the behaviour; STAND_IN_RECORD names a directory into
-// which the `record` mode writes what the CLI was given.
+// which the `record` mode writes what the CLI was given; STAND_IN_BYTES is the size of the
+// `flood-stderr` mode's output.
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -157,6 +158,17 @@ int main(int argc, char** argv) {
   if (mode == "marker-inside") {
     std::cerr << (mangled ? "xxMSYS-mangledxx" : "note: xxNEW-ALARM-SCHEDULEDxx done");
     return mangled ? 2 : 0;
+  }
+  if (mode == "flood-stderr") {
+    // Written from one small buffer, so that the stand-in itself stays small however much it writes.
+    const std::string chunk(1 << 20, 'e');
+    for (unsigned long long left = std::strtoull(env_or("STAND_IN_BYTES", "0").c_str(), nullptr, 10);
+         left > 0;) {
+      const std::size_t size = left < chunk.size() ? static_cast<std::size_t>(left) : chunk.size();
+      if (std::fwrite(chunk.data(), 1, size, stderr) != size) return 3;
+      left -= size;
+    }
+    return 1;
   }
   if (mode == "kill-self") {
     std::fflush(nullptr);

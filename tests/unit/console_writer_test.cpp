@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -191,6 +192,40 @@ TEST(PrettyWriter, FinishSectionsGolden) {
   tally.time_failures = {{entry("slow"), ""}};
   EXPECT_FALSE(writer.run_finish(tally));
   EXPECT_TRUE(golden::matches("console/pretty_finish_sections.txt", *out.text));
+}
+
+// A console that also keeps where the bytes of each write lay.
+class PlacesConsole final : public harness::ConsoleOutput {
+ public:
+  void write(std::string_view bytes) override {
+    text.append(bytes);
+    places.push_back(bytes.data());
+  }
+  void set_color(harness::Color) override {}
+  void reset() override {}
+  std::string text;
+  std::vector<const char*> places;
+};
+
+// Long outputs among short ones: the section's bytes follow the same rule, and a long output that
+// is valid UTF-8 is written from where the tally holds it, not from a copy.
+TEST(PrettyWriter, LongOutputsAreWrittenWhereTheyLie) {
+  const std::string long_valid(100 * 1024, 'v');
+  const std::string long_invalid = std::string(70 * 1024, 'i') + "\xff";
+  RunTally tally;
+  tally.failed = 5;
+  tally.failures = {{entry("a"), long_valid},
+                    {entry("b"), "short"},
+                    {entry("c"), ""},
+                    {entry("d"), long_invalid},
+                    {entry("e"), "tail"}};
+  PlacesConsole out;
+  harness::write_section(out, "failures", tally.failures);
+  EXPECT_EQ(out.text, "\nfailures:\n\n---- a stdout ----\n" + long_valid + "\n---- b stdout ----\nshort\n" +
+                          "---- d stdout ----\n" + std::string(70 * 1024, 'i') + "\xEF\xBF\xBD\n" +
+                          "---- e stdout ----\ntail\n\nfailures:\n    a\n    b\n    c\n    d\n    e\n");
+  EXPECT_NE(std::find(out.places.begin(), out.places.end(), tally.failures[0].second.data()), out.places.end())
+      << "the long output was copied before it was written";
 }
 
 TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {

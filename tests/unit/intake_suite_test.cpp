@@ -12,6 +12,7 @@
 
 #include "platform/error.hpp"
 #include "platform/process.hpp"
+#include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 
 #ifdef _WIN32
@@ -25,9 +26,11 @@ namespace {
 #ifdef _WIN32
 constexpr const char* SEP = "\\";
 constexpr const char* EXE = ".exe";
+constexpr char PATH_LIST_SEP = ';';
 #else
 constexpr const char* SEP = "/";
 constexpr const char* EXE = "";
+constexpr char PATH_LIST_SEP = ':';
 #endif
 
 struct SuiteRun {
@@ -210,6 +213,65 @@ TEST(IntakeSuite, LocatorLooksBesideTheSuiteAndAboveDeps) {
   fs::copy_file(STAND_IN_EXE, deps.parent_path() / (std::string("yex") + EXE));
   result = suite_without_variable(deps / suite_name).run();
   EXPECT_EQ(result.status.code, 0) << result.out;
+}
+
+// Makes `dir` this process's working directory (which the suites it starts inherit) until the
+// guard ends.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+  ~WorkingDirectory() {
+    std::error_code ignored;  // nothing sensible is left to do when the old one has gone
+    fs::current_path(saved_, ignored);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
+// `BIN_EXE_yex` holding a bare name is a path relative to the working directory, where the locator
+// finds the file: that file is the one that runs, whether another `yex` comes first in PATH or none
+// is there, and whether the CLI is started directly or through a target runner.
+TEST(IntakeSuite, BareCliNameRunsTheFileInTheWorkingDirectory) {
+  const struct {
+    const char* name;
+    bool other_on_path;  // the real CLI, which records nothing, first in PATH
+    bool through_runner;
+  } cases[] = {
+      {"another yex first in PATH", true, false},
+      {"no yex in PATH", false, false},
+#ifndef _WIN32
+      {"through a target runner", true, true},
+#endif
+  };
+  const std::string cli_name = std::string("yex") + EXE;
+  for (const auto& c : cases) {
+    SuiteRunner runner;
+    const fs::path work = runner.scratch() / "work";
+    const fs::path on_path = runner.scratch() / "on-path";
+    fs::create_directories(work);
+    fs::create_directories(on_path);
+    fs::copy_file(STAND_IN_EXE, work / cli_name);
+    if (c.other_on_path) fs::copy_file(YEX_EXE, on_path / cli_name);
+    const fs::path record = runner.scratch() / "record";
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"BIN_EXE_yex", cli_name}, {"STAND_IN_MODE", "record"}, {"STAND_IN_RECORD", record.string()},
+        {"PATH", on_path.string() + PATH_LIST_SEP + platform::get_env("PATH").value_or("")}};
+#ifndef _WIN32
+    if (c.through_runner) env.emplace_back(std::string(platform::target_runner_variable()), "/usr/bin/env");
+#endif
+    SuiteRun run;
+    {
+      const WorkingDirectory in_work(work);
+      run = runner.run({"stdin_body_accepted", "--exact"}, env);
+    }
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
+    EXPECT_EQ(read_file(record / "args"), std::string("new-alarm") + '\0' + "test-id" + '\0' + "+1h" + '\0')
+        << c.name << ": the stand-in in the working directory did not run";
+    EXPECT_TRUE(runner.leftovers().empty()) << c.name;
+  }
 }
 
 TEST(IntakeSuite, CliReceivesExactlyWhatTheContractSays) {

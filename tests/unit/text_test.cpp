@@ -23,7 +23,14 @@ TEST(DecodeUtf8Lossy, ReplacesEachMaximalInvalidSequenceOnce) {
       {"\x80\x80", std::string(R) + R},                        // stray continuations
       {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
   };
-  for (const auto& c : cases) EXPECT_EQ(harness::decode_utf8_lossy(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) {
+    EXPECT_EQ(harness::decode_utf8_lossy(c.bytes), c.text) << c.bytes;
+    // The in-place forms agree with it: the size found beforehand and the text added after a prefix.
+    EXPECT_EQ(harness::utf8_lossy_size(c.bytes), c.text.size()) << c.bytes;
+    std::string appended = "prefix\xC3";
+    harness::append_utf8_lossy(appended, c.bytes);
+    EXPECT_EQ(appended, "prefix\xC3" + c.text) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// Whether this build runs under a sanitizer: its shadow memory grows with what a process holds and
+// it reserves a huge address space, so bounds on memory are judged only without one.
+
+namespace faults {
+
+inline constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace faults
