@@ -1,5 +1,6 @@
 // Runs the fixture executable as a child for what ends a harness process: exit statuses, an
-// unwritable standard output, an uncatchable failure, and the backtrace part of failure reports.
+// unwritable standard output, the log file, an uncatchable failure, and the backtrace part of
+// failure reports.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,18 @@ TEST(HarnessProcess, LogFileFromTheCommandLine) {
             "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or "
             "directory\" }\n");
   std::filesystem::remove_all(dir);
+}
+
+// The log file is the harness's own: a process that a test starts does not inherit it.
+TEST(HarnessProcess, ChildProcessesOfATestDoNotInheritTheLogFile) {
+  char dir_template[] = "/tmp/.harness-log-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string log = std::string(dir_template) + "/inherit.log";
+  const ChildRun run = run_fixture({"--no-capture", "--logfile", log, "lists_child_descriptors"});
+  EXPECT_EQ(run.status.code, 0) << run.err;
+  EXPECT_NE(run.out.find(" 0 -> "), std::string::npos) << "no listing:\n" << run.out;
+  EXPECT_EQ(run.out.find(log), std::string::npos) << run.out;
+  std::filesystem::remove_all(dir_template);
 }
 
 TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
