@@ -16,8 +16,9 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates `path` for writing in binary mode, emptying an existing file, as fopen's "wb" does. The
 // descriptor (POSIX) or handle (Windows) behind the stream is never inherited by a child process.
-// Returns nullptr and sets `error` (an errno value in the generic category) when the file cannot
-// be opened.
+// Opening never waits: a FIFO that no process reads fails at once (ENXIO) instead of blocking
+// until a reader comes; writes to an opened FIFO block as usual. Returns nullptr and sets `error`
+// (an errno value in the generic category) when the file cannot be opened.
 UniqueFile create_output_file(const std::string& path, std::error_code& error);
 
 }  // namespace platform

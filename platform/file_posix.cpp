@@ -14,13 +14,16 @@ std::error_code errno_code() { return {errno != 0 ? errno : EIO, std::generic_ca
 
 UniqueFile create_output_file(const std::string& path, std::error_code& error) {
   // O_CLOEXEC at the open itself: set afterwards, a child spawned by another thread in between
-  // would still inherit the descriptor.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // would still inherit the descriptor. O_NONBLOCK because opening a FIFO for writing otherwise
+  // waits for a reader, possibly forever; the descriptor is made blocking again at once.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = errno_code();
     return nullptr;
   }
-  std::FILE* file = ::fdopen(fd, "wb");
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* file = nullptr;
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
   if (file == nullptr) {
     error = errno_code();
     ::close(fd);
