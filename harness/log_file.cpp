@@ -16,10 +16,10 @@ namespace {
 }  // namespace
 
 LogFile LogFile::create(const std::string& path) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw_errno();
-  return LogFile(file);
+  std::error_code error;
+  platform::UniqueFile file = platform::create_output_file(path, error);
+  if (!file) throw IoError(error);
+  return LogFile(std::move(file));
 }
 
 void LogFile::write(std::string_view line) {

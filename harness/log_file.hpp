@@ -2,30 +2,27 @@
 // The log file that --logfile asks for: created (or emptied) when a run or listing begins, one
 // line appended per event.
 
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "harness/outcome.hpp"
+#include "platform/file.hpp"
 
 namespace harness {
 
 class LogFile {
  public:
-  // Creates `path`, replacing an existing file. Throws IoError when it cannot be created.
+  // Creates `path`, replacing an existing file; child processes never inherit it. Throws IoError
+  // when it cannot be created.
   static LogFile create(const std::string& path);
 
   // Appends `line` (which carries its own line end) and flushes it. Throws IoError.
   void write(std::string_view line);
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-  };
-  explicit LogFile(std::FILE* file) : file_(file) {}
-  std::unique_ptr<std::FILE, Closer> file_;
+  explicit LogFile(platform::UniqueFile file) : file_(std::move(file)) {}
+  platform::UniqueFile file_;
 };
 
 // The log line of one result: "{result} {name}", " <{seconds with three decimals}s>" when

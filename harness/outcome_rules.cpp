@@ -58,7 +58,7 @@ TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                             ? (end.failed ? TestOutcome::failed() : TestOutcome::ok())
                             : should_panic_outcome(entry, end);
   if (outcome.kind == TestOutcome::Kind::Ok && time_options && time_options->ensure_time &&
-      exec_time && *exec_time >= time_options->thresholds_for(entry.kind).critical) {
+      exec_time && time_options->thresholds_for(entry.kind).reaches_critical(*exec_time)) {
     outcome = TestOutcome::time_limit_exceeded();
   }
   return outcome;

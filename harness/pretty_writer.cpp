@@ -83,9 +83,9 @@ std::string PrettyWriter::time_annotation(Duration exec_time) {
 void PrettyWriter::write_colored_time_annotation(const TestEntry& entry, Duration exec_time) {
   const std::string text = time_annotation(exec_time);
   const TimeThresholds limits = time_options_->thresholds_for(entry.kind);
-  if (exec_time >= limits.critical) {
+  if (limits.reaches_critical(exec_time)) {
     write_colored(*out_, text, Color::red, true);
-  } else if (exec_time >= limits.warn) {
+  } else if (limits.reaches_warn(exec_time)) {
     write_colored(*out_, text, Color::yellow, true);
   } else {
     out_->write(text);

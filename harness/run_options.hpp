@@ -19,6 +19,18 @@ enum class IgnoredMode { normal, include, only };
 struct TimeThresholds {
   std::chrono::milliseconds warn;
   std::chrono::milliseconds critical;
+
+  // Whether `elapsed` is at least the warn time, or at least the critical time.
+  bool reaches_warn(std::chrono::nanoseconds elapsed) const { return reaches(elapsed, warn); }
+  bool reaches_critical(std::chrono::nanoseconds elapsed) const { return reaches(elapsed, critical); }
+
+ private:
+  // Compared in whole milliseconds, `elapsed` rounded down (exact for "at least" against a whole
+  // number): a threshold from 9,223,372,036,855 ms up has no nanosecond count in 64 bits, and
+  // converting it up would wrap around to a time every test reaches.
+  static bool reaches(std::chrono::nanoseconds elapsed, std::chrono::milliseconds threshold) {
+    return std::chrono::floor<std::chrono::milliseconds>(elapsed) >= threshold;
+  }
 };
 
 // Present when execution times are measured (--report-time or --ensure-time).

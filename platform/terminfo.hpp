@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// What a terminal description says about colour, expanded to the bytes to write.
+// What a terminal description says about colour, expanded to the bytes to write. Delays in the
+// capabilities ("$<2>") are left out: they ask for padding on a slow line, they are not text.
 struct TerminalColors {
   // foreground[n] sets foreground colour n; it holds an entry for each colour below the
   // description's "colors" number (at most 16), empty when the description has no "setaf".

@@ -135,4 +135,13 @@ TEST(ConsoleTerminal, RedirectedOutputIsPlainUnlessColourIsForced) {
   EXPECT_NE(forced.find("\x1b[31mFAILED\x1b(B\x1b[m"), std::string::npos) << forced;
 }
 
+// vt100's reset is "\E[m^O$<2>": the delay at its end is timing for the terminal, never text.
+TEST(ConsoleTerminal, Vt100ResetIsWrittenWithoutItsDelay) {
+  platform::Command command(FIXTURE_EXE);
+  command.arg("--color=always").env("TERM", "vt100");
+  const std::string out = command.run().out.str();
+  EXPECT_NE(out.find("test fails ... FAILED\x1b[m\x0f\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("$<"), std::string::npos) << out;
+}
+
 }  // namespace

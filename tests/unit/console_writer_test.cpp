@@ -166,6 +166,31 @@ TEST(PrettyWriter, TimeAnnotationColourFollowsTheThresholdsOfTheKind) {
   }
 }
 
+// Thresholds whose nanoseconds overflow 64 bits (up to TEST_TIME_*=0,18446744073709551615) are
+// never reached by a measured time.
+TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds warn;
+    milliseconds critical;
+    const char* annotation;
+  };
+  for (const Case& c : std::vector<Case>{
+           {0ms, milliseconds(9'223'372'036'855), "{yellow} <5.000s>{reset}"},
+           {0ms, milliseconds::max(), "{yellow} <5.000s>{reset}"},
+           {milliseconds(9'223'372'036'855), milliseconds::max(), " <5.000s>"},
+           {milliseconds::max(), milliseconds::max(), " <5.000s>"},
+       }) {
+    Recorded out;
+    harness::TimeOptions time;
+    time.integration = {c.warn, c.critical};
+    harness::PrettyWriter writer(out.console(), true, true, time);
+    writer.test_result(entry("t"), TestOutcome::ok(), 5s, "", RunTally{});
+    EXPECT_EQ(*out.text, std::string("test t ... {green}ok{reset}") + c.annotation + "\n")
+        << c.warn.count() << "," << c.critical.count();
+  }
+}
+
 TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
   Recorded out;
   harness::PrettyWriter without_options(out.console(), false, true, std::nullopt);

@@ -1,7 +1,11 @@
 // Runs the fixture executable as a child for what ends a harness process: exit statuses, an
-// unwritable standard output, an uncatchable failure, and the backtrace part of failure reports.
+// unwritable standard output, the log file, an uncatchable failure, and the backtrace part of
+// failure reports.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -107,6 +111,49 @@ TEST(HarnessProcess, LogFileFromTheCommandLine) {
             "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or "
             "directory\" }\n");
   std::filesystem::remove_all(dir);
+}
+
+// The log file is the harness's own: a process that a test starts does not inherit it.
+TEST(HarnessProcess, ChildProcessesOfATestDoNotInheritTheLogFile) {
+  char dir_template[] = "/tmp/.harness-log-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string log = std::string(dir_template) + "/inherit.log";
+  const ChildRun run = run_fixture({"--no-capture", "--logfile", log, "lists_child_descriptors"});
+  EXPECT_EQ(run.status.code, 0) << run.err;
+  EXPECT_NE(run.out.find(" 0 -> "), std::string::npos) << "no listing:\n" << run.out;
+  EXPECT_EQ(run.out.find(log), std::string::npos) << run.out;
+  std::filesystem::remove_all(dir_template);
+}
+
+// A FIFO nobody reads as the log file: the run ends at once with the I/O error line, where
+// opening it would otherwise wait for a reader forever (`timeout` turns that wait into status
+// 124). With a reader the FIFO takes the log lines.
+TEST(HarnessProcess, LogFileOnAFifo) {
+  char dir_template[] = "/tmp/.harness-log-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir_template), nullptr);
+  const std::string fifo = std::string(dir_template) + "/log.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto run_with_log = [&] {
+    return platform::Command("timeout").arg("20").arg(FIXTURE_EXE).arg("--logfile").arg(fifo).arg("passes").run();
+  };
+
+  const platform::ProcessResult unread = run_with_log();
+  EXPECT_EQ(unread.status.code, 101) << unread.status.debug();
+  EXPECT_EQ(unread.out.str(), "");
+  EXPECT_EQ(unread.err.str(),
+            "warning: `--logfile` is deprecated"
+            "error: io error when listing tests: Os { code: 6, kind: Uncategorized, message: \"No such "
+            "device or address\" }\n");
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const platform::ProcessResult read_run = run_with_log();
+  EXPECT_EQ(read_run.status.code, 0) << read_run.status.debug() << read_run.err.str();
+  char lines[64] = {};
+  EXPECT_EQ(::read(reader, lines, sizeof lines - 1), 10) << lines;
+  EXPECT_STREQ(lines, "ok passes\n");
+  ::close(reader);
+  std::filesystem::remove_all(dir_template);
 }
 
 TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {

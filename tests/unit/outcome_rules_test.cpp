@@ -205,6 +205,33 @@ TEST(OutcomeRules, ThresholdsComeFromTheTimeOptionsOfTheRun) {
   EXPECT_EQ(harness::settle_outcome(entry, {}, 400ms, std::nullopt).kind, O::Ok);
 }
 
+// 9,223,372,036,855 ms is the first millisecond count with no nanosecond equivalent in 64 bits;
+// TEST_TIME_*=0,18446744073709551615 gives the largest millisecond count of all.
+TEST(OutcomeRules, CriticalTimesPastTheNanosecondRangeAreComparedWithoutOverflow) {
+  using std::chrono::milliseconds;
+  struct Case {
+    milliseconds critical;
+    harness::Duration exec_time;
+    O expected;
+  };
+  harness::TestEntry entry = harness_test::make_entry("timed", nullptr, K::integration);
+  harness::TimeOptions time;
+  time.ensure_time = true;
+  for (const Case& c : std::vector<Case>{
+           {milliseconds(9'223'372'036'855), 5s, O::Ok},
+           {milliseconds(9'223'372'036'855), harness::Duration::max(), O::Ok},
+           {milliseconds::max(), 5s, O::Ok},
+           {milliseconds::max(), harness::Duration::max(), O::Ok},
+           // The longest measurable time still reaches the largest threshold it can.
+           {milliseconds(9'223'372'036'854), harness::Duration::max(), O::TimeLimitExceeded},
+       }) {
+    time.integration = {0ms, c.critical};
+    EXPECT_STREQ(harness_test::kind_name(harness::settle_outcome(entry, {}, c.exec_time, time).kind),
+                 harness_test::kind_name(c.expected))
+        << c.critical.count() << " ms, " << c.exec_time.count() << " ns";
+  }
+}
+
 struct LogCase {
   TestOutcome outcome;
   bool has_ignore_message;

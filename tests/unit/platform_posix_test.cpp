@@ -1,4 +1,5 @@
-// POSIX-only behaviour of the platform layer: signals, exec failures, descriptors, thread names.
+// POSIX-only behaviour of the platform layer: signals, exec failures, descriptors, output files,
+// thread names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/child.hpp"
+#include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -111,6 +113,24 @@ TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
   }
   for (auto& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << "leaked descriptors";
+}
+
+// The open of an output file never waits for a FIFO's reader, yet the descriptor it gives blocks
+// as usual (a write to a full FIFO waits rather than failing with EAGAIN) and closes on exec.
+TEST(PosixFile, OutputFileIsBlockingAndClosedOnExec) {
+  const platform::TempDir dir = platform::TempDir::create(".file");
+  const std::string fifo = (dir.path() / "out.fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const platform::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(reader.valid());
+  for (const std::string& path : {(dir.path() / "out.log").string(), fifo}) {
+    std::error_code error;
+    const platform::UniqueFile file = platform::create_output_file(path, error);
+    ASSERT_TRUE(file) << path << ": " << error.message();
+    const int fd = ::fileno(file.get());
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << path;
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << path;
+  }
 }
 
 TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {

@@ -1,7 +1,9 @@
 // Windows-only behaviour of the platform layer: the environment's case rule, 32-bit exit codes,
-// system errors, the temporary directory, read-only files and thread names.
+// system errors, the temporary directory, read-only files, output files and thread names.
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "helpers/child.hpp"
 #include "helpers/test_env.hpp"
 #include "platform/error.hpp"
+#include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -98,6 +101,21 @@ TEST(WindowsTempDir, RemovesReadOnlyFiles) {
     }
   }
   EXPECT_FALSE(fs::exists(path));
+}
+
+// An output file's handle stays out of child processes, and its UTF-8 name reaches the system
+// intact (not read in the ANSI code page).
+TEST(WindowsFile, OutputFileIsNotInheritableAndKeepsItsName) {
+  const platform::TempDir dir = platform::TempDir::create(".file");
+  const std::u8string base = dir.path().u8string();
+  const std::string path = std::string(base.begin(), base.end()) + "\\caf\xc3\xa9.log";
+  std::error_code error;
+  const platform::UniqueFile file = platform::create_output_file(path, error);
+  ASSERT_TRUE(file) << error.message();
+  EXPECT_TRUE(fs::exists(dir.path() / L"caf\u00e9.log"));
+  DWORD flags = 0;
+  ASSERT_TRUE(::GetHandleInformation(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file.get()))), &flags));
+  EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
 }
 
 TEST(WindowsSystem, ThreadNameReachesTheSystem) {
