@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "harness/text.hpp"
+#include "harness/core/text.hpp"
 #include "sandbox_fixture.hpp"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "harness/help_text.hpp"
-#include "harness/json_text.hpp"
-#include "harness/junit_text.hpp"
-#include "harness/selection.hpp"
-#include "harness/text.hpp"
+#include "harness/cli/help_text.hpp"
+#include "harness/report/json_text.hpp"
+#include "harness/report/junit_text.hpp"
+#include "harness/cli/selection.hpp"
+#include "harness/core/text.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "harness/text.hpp"
+#include "harness/core/text.hpp"
 #include "platform/utf8.hpp"
 #include "yex/utf8.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_check.hpp"
 #include "fuzz_text.hpp"
-#include "harness/json_text.hpp"
+#include "harness/report/json_text.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "harness/command_line.hpp"
+#include "harness/cli/command_line.hpp"
 
 namespace {
 

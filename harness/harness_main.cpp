@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <variant>
 
-#include "harness/capture.hpp"
-#include "harness/check.hpp"
-#include "harness/command_line.hpp"
-#include "harness/execution.hpp"
-#include "harness/io_error.hpp"
-#include "harness/list_tests.hpp"
-#include "harness/run_stop.hpp"
-#include "harness/termination.hpp"
+#include "harness/core/capture.hpp"
+#include "harness/core/check.hpp"
+#include "harness/cli/command_line.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/core/io_error.hpp"
+#include "harness/report/list_tests.hpp"
+#include "harness/run/run_stop.hpp"
+#include "harness/run/termination.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"

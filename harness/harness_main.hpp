@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/run_options.hpp"
-#include "harness/test_entry.hpp"
+#include "harness/core/run_options.hpp"
+#include "harness/core/test_entry.hpp"
 
 namespace harness {
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "harness/text.hpp"
+#include "harness/core/text.hpp"
 #include "platform/error.hpp"
 
 namespace intake {

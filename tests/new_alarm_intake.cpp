@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "cli_run.hpp"
-#include "harness/check.hpp"
+#include "harness/core/check.hpp"
 #include "harness/harness_main.hpp"
-#include "harness/test_entry.hpp"
+#include "harness/core/test_entry.hpp"
 #include "sandbox_fixture.hpp"
 
 namespace {

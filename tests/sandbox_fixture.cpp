@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "harness/check.hpp"
-#include "harness/json_text.hpp"
+#include "harness/core/check.hpp"
+#include "harness/report/json_text.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/check.hpp"
+#include "harness/core/check.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 

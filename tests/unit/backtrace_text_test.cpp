@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/backtrace_text.hpp"
+#include "harness/core/backtrace_text.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "harness/console_output.hpp"
+#include "harness/report/console_output.hpp"
 #include "recording_console.hpp"
 
 namespace console_test {

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "env_guard.hpp"
-#include "harness/help_text.hpp"
+#include "harness/cli/help_text.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 

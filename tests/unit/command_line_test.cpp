@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "env_guard.hpp"
-#include "harness/command_line.hpp"
+#include "harness/cli/command_line.hpp"
 
 namespace {
 

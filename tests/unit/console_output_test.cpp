@@ -8,7 +8,7 @@
 #include "colour_bytes.hpp"
 #include "env_guard.hpp"
 #include "golden.hpp"
-#include "harness/console_output.hpp"
+#include "harness/report/console_output.hpp"
 #include "platform/process.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "colour_bytes.hpp"
 #include "env_guard.hpp"
-#include "harness/console_output.hpp"
+#include "harness/report/console_output.hpp"
 #include "platform/terminal.hpp"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "golden.hpp"
-#include "harness/execution.hpp"
-#include "harness/pretty_writer.hpp"
-#include "harness/terse_writer.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/report/pretty_writer.hpp"
+#include "harness/report/terse_writer.hpp"
 #include "recording_console.hpp"
 
 namespace {

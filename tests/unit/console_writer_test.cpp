@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "golden.hpp"
-#include "harness/console_common.hpp"
-#include "harness/pretty_writer.hpp"
-#include "harness/terse_writer.hpp"
+#include "harness/report/console_common.hpp"
+#include "harness/report/pretty_writer.hpp"
+#include "harness/report/terse_writer.hpp"
 #include "recording_console.hpp"
 
 namespace {

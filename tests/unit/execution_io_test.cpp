@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/check.hpp"
-#include "harness/execution.hpp"
-#include "harness/io_error.hpp"
+#include "harness/core/check.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/core/io_error.hpp"
 #include "helpers/recording_writer.hpp"
 #include "helpers/synthetic.hpp"
 #include "platform/temp_dir.hpp"

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness/check.hpp"
-#include "harness/execution.hpp"
+#include "harness/core/check.hpp"
+#include "harness/run/execution.hpp"
 #include "helpers/recording_writer.hpp"
 #include "helpers/synthetic.hpp"
 

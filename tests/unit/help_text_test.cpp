@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "golden.hpp"
-#include "harness/help_text.hpp"
+#include "harness/cli/help_text.hpp"
 
 namespace {
 

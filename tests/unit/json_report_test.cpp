@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/duration_text.hpp"
-#include "harness/json_text.hpp"
-#include "harness/json_writer.hpp"
+#include "harness/report/duration_text.hpp"
+#include "harness/report/json_text.hpp"
+#include "harness/report/json_writer.hpp"
 #include "report_checks.hpp"
 
 namespace harness {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "golden.hpp"
-#include "harness/execution.hpp"
-#include "harness/junit_text.hpp"
-#include "harness/junit_writer.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/report/junit_text.hpp"
+#include "harness/report/junit_writer.hpp"
 #include "report_checks.hpp"
 
 namespace harness {

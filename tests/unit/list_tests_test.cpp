@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "golden.hpp"
-#include "harness/io_error.hpp"
-#include "harness/list_tests.hpp"
-#include "harness/pretty_writer.hpp"
+#include "harness/core/io_error.hpp"
+#include "harness/report/list_tests.hpp"
+#include "harness/report/pretty_writer.hpp"
 #include "platform/temp_dir.hpp"
 #include "report_checks.hpp"
 

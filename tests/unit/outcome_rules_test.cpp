@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "harness/check.hpp"
-#include "harness/execution.hpp"
-#include "harness/log_file.hpp"
+#include "harness/core/check.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/run/log_file.hpp"
 #include "helpers/recording_writer.hpp"
 #include "helpers/synthetic.hpp"
 

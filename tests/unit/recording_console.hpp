@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "harness/io_error.hpp"
-#include "harness/output.hpp"
+#include "harness/core/io_error.hpp"
+#include "harness/report/output.hpp"
 
 namespace console_test {
 

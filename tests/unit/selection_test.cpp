@@ -9,8 +9,8 @@
 #include <regex>
 
 #include "env_guard.hpp"
-#include "harness/selection.hpp"
-#include "harness/siphash.hpp"
+#include "harness/cli/selection.hpp"
+#include "harness/cli/siphash.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "harness/text.hpp"
+#include "harness/core/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "env_guard.hpp"
-#include "harness/time_thresholds_env.hpp"
+#include "harness/cli/time_thresholds_env.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 
 #include "harness/harness_main.hpp"
-#include "harness/test_entry.hpp"
+#include "harness/core/test_entry.hpp"
 
 namespace {
 

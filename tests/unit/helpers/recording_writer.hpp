@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/io_error.hpp"
-#include "harness/report_writer.hpp"
+#include "harness/core/io_error.hpp"
+#include "harness/core/report_writer.hpp"
 
 namespace harness_test {
 

@@ -1,0 +1,95 @@
+#include "harness/core/backtrace_text.hpp"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "platform/system.hpp"
+
+namespace harness {
+namespace {
+
+// Functions that build the failure report rather than fail: the top of the stack in every report.
+constexpr std::array<std::string_view, 7> reporting_frames = {
+    "platform::capture_stack", "harness::backtrace_part",    "harness::failure_report",
+    "harness::fail",           "harness::fatal_error",       "harness::foreign_failure",
+    "harness::report_termination",
+};
+
+// Whether `function` (a demangled name) is the function `name`, whatever its parameters, return
+// type or ABI tag ("harness::fail(...)", "harness::failure_report[abi:cxx11](...)").
+bool names(std::string_view function, std::string_view name) {
+  return function.starts_with(name) && function.size() > name.size() &&
+         (function[name.size()] == '(' || function[name.size()] == '[');
+}
+
+bool is_reporting_frame(const platform::StackFrame& frame) {
+  for (std::string_view name : reporting_frames) {
+    if (names(frame.function, name)) return true;
+  }
+  return false;
+}
+
+// Below the test body: the harness's run loop and the thread start-up.
+bool is_below_body(const platform::StackFrame& frame) {
+  return names(frame.function, "harness::invoke_body");
+}
+
+std::string hex(std::uintptr_t value) {
+  char text[2 + 2 * sizeof value + 1];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string module_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+BacktraceStyle backtrace_style_for(const std::optional<std::string>& value) {
+  if (!value || *value == "0") return BacktraceStyle::off;
+  if (*value == "full") return BacktraceStyle::full;
+  return BacktraceStyle::short_form;
+}
+
+BacktraceStyle backtrace_style() {
+  static const BacktraceStyle style = backtrace_style_for(platform::get_env("BACKTRACE"));
+  return style;
+}
+
+std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style) {
+  std::size_t first = 0;
+  std::size_t last = frames.size();
+  if (style == BacktraceStyle::short_form) {
+    while (first < last && is_reporting_frame(frames[first])) ++first;
+    for (std::size_t i = first; i < last; ++i) {
+      if (is_below_body(frames[i])) {
+        last = i;
+        break;
+      }
+    }
+  }
+  std::string text = "stack backtrace:\n";
+  for (std::size_t i = first; i < last; ++i) {
+    const platform::StackFrame& frame = frames[i];
+    const std::string number = std::to_string(i - first);
+    text += std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + ": ";
+    if (style == BacktraceStyle::full) text += hex(frame.address) + " - ";
+    text += frame.function.empty() ? "<unknown>" : frame.function;
+    if (style == BacktraceStyle::full) {
+      if (!frame.module.empty()) text += "\n             at " + frame.module + " +" + hex(frame.offset);
+    } else if (frame.function.empty() && !frame.module.empty()) {
+      text += " (" + module_name(frame.module) + " +" + hex(frame.offset) + ")";
+    }
+    text += '\n';
+  }
+  if (style == BacktraceStyle::short_form) {
+    text += "note: Some details are omitted, run with `BACKTRACE=full` for a verbose backtrace.\n";
+  }
+  return text;
+}
+
+}  // namespace harness

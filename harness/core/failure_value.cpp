@@ -1,0 +1,52 @@
+#include "harness/core/failure_value.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "harness/core/capture.hpp"
+#include "harness/core/check.hpp"
+
+namespace harness {
+
+std::string exception_type_name(const std::exception_ptr& error) {
+  if (!error) return "unknown";
+  const std::type_info* type = nullptr;
+  try {
+    std::rethrow_exception(error);
+  } catch (...) {
+    type = abi::__cxa_current_exception_type();
+  }
+  if (type == nullptr) return "unknown";
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
+}
+
+BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error) {
+  static thread_local std::string file;
+  file = std::string(entry.source_file);
+  const SourceLocation location{file.c_str(), entry.start_line, entry.start_col};
+  BodyEnd end;
+  end.failed = true;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    end.text = exception.what();
+  } catch (const std::string& text) {
+    end.text = text;
+  } catch (const char* text) {
+    end.text = text != nullptr ? text : "";
+  } catch (...) {
+    end.type_name = exception_type_name(error);
+  }
+  const std::string message =
+      end.text ? *end.text : "test body threw a value of type `" + end.type_name + "`";
+  write_thread_stderr(failure_report(message, location));
+  return end;
+}
+
+}  // namespace harness

@@ -1,0 +1,72 @@
+#pragma once
+// The results of a run: outcomes, finished tests and the run's tally.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/core/test_entry.hpp"
+
+namespace harness {
+
+class LogFile;
+
+using Duration = std::chrono::nanoseconds;
+
+// How one finished test ended. `message` is used by FailedWithMessage only.
+struct TestOutcome {
+  enum class Kind { Ok, Failed, FailedWithMessage, Ignored, TimeLimitExceeded };
+  Kind kind = Kind::Ok;
+  std::string message;
+
+  static TestOutcome ok() { return {Kind::Ok, {}}; }
+  static TestOutcome failed() { return {Kind::Failed, {}}; }
+  static TestOutcome failed_with_message(std::string m) { return {Kind::FailedWithMessage, std::move(m)}; }
+  static TestOutcome ignored() { return {Kind::Ignored, {}}; }
+  static TestOutcome time_limit_exceeded() { return {Kind::TimeLimitExceeded, {}}; }
+
+  bool is_failure() const {
+    return kind == Kind::Failed || kind == Kind::FailedWithMessage || kind == Kind::TimeLimitExceeded;
+  }
+  friend bool operator==(const TestOutcome&, const TestOutcome&) = default;
+};
+
+// What a test hands back to the coordinating thread.
+struct FinishedTest {
+  TestEntry entry;
+  TestOutcome outcome;
+  std::optional<Duration> exec_time;  // only when execution times are measured and the body ran
+  std::string captured_output;        // empty when capture is off or the test did not run
+};
+
+// A test and the output bytes kept for it in one of the tally's lists.
+using TestOutputPair = std::pair<TestEntry, std::string>;
+
+// The run's bookkeeping, owned by the coordinating thread, read-only for the writers.
+struct RunTally {
+  LogFile* log_file = nullptr;  // the run's log file, when one was asked for
+  std::uint64_t total = 0;
+  std::uint64_t passed = 0;
+  std::uint64_t failed = 0;
+  std::uint64_t ignored = 0;
+  std::uint64_t measured = 0;
+  std::uint64_t filtered_out = 0;
+  std::optional<Duration> exec_time;  // wall time of the whole run, set before run_finish
+  std::vector<TestOutputPair> failures;       // Failed and FailedWithMessage ("note: ..." appended)
+  std::vector<TestOutputPair> time_failures;  // TimeLimitExceeded
+  std::vector<TestOutputPair> successes;      // Ok; kept only when show_output is on
+  std::vector<TestOutputPair> ignores;        // Ignored
+  bool show_output = false;
+};
+
+// The counters of one listing.
+struct ListingTally {
+  std::uint64_t tests = 0;
+  std::uint64_t ignored = 0;
+};
+
+}  // namespace harness

@@ -1,0 +1,41 @@
+#pragma once
+// The report interface: one implementation per report format. Operations are declared in the
+// order of a run's events and are called only from the coordinating thread, one at a time.
+// Every operation throws IoError when its output fails.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "harness/core/outcome.hpp"
+#include "harness/core/test_entry.hpp"
+
+namespace harness {
+
+class ReportWriter {
+ public:
+  virtual ~ReportWriter() = default;
+
+  // List mode: before the first listed test.
+  virtual void listing_start() = 0;
+  // List mode: once per selected test; `kind` is the word "test".
+  virtual void test_listed(const TestEntry& entry, std::string_view kind) = 0;
+  // List mode: after the last listed test.
+  virtual void listing_finish(const ListingTally& tally) = 0;
+
+  // Once, after selection and before any test starts.
+  virtual void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) = 0;
+  // Just before a test starts (also for tests that will be reported Ignored).
+  virtual void test_start(const TestEntry& entry) = 0;
+  // At most once per test, when it has run for TEST_WARN_SECONDS with more than one thread.
+  virtual void test_timeout(const TestEntry& entry) = 0;
+  // Once per finished test, in completion order. `tally` does not yet count this result;
+  // `captured_output` is the raw capture.
+  virtual void test_result(const TestEntry& entry, const TestOutcome& outcome,
+                           std::optional<Duration> exec_time, std::string_view captured_output,
+                           const RunTally& tally) = 0;
+  // Once, after the last result. Returns true when no test failed.
+  virtual bool run_finish(const RunTally& tally) = 0;
+};
+
+}  // namespace harness

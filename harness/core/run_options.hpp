@@ -1,0 +1,77 @@
+#pragma once
+// The validated command line of one run, read-only after parsing.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/core/test_entry.hpp"
+
+namespace harness {
+
+enum class ReportFormat { pretty, terse, json, junit };
+enum class ColorChoice { auto_, always, never };
+enum class IgnoredMode { normal, include, only };
+
+// Warn and critical execution times of one kind of test; warn <= critical.
+struct TimeThresholds {
+  std::chrono::milliseconds warn;
+  std::chrono::milliseconds critical;
+
+  // Whether `elapsed` is at least the warn time, or at least the critical time.
+  bool reaches_warn(std::chrono::nanoseconds elapsed) const { return reaches(elapsed, warn); }
+  bool reaches_critical(std::chrono::nanoseconds elapsed) const { return reaches(elapsed, critical); }
+
+ private:
+  // Compared in whole milliseconds, `elapsed` rounded down (exact for "at least" against a whole
+  // number): a threshold from 9,223,372,036,855 ms up has no nanosecond count in 64 bits, and
+  // converting it up would wrap around to a time every test reaches.
+  static bool reaches(std::chrono::nanoseconds elapsed, std::chrono::milliseconds threshold) {
+    return std::chrono::floor<std::chrono::milliseconds>(elapsed) >= threshold;
+  }
+};
+
+// Present when execution times are measured (--report-time or --ensure-time).
+struct TimeOptions {
+  bool ensure_time = false;
+  TimeThresholds unit{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+  TimeThresholds integration{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+  TimeThresholds doc_example{std::chrono::milliseconds(500), std::chrono::milliseconds(1000)};
+
+  // The thresholds for `kind`; the unknown kind has fixed thresholds of 60 s and 120 s.
+  TimeThresholds thresholds_for(TestKind kind) const {
+    switch (kind) {
+      case TestKind::unit: return unit;
+      case TestKind::integration: return integration;
+      case TestKind::doc_example: return doc_example;
+      case TestKind::unknown: break;
+    }
+    return {std::chrono::seconds(60), std::chrono::seconds(120)};
+  }
+};
+
+struct RunOptions {
+  bool list = false;
+  std::vector<std::string> filters;
+  bool exact = false;
+  std::vector<std::string> skip;
+  IgnoredMode ignored_mode = IgnoredMode::normal;
+  bool exclude_should_panic = false;
+  bool run_tests = true;
+  bool run_benchmarks = false;
+  bool force_run_in_process = false;
+  bool fail_fast = false;
+  bool no_capture = false;
+  bool show_output = false;
+  std::optional<std::string> logfile;
+  std::optional<std::uint64_t> test_threads;
+  ColorChoice color = ColorChoice::auto_;
+  ReportFormat format = ReportFormat::pretty;
+  bool shuffle = false;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::optional<TimeOptions> time_options;
+};
+
+}  // namespace harness

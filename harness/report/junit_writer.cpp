@@ -1,0 +1,88 @@
+#include "harness/report/junit_writer.hpp"
+
+#include "harness/report/duration_text.hpp"
+#include "harness/report/junit_text.hpp"
+#include "harness/core/text.hpp"
+
+namespace harness {
+namespace {
+
+// Captured bytes as a CDATA section: decoded, stripped of what XML cannot hold, wrapped.
+std::string output_cdata(const std::string& captured) {
+  return wrap_cdata(replace_invalid_xml_chars(decode_utf8_lossy(captured)));
+}
+
+std::string testcase_open(const CollectedResult& result) {
+  const ClassAndName names = split_class_name(result.entry);
+  return "<testcase classname=\"" + escape_xml_attribute(names.classname) + "\" name=\"" +
+         escape_xml_attribute(names.name) + "\" time=\"" +
+         format_duration_seconds(result.exec_time) + "\"";
+}
+
+std::string system_out(const std::string& captured) {
+  return "<system-out>" + output_cdata(captured) + "</system-out>";
+}
+
+// The pieces of one result's testcase element; empty for an ignored test.
+std::string testcase(const CollectedResult& result, bool show_output) {
+  using Kind = TestOutcome::Kind;
+  const std::string& output = result.captured_output;
+  switch (result.outcome.kind) {
+    case Kind::Ok:
+      if (output.empty() || !show_output) return testcase_open(result) + "/>";
+      return testcase_open(result) + ">" + system_out(output) + "</testcase>";
+    case Kind::Failed:
+    case Kind::FailedWithMessage: {
+      std::string text = testcase_open(result) + ">";
+      if (result.outcome.kind == Kind::Failed) {
+        text += "<failure type=\"assert\"/>";
+      } else {
+        text += "<failure message=\"" + escape_xml_attribute(result.outcome.message) +
+                "\" type=\"assert\"/>";
+      }
+      if (!output.empty()) text += system_out(output);
+      return text + "</testcase>";
+    }
+    case Kind::TimeLimitExceeded:
+      return testcase_open(result) + "><failure type=\"timeout\"/></testcase>";
+    case Kind::Ignored:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+
+void JunitReportWriter::listing_start() {}
+void JunitReportWriter::test_listed(const TestEntry&, std::string_view) {}
+void JunitReportWriter::listing_finish(const ListingTally&) {}
+
+void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
+  out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+void JunitReportWriter::test_start(const TestEntry&) {}
+void JunitReportWriter::test_timeout(const TestEntry&) {}
+
+void JunitReportWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
+                                    std::optional<Duration> exec_time,
+                                    std::string_view captured_output, const RunTally&) {
+  results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
+                                     std::string(captured_output)});
+}
+
+bool JunitReportWriter::run_finish(const RunTally& tally) {
+  std::string document = "<testsuites>";
+  document += "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+              std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
+              "\" skipped=\"" + std::to_string(tally.ignored) + "\" >";
+  for (const CollectedResult& result : results_) document += testcase(result, tally.show_output);
+  document += "<system-out/><system-err/></testsuite></testsuites>\n";
+  results_.clear();
+  out_->write(document);
+  return tally.failed == 0;
+}
+
+}  // namespace harness

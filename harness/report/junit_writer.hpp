@@ -1,0 +1,47 @@
+#pragma once
+// The JUnit report: the XML declaration when the run starts, the rest of the document, on one
+// line, when it finishes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/report/output.hpp"
+#include "harness/core/report_writer.hpp"
+
+namespace harness {
+
+// One finished test as the JUnit writer keeps it until the end of the run.
+struct CollectedResult {
+  TestEntry entry;
+  TestOutcome outcome;
+  Duration exec_time{0};        // zero when no time was measured
+  std::string captured_output;  // raw bytes, may be empty
+};
+
+// Collects every result (with a full copy of its output) and writes the document at run_finish.
+// The listing operations are never called (a junit listing uses the pretty writer); they write
+// nothing. Every operation throws IoError when the output fails.
+class JunitReportWriter final : public ReportWriter {
+ public:
+  explicit JunitReportWriter(std::unique_ptr<OutputStream> out);
+
+  void listing_start() override;
+  void test_listed(const TestEntry& entry, std::string_view kind) override;
+  void listing_finish(const ListingTally& tally) override;
+
+  void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  void test_start(const TestEntry& entry) override;
+  void test_timeout(const TestEntry& entry) override;
+  void test_result(const TestEntry& entry, const TestOutcome& outcome,
+                   std::optional<Duration> exec_time, std::string_view captured_output,
+                   const RunTally& tally) override;
+  // Writes the document and drops the collected results; returns true when no test failed.
+  bool run_finish(const RunTally& tally) override;
+
+ private:
+  std::unique_ptr<OutputStream> out_;
+  std::vector<CollectedResult> results_;
+};
+
+}  // namespace harness

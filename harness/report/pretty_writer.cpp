@@ -1,0 +1,106 @@
+#include "harness/report/pretty_writer.hpp"
+
+#include "harness/report/console_common.hpp"
+
+namespace harness {
+
+PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
+                           bool multi_threaded, std::optional<TimeOptions> time_options)
+    : out_(std::move(out)),
+      use_color_(use_color),
+      multi_threaded_(multi_threaded),
+      time_options_(std::move(time_options)) {}
+
+void PrettyWriter::listing_start() {}
+
+void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
+  out_->write(listing_line(entry, kind));
+}
+
+void PrettyWriter::listing_finish(const ListingTally& tally) {
+  std::string text;
+  if (tally.tests != 0) text += '\n';
+  text += std::to_string(tally.tests) + (tally.tests == 1 ? " test" : " tests") + ", 0 benchmarks\n";
+  out_->write(text);
+}
+
+void PrettyWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
+  out_->write(run_header(test_count, shuffle_seed));
+}
+
+void PrettyWriter::test_start(const TestEntry& entry) {
+  if (!multi_threaded_) out_->write(name_piece(entry));
+}
+
+void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
+
+void PrettyWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
+                               std::optional<Duration> exec_time, std::string_view,
+                               const RunTally&) {
+  std::string word;
+  Color color = Color::red;
+  switch (outcome.kind) {
+    case TestOutcome::Kind::Ok:
+      word = "ok";
+      color = Color::green;
+      break;
+    case TestOutcome::Kind::Failed:
+    case TestOutcome::Kind::FailedWithMessage:
+      word = "FAILED";
+      break;
+    case TestOutcome::Kind::Ignored:
+      word = "ignored";
+      if (entry.has_ignore_message) {
+        word += ", ";
+        word += entry.ignore_message;
+      }
+      color = Color::yellow;
+      break;
+    case TestOutcome::Kind::TimeLimitExceeded:
+      word = "FAILED (time limit exceeded)";
+      break;
+  }
+  const bool annotate = time_options_ && exec_time;
+  if (!use_color_) {
+    // Without colour the rest of the line is one piece of text: one write instead of three.
+    std::string line = multi_threaded_ ? name_piece(entry) : std::string();
+    line += word;
+    if (annotate) line += time_annotation(*exec_time);
+    line += '\n';
+    out_->write(line);
+    return;
+  }
+  if (multi_threaded_) out_->write(name_piece(entry));
+  write_colored(*out_, word, color, true);
+  if (annotate) write_colored_time_annotation(entry, *exec_time);
+  out_->write("\n");
+}
+
+std::string PrettyWriter::time_annotation(Duration exec_time) {
+  return " <" + format_seconds(exec_time, 3) + ">";
+}
+
+void PrettyWriter::write_colored_time_annotation(const TestEntry& entry, Duration exec_time) {
+  const std::string text = time_annotation(exec_time);
+  const TimeThresholds limits = time_options_->thresholds_for(entry.kind);
+  if (limits.reaches_critical(exec_time)) {
+    write_colored(*out_, text, Color::red, true);
+  } else if (limits.reaches_warn(exec_time)) {
+    write_colored(*out_, text, Color::yellow, true);
+  } else {
+    out_->write(text);
+  }
+}
+
+bool PrettyWriter::run_finish(const RunTally& tally) {
+  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+  if (tally.failed != 0) {
+    if (!tally.failures.empty()) write_section(*out_, "failures", tally.failures);
+    if (!tally.time_failures.empty()) {
+      write_section(*out_, "failures (time limit exceeded)", tally.time_failures);
+    }
+  }
+  return write_summary(*out_, tally, use_color_);
+}
+
+}  // namespace harness

@@ -1,0 +1,45 @@
+#pragma once
+// The pretty console report: one line per test.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "harness/report/output.hpp"
+#include "harness/core/report_writer.hpp"
+#include "harness/core/run_options.hpp"
+
+namespace harness {
+
+class PrettyWriter final : public ReportWriter {
+ public:
+  // `multi_threaded`: more than one test runs at a time, so a test's line is written whole when
+  // its result arrives. `time_options`: present when execution times are shown.
+  PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool multi_threaded,
+               std::optional<TimeOptions> time_options);
+
+  void listing_start() override;
+  void test_listed(const TestEntry& entry, std::string_view kind) override;
+  void listing_finish(const ListingTally& tally) override;
+
+  void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  void test_start(const TestEntry& entry) override;
+  void test_timeout(const TestEntry& entry) override;
+  void test_result(const TestEntry& entry, const TestOutcome& outcome,
+                   std::optional<Duration> exec_time, std::string_view captured_output,
+                   const RunTally& tally) override;
+  bool run_finish(const RunTally& tally) override;
+
+ private:
+  // " <{seconds}>" for a test's execution time.
+  static std::string time_annotation(Duration exec_time);
+  // The annotation in red or yellow once the time reaches the test kind's thresholds.
+  void write_colored_time_annotation(const TestEntry& entry, Duration exec_time);
+
+  std::unique_ptr<ConsoleOutput> out_;
+  bool use_color_;
+  bool multi_threaded_;
+  std::optional<TimeOptions> time_options_;
+};
+
+}  // namespace harness

@@ -1,0 +1,80 @@
+#include "harness/report/terse_writer.hpp"
+
+#include <string>
+
+#include "harness/report/console_common.hpp"
+
+namespace harness {
+
+TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color)
+    : out_(std::move(out)), use_color_(use_color) {}
+
+void TerseWriter::listing_start() {}
+
+void TerseWriter::test_listed(const TestEntry& entry, std::string_view kind) {
+  out_->write(listing_line(entry, kind));
+}
+
+void TerseWriter::listing_finish(const ListingTally&) {}
+
+void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
+  total_test_count_ = test_count;
+  out_->write(run_header(test_count, shuffle_seed));
+}
+
+void TerseWriter::test_start(const TestEntry&) {}
+
+void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
+
+void TerseWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
+                              std::optional<Duration>, std::string_view, const RunTally&) {
+  switch (outcome.kind) {
+    case TestOutcome::Kind::Ok:
+      write_short_result(".", Color::green);
+      break;
+    case TestOutcome::Kind::Ignored:
+      write_short_result("i", Color::yellow);
+      break;
+    case TestOutcome::Kind::Failed:
+    case TestOutcome::Kind::FailedWithMessage:
+    case TestOutcome::Kind::TimeLimitExceeded:
+      write_failure_line(entry);
+      break;
+  }
+}
+
+void TerseWriter::write_short_result(std::string_view result, Color color) {
+  write_colored(*out_, result, color, use_color_);
+  ++test_count_;
+  ++test_column_;
+  // The column is reset at 87, so it never reaches 88: this is the 87-per-line rule.
+  if (test_column_ % (RESULTS_PER_LINE + 1) == RESULTS_PER_LINE) write_progress();
+}
+
+void TerseWriter::write_failure_line(const TestEntry& entry) {
+  if (test_column_ != 0) write_progress();
+  ++test_count_;
+  out_->write(std::string(entry.name) + " --- ");
+  write_colored(*out_, "FAILED", Color::red, use_color_);
+  out_->write("\n");
+}
+
+void TerseWriter::write_progress() {
+  out_->write(" " + std::to_string(test_count_) + "/" + std::to_string(total_test_count_) + "\n");
+  test_column_ = 0;
+}
+
+bool TerseWriter::run_finish(const RunTally& tally) {
+  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+  // Time-limit failures are counted in `failed` but listed nowhere in the terse report.
+  if (tally.failed != 0) write_section(*out_, "failures", tally.failures);
+  const bool success = write_summary(*out_, tally, use_color_);
+  if (total_test_count_ == 1 && tally.ignores.size() == 1 && tally.ignores.front().first.has_ignore_message) {
+    const TestEntry& entry = tally.ignores.front().first;
+    out_->write("test: " + std::string(entry.name) + ", ignore_message: " +
+                std::string(entry.ignore_message) + "\n\n");
+  }
+  return success;
+}
+
+}  // namespace harness

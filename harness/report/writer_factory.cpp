@@ -1,0 +1,27 @@
+#include "harness/report/writer_factory.hpp"
+
+#include "harness/report/console_output.hpp"
+#include "harness/report/json_writer.hpp"
+#include "harness/report/junit_writer.hpp"
+#include "harness/report/output.hpp"
+#include "harness/report/pretty_writer.hpp"
+#include "harness/report/terse_writer.hpp"
+
+namespace harness {
+
+std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency) {
+  if (options.format == ReportFormat::json) {
+    return std::make_unique<JsonReportWriter>(std::make_unique<StdoutStream>());
+  }
+  if (options.format == ReportFormat::junit) {
+    return std::make_unique<JunitReportWriter>(std::make_unique<StdoutStream>());
+  }
+  const bool color = use_color(options);
+  if (options.format == ReportFormat::terse) {
+    return std::make_unique<TerseWriter>(make_console_output(), color);
+  }
+  return std::make_unique<PrettyWriter>(make_console_output(), color, concurrency > 1,
+                                        options.time_options);
+}
+
+}  // namespace harness

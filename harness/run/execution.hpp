@@ -1,0 +1,53 @@
+#pragma once
+// The run mode: runs the selected tests, settles their outcomes, keeps the tally and reports
+// every event to one ReportWriter.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "harness/report/console_common.hpp"
+#include "harness/core/outcome.hpp"
+#include "harness/run/outcome_rules.hpp"
+#include "harness/core/report_writer.hpp"
+#include "harness/core/run_options.hpp"
+#include "harness/core/test_entry.hpp"
+
+namespace harness {
+
+// Knobs of the run loop that tests of the harness itself may change; the product always uses
+// the defaults.
+struct ExecutionSettings {
+  // How long a test runs, with more than one at a time, before its long-running notice.
+  std::chrono::nanoseconds warn_after = std::chrono::seconds(TEST_WARN_SECONDS);
+  // How long a stop waits for the running tests to end once their CLIs have been ended.
+  std::chrono::milliseconds stop_wait = std::chrono::seconds(1);
+  // Called on a test's own thread after it has handed over its result; a throw from it is a
+  // failure of that thread after its result (the joining rule). Empty in the product.
+  std::function<void(const TestEntry&)> after_handover;
+};
+
+// Runs one test on the calling thread: capture, timing, body, outcome. Ignored tests and
+// benchmark runs give Ignored at once without calling the body.
+FinishedTest run_test(const TestEntry& entry, const RunOptions& options);
+
+// Runs the tests that `options` selects from `table` with at most `concurrency` at once,
+// reporting every event through `writer`; creates the log file that `options.logfile` names
+// before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be
+// created or when the writer's output or the log file fails; no further test is started then.
+// After such a stop, or a fail-fast stop, the tests still running are not reported: every CLI
+// they started is ended and they get a moment (`stop_wait`) to end and remove their sandbox
+// homes; one that does not end is left to finish unobserved. Throws RunInterrupted when a stop
+// request (run_stop.hpp) came, after reporting the tests then running and finishing the report.
+bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
+               std::uint64_t concurrency, const ExecutionSettings& settings = {});
+
+// The run mode as the harness entry uses it: chooses the concurrency and the writer by the
+// options, then run_tests. Returns whether every test passed; throws IoError.
+bool run_console(const RunOptions& options, std::span<const TestEntry> table);
+
+// Whether test threads that a fail-fast stop left running may still be alive.
+bool detached_tests_running();
+
+}  // namespace harness

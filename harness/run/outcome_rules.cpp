@@ -1,0 +1,67 @@
+#include "harness/run/outcome_rules.hpp"
+
+#include <exception>
+
+#include "harness/core/check.hpp"
+#include "harness/core/failure_value.hpp"
+#include "platform/error.hpp"
+
+namespace harness {
+namespace {
+
+// " at {file}:{line}:{column}" of the test function, or nothing when the entry has no file.
+std::string entry_location(const TestEntry& entry) {
+  if (entry.source_file.empty()) return {};
+  return " at " + std::string(entry.source_file) + ":" + std::to_string(entry.start_line) + ":" +
+         std::to_string(entry.start_col);
+}
+
+TestOutcome should_panic_outcome(const TestEntry& entry, const BodyEnd& end) {
+  if (!end.failed) {
+    return TestOutcome::failed_with_message("test did not panic as expected" +
+                                            entry_location(entry));
+  }
+  if (entry.should_panic == ShouldPanicMode::yes) return TestOutcome::ok();
+  const std::string expected = platform::debug_quote(entry.expected_panic_message);
+  if (!end.text) {
+    return TestOutcome::failed_with_message(
+        "expected panic with string value,\n found non-string value: `" + end.type_name +
+        "`\n     expected substring: " + expected);
+  }
+  if (end.text->find(entry.expected_panic_message) != std::string::npos) return TestOutcome::ok();
+  return TestOutcome::failed_with_message(
+      "panic did not contain expected string\n      panic message: " +
+      platform::debug_quote(*end.text) + "\n expected substring: " + expected);
+}
+
+}  // namespace
+
+BodyEnd invoke_body(const TestEntry& entry) {
+  try {
+    const int status = entry.body();
+    if (status == 0) return {};
+    return BodyEnd{true,
+                   "the test returned a termination value with a non-zero status code (" +
+                       std::to_string(status) + ") which indicates a failure",
+                   {}};
+  } catch (TestFailure& failure) {
+    return BodyEnd{true, std::move(failure).take_message(), {}};
+  } catch (...) {
+    return foreign_failure(entry, std::current_exception());
+  }
+}
+
+TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
+                           std::optional<Duration> exec_time,
+                           const std::optional<TimeOptions>& time_options) {
+  TestOutcome outcome = entry.should_panic == ShouldPanicMode::no
+                            ? (end.failed ? TestOutcome::failed() : TestOutcome::ok())
+                            : should_panic_outcome(entry, end);
+  if (outcome.kind == TestOutcome::Kind::Ok && time_options && time_options->ensure_time &&
+      exec_time && time_options->thresholds_for(entry.kind).reaches_critical(*exec_time)) {
+    outcome = TestOutcome::time_limit_exceeded();
+  }
+  return outcome;
+}
+
+}  // namespace harness

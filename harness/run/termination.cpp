@@ -1,0 +1,65 @@
+#include "harness/run/termination.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "harness/core/capture.hpp"
+#include "harness/core/check.hpp"
+#include "harness/core/failure_value.hpp"
+#include "platform/system.hpp"
+
+namespace harness {
+namespace {
+
+std::string termination_reason() {
+  const std::exception_ptr error = std::current_exception();
+  if (!error) return "std::terminate was called without an exception in flight";
+  std::string reason = "an exception of type `" + exception_type_name(error) + "` was not caught";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    reason += ": ";
+    reason += exception.what();
+  } catch (...) {
+  }
+  return reason;
+}
+
+std::atomic<bool> terminating{false};
+
+[[noreturn]] void on_terminate() noexcept {
+  // A second termination (from another thread, or from inside this handler) only waits for the
+  // first one to finish its report.
+  if (terminating.exchange(true)) {
+    const auto held = platform::hold_standard_streams();
+    std::abort();
+  }
+  const auto held = platform::hold_standard_streams();
+  try {
+    if (CaptureBuffer* captured = current_capture_buffer(); captured != nullptr) {
+      // The process is ending: nowhere to report a failed write to.
+      (void)platform::write_stdout(captured->bytes);
+    }
+    (void)platform::write_stderr(report_termination());
+  } catch (...) {
+    // Out of memory while reporting: end the process all the same.
+  }
+  std::abort();
+}
+
+}  // namespace
+
+std::string report_termination() {
+  return "\nthread '" + current_thread_name() + "' (" +
+         std::to_string(platform::current_thread_id()) +
+         ") ended the process: " + termination_reason() + "\n" + backtrace_part();
+}
+
+void install_terminate_handler() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::set_terminate(on_terminate); });
+}
+
+}  // namespace harness
