@@ -1,7 +1,8 @@
 #pragma once
 // The report interface: one implementation per report format. Operations are declared in the
 // order of a run's events and are called only from the coordinating thread, one at a time.
-// Every operation throws IoError when its output fails.
+// Every operation throws IoError when its output fails. Events default to doing nothing, so a
+// writer spells out only the events it reports; run_finish, which decides the result, it must.
 
 #include <cstdint>
 #include <optional>
@@ -17,23 +18,24 @@ class ReportWriter {
   virtual ~ReportWriter() = default;
 
   // List mode: before the first listed test.
-  virtual void listing_start() = 0;
+  virtual void listing_start() {}
   // List mode: once per selected test; `kind` is the word "test".
-  virtual void test_listed(const TestEntry& entry, std::string_view kind) = 0;
+  virtual void test_listed(const TestEntry& /*entry*/, std::string_view /*kind*/) {}
   // List mode: after the last listed test.
-  virtual void listing_finish(const ListingTally& tally) = 0;
+  virtual void listing_finish(const ListingTally& /*tally*/) {}
 
   // Once, after selection and before any test starts.
-  virtual void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) = 0;
+  virtual void run_start(std::uint64_t /*test_count*/,
+                         std::optional<std::uint64_t> /*shuffle_seed*/) {}
   // Just before a test starts (also for tests that will be reported Ignored).
-  virtual void test_start(const TestEntry& entry) = 0;
+  virtual void test_start(const TestEntry& /*entry*/) {}
   // At most once per test, when it has run for TEST_WARN_SECONDS with more than one thread.
-  virtual void test_timeout(const TestEntry& entry) = 0;
+  virtual void test_timeout(const TestEntry& /*entry*/) {}
   // Once per finished test, in completion order. `tally` does not yet count this result;
   // `captured_output` is the raw capture.
-  virtual void test_result(const TestEntry& entry, const TestOutcome& outcome,
-                           std::optional<Duration> exec_time, std::string_view captured_output,
-                           const RunTally& tally) = 0;
+  virtual void test_result(const TestEntry& /*entry*/, const TestOutcome& /*outcome*/,
+                           std::optional<Duration> /*exec_time*/,
+                           std::string_view /*captured_output*/, const RunTally& /*tally*/) {}
   // Once, after the last result. Returns true when no test failed.
   virtual bool run_finish(const RunTally& tally) = 0;
 };

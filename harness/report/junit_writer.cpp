@@ -55,16 +55,11 @@ std::string testcase(const CollectedResult& result, bool show_output) {
 
 JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
 
-void JunitReportWriter::listing_start() {}
-void JunitReportWriter::test_listed(const TestEntry&, std::string_view) {}
-void JunitReportWriter::listing_finish(const ListingTally&) {}
 
 void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
   out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-void JunitReportWriter::test_start(const TestEntry&) {}
-void JunitReportWriter::test_timeout(const TestEntry&) {}
 
 void JunitReportWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
                                     std::optional<Duration> exec_time,

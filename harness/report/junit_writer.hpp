@@ -26,13 +26,7 @@ class JunitReportWriter final : public ReportWriter {
  public:
   explicit JunitReportWriter(std::unique_ptr<OutputStream> out);
 
-  void listing_start() override;
-  void test_listed(const TestEntry& entry, std::string_view kind) override;
-  void listing_finish(const ListingTally& tally) override;
-
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
-  void test_start(const TestEntry& entry) override;
-  void test_timeout(const TestEntry& entry) override;
   void test_result(const TestEntry& entry, const TestOutcome& outcome,
                    std::optional<Duration> exec_time, std::string_view captured_output,
                    const RunTally& tally) override;

@@ -11,7 +11,6 @@ PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
       multi_threaded_(multi_threaded),
       time_options_(std::move(time_options)) {}
 
-void PrettyWriter::listing_start() {}
 
 void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
   out_->write(listing_line(entry, kind));

@@ -17,8 +17,6 @@ class PrettyWriter final : public ReportWriter {
   // its result arrives. `time_options`: present when execution times are shown.
   PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool multi_threaded,
                std::optional<TimeOptions> time_options);
-
-  void listing_start() override;
   void test_listed(const TestEntry& entry, std::string_view kind) override;
   void listing_finish(const ListingTally& tally) override;
 

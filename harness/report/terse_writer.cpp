@@ -9,20 +9,17 @@ namespace harness {
 TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color)
     : out_(std::move(out)), use_color_(use_color) {}
 
-void TerseWriter::listing_start() {}
 
 void TerseWriter::test_listed(const TestEntry& entry, std::string_view kind) {
   out_->write(listing_line(entry, kind));
 }
 
-void TerseWriter::listing_finish(const ListingTally&) {}
 
 void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
   total_test_count_ = test_count;
   out_->write(run_header(test_count, shuffle_seed));
 }
 
-void TerseWriter::test_start(const TestEntry&) {}
 
 void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
