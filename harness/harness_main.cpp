@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "harness/core/capture.hpp"
-#include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/core/io_error.hpp"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "harness/cli/argument_reader.hpp"
-#include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 #include "harness/cli/help_text.hpp"
 #include "harness/core/number.hpp"
 #include "harness/cli/time_thresholds_env.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <string_view>
 
-#include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 #include "harness/core/number.hpp"
 #include "harness/cli/siphash.hpp"
 #include "platform/system.hpp"

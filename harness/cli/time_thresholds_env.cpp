@@ -1,6 +1,6 @@
 #include "harness/cli/time_thresholds_env.hpp"
 
-#include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 #include "harness/core/number.hpp"
 #include "platform/system.hpp"
 

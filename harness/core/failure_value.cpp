@@ -8,6 +8,7 @@
 
 #include "harness/core/capture.hpp"
 #include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 
 namespace harness {
 
@@ -47,6 +48,21 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
       end.text ? *end.text : "test body threw a value of type `" + end.type_name + "`";
   write_thread_stderr(failure_report(message, location));
   return end;
+}
+
+BodyEnd invoke_body(const TestEntry& entry) {
+  try {
+    const int status = entry.body();
+    if (status == 0) return {};
+    return BodyEnd{true,
+                   "the test returned a termination value with a non-zero status code (" +
+                       std::to_string(status) + ") which indicates a failure",
+                   {}};
+  } catch (TestFailure& failure) {
+    return BodyEnd{true, std::move(failure).take_message(), {}};
+  } catch (...) {
+    return foreign_failure(entry, std::current_exception());
+  }
 }
 
 }  // namespace harness

@@ -1,12 +1,26 @@
 #pragma once
-// Failures that did not come from a check: exceptions a test body let escape.
+// How a test body ends: normally, by a failed check, by a failure status, or by an exception it
+// let escape, which becomes a failure too.
 
 #include <exception>
+#include <optional>
 #include <string>
 
-#include "harness/run/outcome_rules.hpp"
+#include "harness/core/test_entry.hpp"
 
 namespace harness {
+
+// How a test body ended, before its ShouldPanicMode is considered.
+struct BodyEnd {
+  bool failed = false;                // ended by a failed check (or a failure status)
+  std::optional<std::string> text;    // the failure value when it is a text
+  std::string type_name;              // the failure value's type when it is not a text
+};
+
+// Calls the body of `entry` on the calling thread and tells how it ended. A non-zero
+// termination status counts as a failure whose text is written nowhere.
+BodyEnd invoke_body(const TestEntry& entry);
+
 
 // The readable name of the type of the exception held by `error` ("int", "std::runtime_error").
 std::string exception_type_name(const std::exception_ptr& error);

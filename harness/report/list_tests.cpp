@@ -5,7 +5,7 @@
 
 #include "harness/report/borrowed_stream.hpp"
 #include "harness/report/json_writer.hpp"
-#include "harness/run/log_file.hpp"
+#include "harness/report/log_file.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/report/terse_writer.hpp"

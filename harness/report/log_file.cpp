@@ -1,4 +1,4 @@
-#include "harness/run/log_file.hpp"
+#include "harness/report/log_file.hpp"
 
 #include <cerrno>
 #include <system_error>

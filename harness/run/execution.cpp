@@ -7,8 +7,9 @@
 
 #include "harness/core/capture.hpp"
 #include "harness/run/run_stop.hpp"
-#include "harness/core/check.hpp"
-#include "harness/run/log_file.hpp"
+#include "harness/core/failure_report.hpp"
+#include "harness/report/log_file.hpp"
+#include "harness/run/run_test.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
@@ -77,10 +78,6 @@ void join_test(WorkerPool& pool, const Runner& worker, FinishedTest& finished) {
   if (worker && pool.join(*worker) && finished.outcome.kind == TestOutcome::Kind::Ok) {
     finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
   }
-}
-
-bool not_run(const TestEntry& entry, const RunOptions& options) {
-  return !options.run_tests || entry.ignore;
 }
 
 bool stops_run(const TestOutcome& outcome, const RunOptions& options) {
@@ -239,22 +236,6 @@ class RunLoop {
 };
 
 }  // namespace
-
-FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
-  if (not_run(entry, options)) {
-    return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
-  }
-  std::optional<CaptureScope> capture;
-  if (!options.no_capture) capture.emplace();
-  std::optional<Clock::time_point> started;
-  if (options.time_options) started = Clock::now();
-  const BodyEnd end = invoke_body(entry);
-  std::optional<Duration> exec_time;
-  if (started) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - *started);
-  std::string output = capture ? capture->finish() : std::string();
-  return FinishedTest{entry, settle_outcome(entry, end, exec_time, options.time_options),
-                      exec_time, std::move(output)};
-}
 
 bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings) {

@@ -28,10 +28,6 @@ struct ExecutionSettings {
   std::function<void(const TestEntry&)> after_handover;
 };
 
-// Runs one test on the calling thread: capture, timing, body, outcome. Ignored tests and
-// benchmark runs give Ignored at once without calling the body.
-FinishedTest run_test(const TestEntry& entry, const RunOptions& options);
-
 // Runs the tests that `options` selects from `table` with at most `concurrency` at once,
 // reporting every event through `writer`; creates the log file that `options.logfile` names
 // before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be

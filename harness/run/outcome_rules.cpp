@@ -36,21 +36,6 @@ TestOutcome should_panic_outcome(const TestEntry& entry, const BodyEnd& end) {
 
 }  // namespace
 
-BodyEnd invoke_body(const TestEntry& entry) {
-  try {
-    const int status = entry.body();
-    if (status == 0) return {};
-    return BodyEnd{true,
-                   "the test returned a termination value with a non-zero status code (" +
-                       std::to_string(status) + ") which indicates a failure",
-                   {}};
-  } catch (TestFailure& failure) {
-    return BodyEnd{true, std::move(failure).take_message(), {}};
-  } catch (...) {
-    return foreign_failure(entry, std::current_exception());
-  }
-}
-
 TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                            std::optional<Duration> exec_time,
                            const std::optional<TimeOptions>& time_options) {

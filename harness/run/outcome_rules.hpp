@@ -4,22 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "harness/core/failure_value.hpp"
 #include "harness/core/outcome.hpp"
 #include "harness/core/run_options.hpp"
 #include "harness/core/test_entry.hpp"
 
 namespace harness {
-
-// How a test body ended, before its ShouldPanicMode is considered.
-struct BodyEnd {
-  bool failed = false;                // ended by a failed check (or a failure status)
-  std::optional<std::string> text;    // the failure value when it is a text
-  std::string type_name;              // the failure value's type when it is not a text
-};
-
-// Calls the body of `entry` on the calling thread and tells how it ended. A non-zero
-// termination status counts as a failure whose text is written nowhere.
-BodyEnd invoke_body(const TestEntry& entry);
 
 // The outcome of a test whose body ended as `end` after running for `exec_time`: the should-panic
 // rules, then the time check (Ok becomes TimeLimitExceeded when `time_options` ensures times and

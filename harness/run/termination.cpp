@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "harness/core/capture.hpp"
-#include "harness/core/check.hpp"
+#include "harness/core/failure_report.hpp"
 #include "harness/core/failure_value.hpp"
 #include "platform/system.hpp"
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "harness/core/check.hpp"
-#include "harness/run/execution.hpp"
+#include "harness/core/failure_report.hpp"
+#include "harness/run/run_test.hpp"
 #include "harness/run/spin_wait.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harness/core/backtrace_text.hpp"
+#include "harness/core/failure_report.hpp"
 
 namespace {
 

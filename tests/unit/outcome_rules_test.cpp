@@ -10,7 +10,7 @@
 
 #include "harness/core/check.hpp"
 #include "harness/run/execution.hpp"
-#include "harness/run/log_file.hpp"
+#include "harness/report/log_file.hpp"
 #include "helpers/recording_writer.hpp"
 #include "helpers/synthetic.hpp"
 

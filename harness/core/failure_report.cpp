@@ -1,0 +1,63 @@
+#include "harness/core/failure_report.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+
+#include "harness/core/backtrace_text.hpp"
+#include "platform/backtrace.hpp"
+#include "platform/system.hpp"
+
+namespace harness {
+namespace {
+
+thread_local std::optional<std::string> tls_thread_name;
+
+std::atomic<bool> note_written{false};
+
+}  // namespace
+
+void set_current_thread_name(std::string name) {
+  platform::set_os_thread_name(name);
+  tls_thread_name = std::move(name);
+}
+
+std::string current_thread_name() { return tls_thread_name ? *tls_thread_name : "<unnamed>"; }
+
+std::string failure_report_head(SourceLocation location) {
+  std::string head = "\nthread '";
+  head += current_thread_name();
+  head += "' (";
+  head += std::to_string(platform::current_thread_id());
+  head += ") panicked at ";
+  head += location.file;
+  head += ':';
+  head += std::to_string(location.line);
+  head += ':';
+  head += std::to_string(location.column);
+  head += ":\n";
+  return head;
+}
+
+std::string failure_report(std::string_view message, SourceLocation location) {
+  std::string report = failure_report_head(location);
+  report += message;
+  report += '\n';
+  report += backtrace_part();
+  return report;
+}
+
+std::string backtrace_part() {
+  const BacktraceStyle style = backtrace_style();
+  if (style != BacktraceStyle::off) return format_backtrace(platform::capture_stack(), style);
+  if (note_written.exchange(true)) return {};
+  return "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+}
+
+
+void fatal_error(std::string_view message, SourceLocation location) {
+  (void)platform::write_stderr(failure_report(message, location));
+  std::exit(101);
+}
+
+}  // namespace harness
