@@ -180,7 +180,7 @@ void expect_interrupted_report(const std::string& format, const std::string& out
     return;
   }
   EXPECT_EQ(report_checks::xpath_string(out, "count(//testcase/failure)"), "3") << out;
-  if (report_checks::junit_schemas_present()) {
+  if (report_checks::junit_schemas_present() || report_checks::under_ci()) {
       EXPECT_TRUE(report_checks::valid_junit(out));
     }
 }
@@ -257,7 +257,7 @@ TEST_P(Crashes, NameTheTestEndTheClisAndDieByTheSignal) {
                                       signal + "); tests still running:")) << run.err;
     if (junit) {
       EXPECT_EQ(report_checks::xpath_string(run.out, "count(//testcase/failure)"), "2") << run.out;
-      if (report_checks::junit_schemas_present()) {
+      if (report_checks::junit_schemas_present() || report_checks::under_ci()) {
       EXPECT_TRUE(report_checks::valid_junit(run.out));
     }
     } else {

@@ -156,9 +156,7 @@ TEST(JunitReportWriter, DocumentIsWellFormedAndReadsBackExactly) {
             "boom ]]> \xEF\xBF\xBD\xEF\xBF\xBD\n");
   EXPECT_EQ(xpath_string(document, "//testcase[@name='slow']/failure/@type"), "timeout");
   EXPECT_EQ(xpath_string(document, "count(//testcase[@name='slow']/system-out)"), "0");
-  if (!report_checks::junit_schemas_present()) {
-    GTEST_SKIP() << "JUnit schemas not found in " << report_checks::junit_schema_dir();
-  }
+  REQUIRE_JUNIT_SCHEMAS();
   EXPECT_TRUE(report_checks::valid_junit(document));
 }
 
@@ -215,9 +213,7 @@ TEST(JunitReportWriter, ShowOutputRunKeepsPassingTestsOutput) {
   ASSERT_TRUE(report_checks::well_formed_xml(out->text()));
   EXPECT_EQ(xpath_string(out->text(), "//testcase[@name='prints_markup']/system-out"),
             "status <?ok?> ]]> done\n");
-  if (!report_checks::junit_schemas_present()) {
-    GTEST_SKIP() << "JUnit schemas not found in " << report_checks::junit_schema_dir();
-  }
+  REQUIRE_JUNIT_SCHEMAS();
   EXPECT_TRUE(report_checks::valid_junit(out->text()));
 }
 

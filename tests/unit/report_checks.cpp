@@ -1,5 +1,7 @@
 #include "report_checks.hpp"
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +79,11 @@ SchemaVerdict validate_json_events(const std::string& text) {
 std::string junit_schema_dir() { return JUNIT_SCHEMA_DIR; }
 
 bool junit_schemas_present() { return fs::is_directory(JUNIT_SCHEMA_DIR); }
+
+bool under_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && *ci != '\0';
+}
 
 ::testing::AssertionResult valid_junit(const std::string& document) {
   const ScratchFile file("report.xml", document);

@@ -39,6 +39,9 @@ SchemaVerdict validate_json_events(const std::string& text);
 
 // Whether the JUnit schemas of the CI servers are present beside the project.
 bool junit_schemas_present();
+// Whether the tests run under CI (the CI variable is set and not empty): there, checks that
+// cannot run for want of the schemas fail instead of skipping.
+bool under_ci();
 // The folder searched for them, for skip messages.
 std::string junit_schema_dir();
 
@@ -49,3 +52,16 @@ std::string junit_schema_dir();
 std::string xpath_string(const std::string& document, const std::string& expr);
 
 }  // namespace report_checks
+
+// In a test body: goes on when the JUnit schemas are present; otherwise fails the test under CI
+// and skips it elsewhere, naming the folder searched, so that validation never silently does not
+// happen.
+#define REQUIRE_JUNIT_SCHEMAS()                                                                 \
+  do {                                                                                          \
+    if (!report_checks::junit_schemas_present()) {                                              \
+      if (report_checks::under_ci()) FAIL() << "JUnit schemas not found in "                    \
+                                            << report_checks::junit_schema_dir();               \
+      GTEST_SKIP() << "JUnit schemas not found in " << report_checks::junit_schema_dir()        \
+                   << "; no document was validated against them";                              \
+    }                                                                                           \
+  } while (false)

@@ -104,9 +104,7 @@ TEST(SuiteReports, JunitDocuments) {
     }
   }
   if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
-  if (!report_checks::junit_schemas_present()) {
-    GTEST_SKIP() << "JUnit schemas not found in " << report_checks::junit_schema_dir();
-  }
+  REQUIRE_JUNIT_SCHEMAS();
   for (std::size_t i = 0; i < documents.size(); ++i) {
     EXPECT_TRUE(report_checks::valid_junit(documents[i])) << cases[i].golden;
   }
