@@ -31,11 +31,9 @@ class ReportWriter {
   virtual void test_start(const TestEntry& /*entry*/) {}
   // At most once per test, when it has run for TEST_WARN_SECONDS with more than one thread.
   virtual void test_timeout(const TestEntry& /*entry*/) {}
-  // Once per finished test, in completion order. `tally` does not yet count this result;
-  // `captured_output` is the raw capture.
-  virtual void test_result(const TestEntry& /*entry*/, const TestOutcome& /*outcome*/,
-                           std::optional<Duration> /*exec_time*/,
-                           std::string_view /*captured_output*/, const RunTally& /*tally*/) {}
+  // Once per finished test, in completion order: the test, its outcome, its execution time and its
+  // raw captured output. `tally` does not yet count this result.
+  virtual void test_result(const FinishedTest& /*finished*/, const RunTally& /*tally*/) {}
   // Once, after the last result. Returns true when no test failed.
   virtual bool run_finish(const RunTally& tally) = 0;
 };

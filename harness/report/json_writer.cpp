@@ -56,9 +56,11 @@ void JsonReportWriter::test_timeout(const TestEntry& entry) {
       JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name).finish());
 }
 
-void JsonReportWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
-                                   std::optional<Duration> exec_time,
-                                   std::string_view captured_output, const RunTally& tally) {
+void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally& tally) {
+  const TestEntry& entry = finished.entry;
+  const TestOutcome& outcome = finished.outcome;
+  const std::optional<Duration>& exec_time = finished.exec_time;
+  const std::string_view captured_output = finished.captured_output;
   using Kind = TestOutcome::Kind;
   std::string_view event = "failed";
   if (outcome.kind == Kind::Ok) event = "ok";

@@ -61,9 +61,11 @@ void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
 }
 
 
-void JunitReportWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
-                                    std::optional<Duration> exec_time,
-                                    std::string_view captured_output, const RunTally&) {
+void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const TestEntry& entry = finished.entry;
+  const TestOutcome& outcome = finished.outcome;
+  const std::optional<Duration>& exec_time = finished.exec_time;
+  const std::string_view captured_output = finished.captured_output;
   results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
                                      std::string(captured_output)});
 }

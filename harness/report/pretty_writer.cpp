@@ -33,9 +33,10 @@ void PrettyWriter::test_start(const TestEntry& entry) {
 
 void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
-void PrettyWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
-                               std::optional<Duration> exec_time, std::string_view,
-                               const RunTally&) {
+void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const TestEntry& entry = finished.entry;
+  const TestOutcome& outcome = finished.outcome;
+  const std::optional<Duration>& exec_time = finished.exec_time;
   std::string word;
   Color color = Color::red;
   switch (outcome.kind) {

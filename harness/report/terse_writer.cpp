@@ -23,8 +23,9 @@ void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_
 
 void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
-void TerseWriter::test_result(const TestEntry& entry, const TestOutcome& outcome,
-                              std::optional<Duration>, std::string_view, const RunTally&) {
+void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const TestEntry& entry = finished.entry;
+  const TestOutcome& outcome = finished.outcome;
   switch (outcome.kind) {
     case TestOutcome::Kind::Ok:
       write_short_result(".", Color::green);

@@ -19,9 +19,7 @@ class TerseWriter final : public ReportWriter {
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   void test_timeout(const TestEntry& entry) override;
-  void test_result(const TestEntry& entry, const TestOutcome& outcome,
-                   std::optional<Duration> exec_time, std::string_view captured_output,
-                   const RunTally& tally) override;
+  void test_result(const FinishedTest& finished, const RunTally& tally) override;
   bool run_finish(const RunTally& tally) override;
 
  private:

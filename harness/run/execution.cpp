@@ -25,8 +25,7 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   if (tally.log_file != nullptr) {
     tally.log_file->write(log_line(finished.entry, finished.outcome, finished.exec_time));
   }
-  writer.test_result(finished.entry, finished.outcome, finished.exec_time,
-                     finished.captured_output, tally);
+  writer.test_result(finished, tally);
   switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       ++tally.passed;

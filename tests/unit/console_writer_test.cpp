@@ -116,7 +116,7 @@ TEST(PrettyWriter, ResultWordsAndColours) {
     Recorded out;
     harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
     writer.test_start(c.entry);
-    writer.test_result(c.entry, c.outcome, 3ms, "", RunTally{});
+    writer.test_result(harness::FinishedTest{c.entry, c.outcome, 3ms, ""}, RunTally{});
     EXPECT_EQ(*out.text, c.expected);
   }
 }
@@ -126,7 +126,7 @@ TEST(PrettyWriter, SingleThreadedWritesTheNameBeforeTheTestRuns) {
   harness::PrettyWriter writer(out.console(), false, false, std::nullopt);
   writer.test_start(entry("stdin_body_accepted"));
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ");
-  writer.test_result(entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, "", RunTally{});
+  writer.test_result(harness::FinishedTest{entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ok\n");
 
   Recorded multi;
@@ -160,7 +160,7 @@ TEST(PrettyWriter, TimeAnnotationColourFollowsTheThresholdsOfTheKind) {
        }) {
     Recorded out;
     harness::PrettyWriter writer(out.console(), c.color, true, harness::TimeOptions{});
-    writer.test_result(entry("t", c.kind), TestOutcome::ok(), c.time, "", RunTally{});
+    writer.test_result(harness::FinishedTest{entry("t", c.kind), TestOutcome::ok(), c.time, ""}, RunTally{});
     const std::string word = c.color ? "{green}ok{reset}" : "ok";
     EXPECT_EQ(*out.text, "test t ... " + word + c.annotation + "\n") << c.time.count();
   }
@@ -185,7 +185,7 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
     harness::TimeOptions time;
     time.integration = {c.warn, c.critical};
     harness::PrettyWriter writer(out.console(), true, true, time);
-    writer.test_result(entry("t"), TestOutcome::ok(), 5s, "", RunTally{});
+    writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 5s, ""}, RunTally{});
     EXPECT_EQ(*out.text, std::string("test t ... {green}ok{reset}") + c.annotation + "\n")
         << c.warn.count() << "," << c.critical.count();
   }
@@ -194,9 +194,9 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
 TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
   Recorded out;
   harness::PrettyWriter without_options(out.console(), false, true, std::nullopt);
-  without_options.test_result(entry("t"), TestOutcome::ok(), 2s, "", RunTally{});
+  without_options.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 2s, ""}, RunTally{});
   harness::PrettyWriter without_time(out.console(), false, true, harness::TimeOptions{});
-  without_time.test_result(entry("t"), TestOutcome::ignored(), std::nullopt, "", RunTally{});
+  without_time.test_result(harness::FinishedTest{entry("t"), TestOutcome::ignored(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test t ... ok\ntest t ... ignored\n");
 }
 
@@ -285,11 +285,11 @@ std::string terse_results(std::uint64_t total, std::uint64_t oks, std::uint64_t 
   Recorded out;
   harness::TerseWriter writer(out.console(), color);
   writer.run_start(total, std::nullopt);
-  for (std::uint64_t i = 0; i < oks; ++i) writer.test_result(entry("t"), TestOutcome::ok(), 1s, "", {});
+  for (std::uint64_t i = 0; i < oks; ++i) writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 1s, ""}, {});
   for (std::uint64_t i = 0; i < failures; ++i) {
-    writer.test_result(entry("broken"), TestOutcome::failed(), 1s, "", {});
+    writer.test_result(harness::FinishedTest{entry("broken"), TestOutcome::failed(), 1s, ""}, {});
   }
-  for (std::uint64_t i = 0; i < more; ++i) writer.test_result(entry("t"), TestOutcome::ok(), 1s, "", {});
+  for (std::uint64_t i = 0; i < more; ++i) writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 1s, ""}, {});
   return *out.text;
 }
 
@@ -311,10 +311,10 @@ TEST(TerseWriter, ColoursAndNoExecutionTime) {
   harness::TerseWriter writer(out.console(), true);
   writer.run_start(3, 7);
   writer.test_start(entry("a"));
-  writer.test_result(entry("a"), TestOutcome::ok(), 5s, "", {});
-  writer.test_result(entry("b"), TestOutcome::ignored(), std::nullopt, "", {});
+  writer.test_result(harness::FinishedTest{entry("a"), TestOutcome::ok(), 5s, ""}, {});
+  writer.test_result(harness::FinishedTest{entry("b"), TestOutcome::ignored(), std::nullopt, ""}, {});
   writer.test_timeout(entry("c"));
-  writer.test_result(entry("c"), TestOutcome::time_limit_exceeded(), 5s, "", {});
+  writer.test_result(harness::FinishedTest{entry("c"), TestOutcome::time_limit_exceeded(), 5s, ""}, {});
   EXPECT_EQ(*out.text,
             "\nrunning 3 tests (shuffle seed: 7)\n{green}.{reset}{yellow}i{reset}"
             "test c has been running for over 60 seconds\n 2/3\nc --- {red}FAILED{reset}\n");

@@ -102,7 +102,7 @@ std::vector<EventCase> event_cases() {
 
   const auto result = [](const TestEntry& e, TestOutcome outcome, std::optional<Duration> time,
                          std::string output, RunTally tally) {
-    return [=](JsonReportWriter& w) { w.test_result(e, outcome, time, output, tally); };
+    return [=](JsonReportWriter& w) { w.test_result(harness::FinishedTest{e, outcome, time, std::string(output)}, tally); };
   };
   return {
       {"suite started", [](auto& w) { w.run_start(3, std::nullopt); },

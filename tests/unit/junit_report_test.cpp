@@ -99,7 +99,7 @@ std::string document_of_every_outcome(bool show_output, std::string* before_fini
   const auto result = [&](std::string_view name, TestOutcome outcome, std::optional<Duration> time,
                           std::string_view output) {
     writer.test_start(entry_named(name));
-    writer.test_result(entry_named(name), outcome, time, output, tally);
+    writer.test_result(harness::FinishedTest{entry_named(name), outcome, time, std::string(output)}, tally);
   };
   result("quiet", TestOutcome::ok(), 1500ms, "");
   result("chatty", TestOutcome::ok(), std::nullopt, "hello\n");
@@ -169,7 +169,7 @@ TEST(JunitReportWriter, AnyNameOrMessageKeepsTheDocumentWellFormed) {
   RunTally tally;
   writer.run_start(1, std::nullopt);
   const TestEntry entry = entry_named(name, TestKind::unit);
-  writer.test_result(entry, TestOutcome::failed_with_message("]]> & \x02"), std::nullopt, "", tally);
+  writer.test_result(harness::FinishedTest{entry, TestOutcome::failed_with_message("]]> & \x02"), std::nullopt, ""}, tally);
   tally.total = 1;
   tally.failed = 1;
   writer.run_finish(tally);
@@ -186,7 +186,7 @@ TEST(JunitReportWriter, ResultsAreDroppedOnceTheDocumentIsWritten) {
   RunTally tally;
   tally.total = 1;
   tally.passed = 1;
-  writer.test_result(entry_named("once"), TestOutcome::ok(), std::nullopt, "", tally);
+  writer.test_result(harness::FinishedTest{entry_named("once"), TestOutcome::ok(), std::nullopt, ""}, tally);
   EXPECT_TRUE(writer.run_finish(tally));
   const std::size_t first = out->text().size();
   writer.run_finish(tally);

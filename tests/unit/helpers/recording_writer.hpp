@@ -57,9 +57,11 @@ class RecordingWriter final : public harness::ReportWriter {
   void test_timeout(const harness::TestEntry& entry) override {
     record("timeout " + std::string(entry.name));
   }
-  void test_result(const harness::TestEntry& entry, const harness::TestOutcome& outcome,
-                   std::optional<harness::Duration> exec_time, std::string_view captured,
-                   const harness::RunTally& tally) override {
+  void test_result(const harness::FinishedTest& finished, const harness::RunTally& tally) override {
+    const harness::TestEntry& entry = finished.entry;
+    const harness::TestOutcome& outcome = finished.outcome;
+    const std::optional<harness::Duration>& exec_time = finished.exec_time;
+    const std::string_view captured = finished.captured_output;
     if (fail_result_at && *fail_result_at == results.size()) throw harness::IoError(failure);
     results.push_back(RecordedResult{std::string(entry.name), outcome, exec_time,
                                      std::string(captured),
