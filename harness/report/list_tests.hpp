@@ -1,7 +1,6 @@
 #pragma once
 // List mode: prints the selected tests instead of running them.
 
-#include <memory>
 #include <span>
 
 #include "harness/report/output.hpp"
@@ -10,11 +9,6 @@
 #include "harness/core/test_entry.hpp"
 
 namespace harness {
-
-// The writer of a listing by `format`: json gives the JSON writer, pretty and junit the pretty
-// writer (without colour), terse the terse writer (the pretty writer until that one exists).
-std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
-                                               std::unique_ptr<OutputStream> out);
 
 // Lists the tests that `options` selects from `table`, in selection order (never shuffled), on
 // `out`, and writes "test {name}\n" per entry to the log file when `options.logfile` is set.

@@ -24,4 +24,20 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::ui
                                         options.time_options);
 }
 
+
+std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
+                                               std::unique_ptr<OutputStream> out) {
+  switch (options.format) {
+    case ReportFormat::json:
+      return std::make_unique<JsonReportWriter>(std::move(out));
+    case ReportFormat::terse:
+      return std::make_unique<TerseWriter>(std::make_unique<PlainConsole>(std::move(out)), false);
+    case ReportFormat::pretty:
+    case ReportFormat::junit:
+      break;
+  }
+  return std::make_unique<PrettyWriter>(std::make_unique<PlainConsole>(std::move(out)), false,
+                                        false, std::nullopt);
+}
+
 }  // namespace harness

@@ -6,10 +6,17 @@
 
 #include "harness/core/report_writer.hpp"
 #include "harness/core/run_options.hpp"
+#include "harness/report/output.hpp"
 
 namespace harness {
 
-// The writer of a run by `format`; `concurrency` > 1 makes the pretty writer multi-threaded.
+// The writer of a run by `format`, on standard output; `concurrency` > 1 makes the pretty writer
+// multi-threaded.
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency);
+
+// The writer of a listing by `format`, on `out`: json gives the JSON writer, terse the terse
+// writer, pretty and junit the pretty writer; never coloured.
+std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
+                                               std::unique_ptr<OutputStream> out);
 
 }  // namespace harness
