@@ -80,11 +80,13 @@ std::vector<pid_t> alive_a_second_later(const fs::path& file) {
   return left;
 }
 
-// What a run left in its private temporary directory, the record of its CLIs' ids aside.
+// What a run left in its private temporary directory, the record of its CLIs' ids aside. Under
+// ThreadSanitizer a CLI ended while its runtime starts leaves that runtime's scratch file
+// ("tsan.rodata.N"), which is not the suite's doing.
 std::vector<std::string> leftovers(const SuiteSandbox& sandbox) {
   std::vector<std::string> names;
   for (const auto& name : sandbox.leftovers()) {
-    if (name != "pids") names.push_back(name);
+    if (name != "pids" && name.rfind("tsan.", 0) != 0) names.push_back(name);
   }
   return names;
 }
