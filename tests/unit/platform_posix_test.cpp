@@ -1,11 +1,12 @@
 // POSIX-only behaviour of the platform layer: signals, exec failures, descriptors, output files,
-// thread names.
+// the memory output is read into, thread names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "helpers/child.hpp"
 #include "platform/file.hpp"
+#include "platform/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -131,6 +133,24 @@ TEST(PosixFile, OutputFileIsBlockingAndClosedOnExec) {
     EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << path;
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << path;
   }
+}
+
+// Bytes written across several grows (each of which may move the area) all come out, in order.
+TEST(PosixGrowingMapping, KeepsEveryByteAcrossGrowsAndHandsThemOver) {
+  EXPECT_TRUE(platform::GrowingMapping().release().empty());
+  platform::GrowingMapping mapping;
+  std::string expected;
+  while (expected.size() < 600 * 1024) {
+    if (mapping.free_size() == 0) mapping.grow();
+    // Odd-sized pieces, so that a grow falls inside a run of written bytes.
+    const std::size_t n = std::min<std::size_t>(mapping.free_size(), 4093);
+    for (std::size_t i = 0; i < n; ++i) mapping.free_space()[i] = static_cast<char>((expected.size() + i) % 251);
+    expected.append(mapping.free_space(), n);
+    mapping.add_used(n);
+  }
+  EXPECT_EQ(mapping.used(), expected.size());
+  const platform::OutputBytes bytes = std::move(mapping).release();
+  EXPECT_TRUE(bytes.view() == expected);
 }
 
 TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {
