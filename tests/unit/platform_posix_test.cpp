@@ -203,7 +203,6 @@ TEST(PosixSystem, WriteStdoutWritesEverythingAndReportsErrors) {
 
 TEST(PosixSystem, PlatformFacts) {
   EXPECT_EQ(platform::executable_suffix(), "");
-  EXPECT_EQ(platform::path_separator(), "/");
 #if defined(__x86_64__) && defined(__linux__)
   EXPECT_EQ(platform::target_runner_variable(), "TARGET_X86_64_UNKNOWN_LINUX_GNU_RUNNER");
 #endif
@@ -218,11 +217,13 @@ TEST(PosixSystem, EnvironmentValuesMustBeUtf8ToBeRead) {
   ASSERT_EQ(setenv("PLATFORM_TEST_TEXT", "caf\xc3\xa9", 1), 0);
   ASSERT_EQ(setenv("PLATFORM_TEST_EMPTY", "", 1), 0);
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_BYTES"), std::nullopt);
-  EXPECT_TRUE(platform::env_is_set("PLATFORM_TEST_BYTES"));
+  // Set all the same: the environment as stored holds its bytes unchanged.
+  const auto variables = platform::environment();
+  const std::pair<std::string, std::string> stored{"PLATFORM_TEST_BYTES", "caf\xe9"};
+  EXPECT_NE(std::find(variables.begin(), variables.end(), stored), variables.end());
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_TEXT"), "caf\xc3\xa9");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_EMPTY"), "");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_UNSET"), std::nullopt);
-  EXPECT_FALSE(platform::env_is_set("PLATFORM_TEST_UNSET"));
   EXPECT_FALSE(platform::env_names_equal("Path", "PATH"));
   unsetenv("PLATFORM_TEST_BYTES");
   unsetenv("PLATFORM_TEST_TEXT");
