@@ -12,7 +12,7 @@
 namespace harness {
 
 // The writer of a listing by `format`: json gives the JSON writer, pretty and junit the pretty
-// writer (without colour), terse the terse writer (the pretty writer until that one exists).
+// writer, terse the terse writer (both without colour).
 std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
                                                std::unique_ptr<OutputStream> out);
 
