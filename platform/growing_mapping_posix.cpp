@@ -22,18 +22,18 @@ namespace {
 
 // Output is read into an area that starts small and doubles, so a short output costs little and a
 // long one few system calls.
-constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t FIRST_BLOCK = 64 * 1024;
 // Memory of at least this size is asked to be backed by huge pages where the system offers them
 // on request: a gibibyte of output then costs hundreds of page faults instead of a quarter million.
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
 
 // Asks for huge pages on the whole huge pages inside [data, data + size). Advice only: failure
 // (no such support) changes nothing but speed.
 void advise_huge_pages(void* data, std::size_t size) noexcept {
-  if (size < 2 * kHugePage) return;
+  if (size < 2 * HUGE_PAGE) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = (begin + size) & ~(HUGE_PAGE - 1);
   if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
@@ -44,7 +44,7 @@ GrowingMapping::~GrowingMapping() {
 }
 
 void GrowingMapping::grow() {
-  const std::size_t capacity = capacity_ == 0 ? kFirstBlock : capacity_ * 2;
+  const std::size_t capacity = capacity_ == 0 ? FIRST_BLOCK : capacity_ * 2;
   void* p = MAP_FAILED;
   if (data_ == nullptr) {
     p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -29,7 +29,7 @@ namespace {
 
 // The pipe size asked for on the runner's read ends: fewer, larger transfers for a child that
 // writes a lot. The system may refuse (a limit for unprivileged users); the default then stays.
-constexpr int kPipeSize = 1024 * 1024;
+constexpr int PIPE_SIZE = 1024 * 1024;
 
 struct Pipe {
   UniqueFd read;
@@ -44,8 +44,8 @@ Pipe make_pipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-// Enlarges a pipe the runner reads a child's output from; see kPipeSize.
-void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPIPE_SZ, kPipeSize); }
+// Enlarges a pipe the runner reads a child's output from; see PIPE_SIZE.
+void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPIPE_SZ, PIPE_SIZE); }
 
 std::error_code errno_code(int value) { return {value, std::system_category()}; }
 

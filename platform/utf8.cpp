@@ -52,8 +52,8 @@ bool is_valid_utf8(std::string_view text) {
 char32_t decode_utf8_sequence(std::string_view text, std::size_t length) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   if (length == 1) return byte(0);
-  static constexpr unsigned char lead_mask[] = {0, 0, 0x1F, 0x0F, 0x07};
-  char32_t value = byte(0) & lead_mask[length];
+  static constexpr unsigned char LEAD_MASK[] = {0, 0, 0x1F, 0x0F, 0x07};
+  char32_t value = byte(0) & LEAD_MASK[length];
   for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(i) & 0x3F);
   return value;
 }
