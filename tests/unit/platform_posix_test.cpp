@@ -97,10 +97,10 @@ std::set<std::string> inheritable_fds() {
 
 TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
   const std::set<std::string> inherited = inheritable_fds();
-  constexpr int kThreads = 6;
-  std::vector<std::string> problems(kThreads);
+  constexpr int THREADS = 6;
+  std::vector<std::string> problems(THREADS);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([t, &problems, &inherited] {
       for (int round = 0; round < 10; ++round) {
         // Half the threads keep pipes open a while so the others spawn meanwhile.
@@ -114,7 +114,7 @@ TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << "leaked descriptors";
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(problems[t], "") << "leaked descriptors";
 }
 
 // The open of an output file never waits for a FIFO's reader, yet the descriptor it gives blocks
