@@ -17,28 +17,28 @@
 
 namespace {
 
-constexpr std::int64_t kNow = 1'800'000'000;  // a fixed "now" keeps runs reproducible
+constexpr std::int64_t NOW = 1'800'000'000;  // a fixed "now" keeps runs reproducible
 
 bool contains(const std::vector<std::string>& args, const std::string& value) {
   return std::find(args.begin(), args.end(), value) != args.end();
 }
 
 void check_when(std::string_view text) {
-  const auto due = yex::parse_when(text, kNow);
+  const auto due = yex::parse_when(text, NOW);
   if (!due.ok()) {
     FUZZ_CHECK(!due.error().empty());
     FUZZ_CHECK(due.error().find('\n') == std::string::npos);
     return;
   }
-  FUZZ_CHECK(due.value() > kNow);
-  FUZZ_CHECK(due.value() <= yex::kLatestUnixSeconds);
+  FUZZ_CHECK(due.value() > NOW);
+  FUZZ_CHECK(due.value() <= yex::LATEST_UNIX_SECONDS);
   // An absolute time reads back as itself.
   if (text.size() == 20 && text.back() == 'Z') FUZZ_CHECK(yex::format_utc(due.value()) == text);
 }
 
 void check_id(std::string_view id) {
   if (yex::alarm_id_problem(id)) return;
-  FUZZ_CHECK(!id.empty() && id.size() <= yex::kMaxAlarmIdLength);
+  FUZZ_CHECK(!id.empty() && id.size() <= yex::MAX_ALARM_ID_LENGTH);
   FUZZ_CHECK(id.find('/') == std::string_view::npos && id.find('\\') == std::string_view::npos);
   FUZZ_CHECK(id != "." && id != "..");
 }

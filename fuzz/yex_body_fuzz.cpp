@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     const std::string& text = body.value();
     FUZZ_CHECK(!text.empty());
-    FUZZ_CHECK(input.size() <= yex::kMaxBodyBytes);
+    FUZZ_CHECK(input.size() <= yex::MAX_BODY_BYTES);
     FUZZ_CHECK(yex::is_valid_utf8(text));
     FUZZ_CHECK(text.find_first_not_of(" \t\r\n\v\f") != std::string::npos);
     FUZZ_CHECK(text.back() != '\n');

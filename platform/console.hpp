@@ -25,9 +25,6 @@ class NativeConsole {
   virtual void set_foreground(int color) = 0;
   // Flushes standard output and restores the colours the console had when it was opened.
   virtual void reset() = 0;
-  // True when standard output was a console when this was opened; false when it was redirected
-  // to a file or a pipe, in which case set_foreground and reset change nothing.
-  virtual bool has_console() const = 0;
 };
 
 // Opens the console of standard output, reading its current colours once (white on black when

@@ -35,8 +35,6 @@ class WindowsConsole final : public NativeConsole {
     apply();
   }
 
-  bool has_console() const override { return console_; }
-
  private:
   void apply() {
     if (!console_) return;

@@ -77,12 +77,7 @@ class Command {
   // started and the result is marked timed out. Without a deadline the run waits for the exit.
   Command& deadline(std::chrono::milliseconds limit) { deadline_ = limit; return *this; }
 
-  const std::string& program() const { return program_; }
-  const std::vector<std::string>& args() const { return args_; }
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
-  const std::vector<std::string>& env_removals() const { return unset_; }
-  const std::optional<std::string>& input() const { return input_; }
-  const std::optional<std::chrono::milliseconds>& deadline() const { return deadline_; }
 
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
   // writes the input on a writer thread (a failed write, e.g. because the child exited without

@@ -2,7 +2,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,48 +13,23 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/cleanup.hpp"
+#include "platform/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
 #include "platform/unique_fd_posix.hpp"
 
-#if defined(__SANITIZE_THREAD__)
-#define PLATFORM_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PLATFORM_THREAD_SANITIZER 1
-#endif
-#endif
-
 namespace platform {
 namespace {
 
-// Output is read into an area that starts small and doubles, so a short output costs little and a
-// long one few system calls.
-constexpr std::size_t kFirstBlock = 64 * 1024;
 // The pipe size asked for on the runner's read ends: fewer, larger transfers for a child that
 // writes a lot. The system may refuse (a limit for unprivileged users); the default then stays.
-constexpr int kPipeSize = 1024 * 1024;
-// Memory of at least this size is asked to be backed by huge pages where the system offers them
-// on request: a gibibyte of output then costs hundreds of page faults instead of a quarter million.
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-
-// Asks for huge pages on the whole huge pages inside [data, data + size). Advice only: failure
-// (no such support) changes nothing but speed.
-void advise_huge_pages(void* data, std::size_t size) noexcept {
-  if (size < 2 * kHugePage) return;
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
+constexpr int PIPE_SIZE = 1024 * 1024;
 
 struct Pipe {
   UniqueFd read;
@@ -70,8 +44,8 @@ Pipe make_pipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-// Enlarges a pipe the runner reads a child's output from; see kPipeSize.
-void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPIPE_SZ, kPipeSize); }
+// Enlarges a pipe the runner reads a child's output from; see PIPE_SIZE.
+void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPIPE_SZ, PIPE_SIZE); }
 
 std::error_code errno_code(int value) { return {value, std::system_category()}; }
 
@@ -137,72 +111,6 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
   posix_spawnattr_t attr_;
   short flags_ = 0;
-};
-
-// Anonymous memory straight from the system that grows in place or moves without copying
-// (the system remaps its pages): pages cost nothing until they are written, and the whole area
-// goes back to the system with its last owner.
-class GrowingMapping {
- public:
-  GrowingMapping() = default;
-  GrowingMapping(const GrowingMapping&) = delete;
-  GrowingMapping& operator=(const GrowingMapping&) = delete;
-  ~GrowingMapping() {
-    if (data_ != nullptr) ::munmap(data_, capacity_);
-  }
-
-  char* free_space() { return data_ + used_; }
-  std::size_t free_size() const { return capacity_ - used_; }
-  std::size_t used() const { return used_; }
-  void add_used(std::size_t n) { used_ += n; }
-
-  // Makes room for more bytes: the first area is small, each next one twice the size.
-  void grow() {
-    const std::size_t capacity = capacity_ == 0 ? kFirstBlock : capacity_ * 2;
-    void* p = MAP_FAILED;
-    if (data_ == nullptr) {
-      p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    } else {
-#if defined(__linux__) && !defined(PLATFORM_THREAD_SANITIZER)
-      p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
-#else
-      // Without mremap, or under ThreadSanitizer, which does not follow pages that mremap moves
-      // (their old accesses would look like races): a new area and one copy.
-      p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p != MAP_FAILED) {
-        std::memcpy(p, data_, used_);
-        ::munmap(data_, capacity_);
-      }
-#endif
-    }
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    data_ = static_cast<char*>(p);
-    capacity_ = capacity;
-    advise_huge_pages(data_, capacity_);
-  }
-
-  // The bytes read, owned by the result from now on; the unused tail is given back.
-  OutputBytes release() && {
-    if (used_ == 0) return {};
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t kept = (used_ + page - 1) / page * page;
-    if (kept < capacity_) {
-      ::munmap(data_ + kept, capacity_ - kept);
-      capacity_ = kept;
-    }
-    char* data = std::exchange(data_, nullptr);
-    const std::size_t mapped = std::exchange(capacity_, 0);
-    const std::size_t size = std::exchange(used_, 0);
-    std::shared_ptr<const void> owner(data, [mapped](const void* p) {
-      ::munmap(const_cast<void*>(p), mapped);
-    });
-    return OutputBytes(std::move(owner), data, size);
-  }
-
- private:
-  char* data_ = nullptr;
-  std::size_t capacity_ = 0;
-  std::size_t used_ = 0;
 };
 
 // Whether `fd` is ready (or at its end) before `stop` is; waits for one of the two. False when

@@ -16,8 +16,6 @@ namespace platform {
 
 // The variable's value; std::nullopt when it is unset or its value is not valid UTF-8.
 std::optional<std::string> get_env(const std::string& name);
-// True when the variable is set, whatever its value.
-bool env_is_set(const std::string& name);
 // Every variable of the environment in environment order (values as stored; not validated).
 std::vector<std::pair<std::string, std::string>> environment();
 // Whether two environment variable names denote the same variable (case-insensitive on Windows).
@@ -30,8 +28,6 @@ std::string_view executable_suffix();
 // The environment variable naming a runner for the build target, e.g.
 // "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER" on Windows x86-64.
 std::string_view target_runner_variable();
-// The native path separator as text ("\\" on Windows, "/" elsewhere).
-std::string_view path_separator();
 
 // The operating system's id of the calling thread (gettid on Linux, GetCurrentThreadId on
 // Windows).

@@ -55,8 +55,6 @@ std::optional<std::string> get_env(const std::string& name) {
   return std::string(value);
 }
 
-bool env_is_set(const std::string& name) { return std::getenv(name.c_str()) != nullptr; }
-
 std::vector<std::pair<std::string, std::string>> environment() {
   std::vector<std::pair<std::string, std::string>> variables;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -79,8 +77,6 @@ std::string_view executable_suffix() { return ""; }
 std::string_view target_runner_variable() {
   return "TARGET_" PLATFORM_TARGET_ARCH "_" PLATFORM_TARGET_OS "_RUNNER";
 }
-
-std::string_view path_separator() { return "/"; }
 
 std::uint64_t current_thread_id() {
   return static_cast<std::uint64_t>(::syscall(SYS_gettid));

@@ -73,8 +73,6 @@ std::optional<std::string> get_env(const std::string& name) {
   return text;
 }
 
-bool env_is_set(const std::string& name) { return raw_env(name).has_value(); }
-
 std::vector<std::pair<std::string, std::string>> environment() {
   std::vector<std::pair<std::string, std::string>> variables;
   wchar_t* block = ::GetEnvironmentStringsW();
@@ -115,8 +113,6 @@ std::filesystem::path current_executable() {
 std::string_view executable_suffix() { return ".exe"; }
 
 std::string_view target_runner_variable() { return "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER"; }
-
-std::string_view path_separator() { return "\\"; }
 
 std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
 

@@ -9,15 +9,15 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxTries = 1 << 16;
-constexpr std::string_view kNameChars =
+constexpr int MAX_TRIES = 1 << 16;
+constexpr std::string_view NAME_CHARS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string random_name(const std::string& prefix, int random_len) {
   thread_local std::mt19937_64 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, kNameChars.size() - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, NAME_CHARS.size() - 1);
   std::string name = prefix;
-  for (int i = 0; i < random_len; ++i) name.push_back(kNameChars[pick(generator)]);
+  for (int i = 0; i < random_len; ++i) name.push_back(NAME_CHARS[pick(generator)]);
   return name;
 }
 
@@ -29,7 +29,7 @@ TempDir TempDir::create(const std::string& prefix, int random_len) {
 
 TempDir TempDir::create_in(const std::filesystem::path& parent, const std::string& prefix,
                            int random_len) {
-  for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+  for (int attempt = 0; attempt < MAX_TRIES; ++attempt) {
     std::filesystem::path candidate = parent / random_name(prefix, random_len);
     const std::error_code error = create_private_directory(candidate);
     if (!error) return TempDir(std::move(candidate));

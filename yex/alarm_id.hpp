@@ -9,7 +9,7 @@
 namespace yex {
 
 // Longest accepted id, in bytes.
-inline constexpr std::size_t kMaxAlarmIdLength = 64;
+inline constexpr std::size_t MAX_ALARM_ID_LENGTH = 64;
 
 // Checks an id: 1-64 characters from A-Z a-z 0-9 '.' '_' '-', starting with a letter or a digit,
 // and not a device name that Windows reserves (CON, PRN, AUX, NUL, COM1-9, LPT1-9, in any case,

@@ -8,7 +8,7 @@
 namespace yex {
 namespace {
 
-constexpr std::string_view kMessageFile = "--message-file";
+constexpr std::string_view MESSAGE_FILE = "--message-file";
 
 }  // namespace
 
@@ -34,11 +34,11 @@ Result<NewAlarmArgs> parse_new_alarm_args(std::span<const std::string> args) {
     }
 
     std::string path;
-    if (arg == kMessageFile) {
+    if (arg == MESSAGE_FILE) {
       if (i + 1 == args.size()) return R::failure("option --message-file needs a PATH");
       path = args[++i];
-    } else if (arg.starts_with(std::string(kMessageFile) + "=")) {
-      path = arg.substr(kMessageFile.size() + 1);
+    } else if (arg.starts_with(std::string(MESSAGE_FILE) + "=")) {
+      path = arg.substr(MESSAGE_FILE.size() + 1);
     } else {
       return R::failure("unknown option " + quote_for_diagnostic(arg) +
                         " (use -- before a body that starts with '-')");

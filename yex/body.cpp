@@ -12,9 +12,9 @@ bool looks_msys_mangled(std::string_view body) {
 }
 
 Result<std::string> normalize_body(std::string_view raw) {
-  if (raw.size() > kMaxBodyBytes) {
+  if (raw.size() > MAX_BODY_BYTES) {
     return Result<std::string>::failure("body is too long (more than " +
-                                        std::to_string(kMaxBodyBytes) + " bytes)");
+                                        std::to_string(MAX_BODY_BYTES) + " bytes)");
   }
   if (!is_valid_utf8(raw)) return Result<std::string>::failure("body is not valid UTF-8");
 

@@ -9,9 +9,9 @@ bool is_leap_year(std::int64_t year) {
 }
 
 int days_in_month(std::int64_t year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month == 2 && is_leap_year(year)) return 29;
-  return kDays[month - 1];
+  return DAYS[month - 1];
 }
 
 // Counts in 400-year eras that start on March 1st, so that the leap day is the last day of a

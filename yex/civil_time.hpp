@@ -19,7 +19,7 @@ struct CivilTime {
 
 // The latest time this program handles: 9999-12-31T23:59:59Z, the last one ISO 8601 text with a
 // four-digit year can show.
-inline constexpr std::int64_t kLatestUnixSeconds = 253402300799;
+inline constexpr std::int64_t LATEST_UNIX_SECONDS = 253402300799;
 
 // True for leap years of the Gregorian calendar.
 bool is_leap_year(std::int64_t year);
@@ -36,7 +36,7 @@ CivilTime civil_from_unix(std::int64_t unix_seconds);
 // Unix time of a valid CivilTime.
 std::int64_t unix_from_civil(const CivilTime& t);
 
-// "YYYY-MM-DDTHH:MM:SSZ" for a time between year 0 and kLatestUnixSeconds.
+// "YYYY-MM-DDTHH:MM:SSZ" for a time between year 0 and LATEST_UNIX_SECONDS.
 std::string format_utc(std::int64_t unix_seconds);
 
 }  // namespace yex

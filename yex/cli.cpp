@@ -8,19 +8,19 @@
 namespace yex {
 namespace {
 
-constexpr std::string_view kSynopsis =
+constexpr std::string_view SYNOPSIS =
     "Usage: yex new-alarm ID WHEN [--message-file PATH] [--] [BODY]\n"
     "       yex --help\n";
 
 int usage_error(std::ostream& err, const std::string& problem) {
-  err << "yex: " << problem << "\n" << kSynopsis << "Run 'yex --help' for details.\n";
-  return kExitUsage;
+  err << "yex: " << problem << "\n" << SYNOPSIS << "Run 'yex --help' for details.\n";
+  return EXIT_USAGE;
 }
 
 }  // namespace
 
 std::string usage_text() {
-  return std::string(kSynopsis) +
+  return std::string(SYNOPSIS) +
          "\n"
          "Schedule a reminder.\n"
          "\n"
@@ -47,7 +47,7 @@ int run_cli(std::span<const std::string> args, std::ostream& out, std::ostream& 
   const std::string& command = args.front();
   if (command == "-h" || command == "--help") {
     out << usage_text();
-    return kExitOk;
+    return EXIT_OK;
   }
   if (command == "new-alarm") return run_new_alarm(args.subspan(1), out, err, now);
   if (command.starts_with('-')) {

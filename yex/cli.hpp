@@ -9,9 +9,9 @@
 namespace yex {
 
 // Exit statuses of yex.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitRefused = 1;  // invalid request or storage failure; nothing stored
-inline constexpr int kExitUsage = 2;    // no or unknown command, or an MSYS-mangled body
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_REFUSED = 1;  // invalid request or storage failure; nothing stored
+inline constexpr int EXIT_USAGE = 2;    // no or unknown command, or an MSYS-mangled body
 
 // The help text printed by --help.
 std::string usage_text();

@@ -9,8 +9,8 @@ namespace {
 
 // The code point of the well-formed sequence text[pos, pos + length).
 char32_t decode(std::string_view text, std::size_t pos, std::size_t length) {
-  static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t code_point = static_cast<unsigned char>(text[pos]) & kLeadBits[length];
+  static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code_point = static_cast<unsigned char>(text[pos]) & LEAD_BITS[length];
   for (std::size_t i = 1; i < length; ++i) {
     code_point = (code_point << 6) | (static_cast<unsigned char>(text[pos + i]) & 0x3F);
   }

@@ -17,12 +17,12 @@ namespace {
 
 int refuse(std::ostream& err, const std::string& problem) {
   err << "yex: NEW-ALARM-INVALID: " << problem << "\n";
-  return kExitRefused;
+  return EXIT_REFUSED;
 }
 
 int fail(std::ostream& err, const std::string& problem) {
   err << "yex: NEW-ALARM-FAILED: " << problem << "\n";
-  return kExitRefused;
+  return EXIT_REFUSED;
 }
 
 // The MSYS shell of Git for Windows rewrites an argument such as "/note" into
@@ -34,22 +34,22 @@ int refuse_mangled(std::ostream& err, const std::string& body) {
          " path before yex sees it\n"
       << "yex: pass the body on standard input, with --message-file PATH, or turn the rewriting"
          " off with MSYS_NO_PATHCONV=1\n";
-  return kExitUsage;
+  return EXIT_USAGE;
 }
 
 // The body as read from its one source, before it is checked.
 Result<std::string> read_raw_body(const NewAlarmArgs& args) {
   // One byte over the limit is enough to tell that a body is too long.
-  constexpr std::size_t kReadLimit = kMaxBodyBytes + 1;
+  constexpr std::size_t READ_LIMIT = MAX_BODY_BYTES + 1;
   if (args.body) return Result<std::string>::success(*args.body);
   if (args.message_file) {
-    Result<std::string> data = read_file(*args.message_file, kReadLimit);
+    Result<std::string> data = read_file(*args.message_file, READ_LIMIT);
     if (data.ok()) return data;
     return Result<std::string>::failure(
         "cannot read message file " +
         quote_for_diagnostic(*args.message_file, args.message_file->size()) + ": " + data.error());
   }
-  Result<std::string> data = read_standard_input(kReadLimit);
+  Result<std::string> data = read_standard_input(READ_LIMIT);
   if (data.ok()) return data;
   return Result<std::string>::failure("cannot read standard input: " + data.error());
 }
@@ -63,7 +63,7 @@ int run_new_alarm(std::span<const std::string> args, std::ostream& out, std::ost
   const NewAlarmArgs& request = parsed.value();
   if (request.help_requested) {
     out << usage_text();
-    return kExitOk;
+    return EXIT_OK;
   }
 
   if (std::optional<std::string> problem = alarm_id_problem(request.id)) {
@@ -95,7 +95,7 @@ int run_new_alarm(std::span<const std::string> args, std::ostream& out, std::ost
       return fail(err, stored.error);
   }
   err << "NEW-ALARM-SCHEDULED id=" << alarm.id << " due=" << format_utc(alarm.due) << "\n";
-  return kExitOk;
+  return EXIT_OK;
 }
 
 }  // namespace yex

@@ -11,7 +11,7 @@
 namespace yex {
 namespace {
 
-constexpr std::string_view kMarker = ".tmp-";
+constexpr std::string_view MARKER = ".tmp-";
 
 // Consumes the decimal digits at the front of `text`; nothing when there are none or too many.
 std::optional<std::uint64_t> take_number(std::string_view& text) {
@@ -51,19 +51,19 @@ std::string temporary_name(const std::string& name, std::uint64_t pid) {
     const std::lock_guard<std::mutex> lock(random_mutex);
     bits = random() % 1000000007;
   }
-  return "." + name + std::string(kMarker) + std::to_string(pid) + "-" +
+  return "." + name + std::string(MARKER) + std::to_string(pid) + "-" +
          std::to_string(counter++) + "-" + std::to_string(bits);
 }
 
 std::optional<std::uint64_t> temporary_name_writer(std::string_view file_name) {
   // The last marker starts the suffix: an alarm name may itself hold ".tmp-", but never after it
   // the suffix's three numbers, since every alarm name ends in ".json".
-  const std::size_t marker = file_name.rfind(kMarker);
+  const std::size_t marker = file_name.rfind(MARKER);
   if (file_name.empty() || file_name.front() != '.' || marker == std::string_view::npos ||
       marker == 0) {
     return std::nullopt;
   }
-  std::string_view suffix = file_name.substr(marker + kMarker.size());
+  std::string_view suffix = file_name.substr(marker + MARKER.size());
   const std::optional<std::uint64_t> pid = take_number(suffix);
   for (int field = 0; field < 2; ++field) {
     if (!pid || suffix.empty() || suffix.front() != '-') return std::nullopt;
@@ -89,7 +89,7 @@ void remove_stale_temporaries(const std::filesystem::path& dir) {
     if (!writer || process_may_be_running(*writer)) continue;
     if (!fs::is_regular_file(fs::symlink_status(path, ignored))) continue;
     const fs::file_time_type written = fs::last_write_time(path, ignored);
-    if (written == fs::file_time_type::min() || now - written < kStaleTemporaryAge) continue;
+    if (written == fs::file_time_type::min() || now - written < STALE_TEMPORARY_AGE) continue;
     fs::remove(path, ignored);
   }
 }

@@ -24,11 +24,11 @@ std::optional<std::uint64_t> temporary_name_writer(std::string_view file_name);
 // over, even when its writer no longer runs here: the process id of a writer on another machine
 // that shares the directory, or in another process id namespace, means nothing here, and a
 // writer needs its file only for the moments of one write and flush.
-inline constexpr std::chrono::hours kStaleTemporaryAge{1};
+inline constexpr std::chrono::hours STALE_TEMPORARY_AGE{1};
 
 // Removes from `dir` the regular files named by temporary_name whose writer no longer runs on
 // this machine (process_may_be_running) and that were last written more than
-// kStaleTemporaryAge ago. Other files, and the temporary files of running writers, are left
+// STALE_TEMPORARY_AGE ago. Other files, and the temporary files of running writers, are left
 // alone. Best effort: a file that cannot be examined or removed is skipped, and an unreadable
 // `dir` removes nothing.
 void remove_stale_temporaries(const std::filesystem::path& dir);

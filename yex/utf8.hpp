@@ -1,5 +1,6 @@
 #pragma once
 // Strict UTF-8 checking.
+// yex is the program under test and links nothing of the harness, so it keeps its own table.
 
 #include <cstddef>
 #include <string_view>

@@ -10,7 +10,7 @@
 namespace yex {
 namespace {
 
-constexpr std::string_view kExpectedForms =
+constexpr std::string_view EXPECTED_FORMS =
     "expected +N followed by s, m, h or d (e.g. +30m) or YYYY-MM-DDTHH:MM:SSZ";
 
 std::string problem(std::string_view text, std::string_view what) {
@@ -55,10 +55,10 @@ Result<std::int64_t> parse_relative(std::string_view text, std::int64_t now) {
   const std::string_view amount = text.substr(1, text.size() - 2);
   const std::optional<std::int64_t> unit = seconds_per_unit(text.back());
   if (!all_digits(amount) || !unit) {
-    return Result<std::int64_t>::failure(problem(text, kExpectedForms));
+    return Result<std::int64_t>::failure(problem(text, EXPECTED_FORMS));
   }
 
-  const std::int64_t max_amount = (kLatestUnixSeconds - now) / *unit;
+  const std::int64_t max_amount = (LATEST_UNIX_SECONDS - now) / *unit;
   const std::optional<std::int64_t> count =
       to_number(amount, std::numeric_limits<std::int64_t>::max());
   if (!count || *count > max_amount) {
@@ -80,13 +80,13 @@ std::optional<int> field(std::string_view text, std::size_t pos, std::size_t wid
 
 Result<std::int64_t> parse_absolute(std::string_view text, std::int64_t now) {
   // YYYY-MM-DDTHH:MM:SSZ
-  if (text.size() != 20) return Result<std::int64_t>::failure(problem(text, kExpectedForms));
+  if (text.size() != 20) return Result<std::int64_t>::failure(problem(text, EXPECTED_FORMS));
   const bool separators_fit = text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
                               text[13] == ':' && text[16] == ':' && text[19] == 'Z';
   const auto year = field(text, 0, 4), month = field(text, 5, 2), day = field(text, 8, 2),
              hour = field(text, 11, 2), minute = field(text, 14, 2), second = field(text, 17, 2);
   if (!separators_fit || !year || !month || !day || !hour || !minute || !second) {
-    return Result<std::int64_t>::failure(problem(text, kExpectedForms));
+    return Result<std::int64_t>::failure(problem(text, EXPECTED_FORMS));
   }
   if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(*year, *month)) {
     return Result<std::int64_t>::failure(problem(text, "no such date"));

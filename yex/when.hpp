@@ -12,7 +12,7 @@ namespace yex {
 // Accepted forms:
 //   +N<unit>               N a positive decimal integer, unit s, m, h or d: now + N units;
 //   YYYY-MM-DDTHH:MM:SSZ   an absolute UTC time, which must be a real date and after `now`.
-// Every due time is at most kLatestUnixSeconds. On failure the message names the problem.
+// Every due time is at most LATEST_UNIX_SECONDS. On failure the message names the problem.
 Result<std::int64_t> parse_when(std::string_view text, std::int64_t now);
 
 }  // namespace yex

@@ -5,6 +5,7 @@
 #include "harness/cli/argument_reader.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/help_text.hpp"
+#include "harness/cli/option_table.hpp"
 #include "harness/core/number.hpp"
 #include "harness/cli/time_thresholds_env.hpp"
 #include "platform/system.hpp"
@@ -43,16 +44,16 @@ ParseResult build_options(const ReadArguments& given) {
     if (*given.value("Z") != "unstable-options") return UsageError{"Unrecognized option to `Z`"};
     gate_open = true;
   }
-  auto refused = [&](std::string_view name, std::string_view kind) -> std::optional<UsageError> {
-    if (gate_open || !given.has(name)) return std::nullopt;
-    return gate_refusal(name, kind);
-  };
+  if (!gate_open) {
+    // The first gated option given, in table order, is the one refused.
+    for (const OptionSpec& option : option_table()) {
+      if (option.gated && given.has(option.display_name())) {
+        return gate_refusal(option.display_name(), option.takes_value ? "option" : "flag");
+      }
+    }
+  }
 
   RunOptions options;
-  for (std::string_view name :
-       {"force-run-in-process", "exclude-should-panic", "fail-fast", "report-time", "ensure-time"}) {
-    if (auto error = refused(name, "flag")) return *error;
-  }
   options.force_run_in_process = given.has("force-run-in-process");
   options.exclude_should_panic = given.has("exclude-should-panic");
   options.fail_fast = given.has("fail-fast");
@@ -60,11 +61,8 @@ ParseResult build_options(const ReadArguments& given) {
     options.time_options = read_time_options(given.has("ensure-time"));
   }
 
-  if (auto error = refused("shuffle", "flag")) return *error;
-  if (gate_open) options.shuffle = given.has("shuffle") || env_flag("TEST_SHUFFLE");
-
-  if (auto error = refused("shuffle-seed", "option")) return *error;
   if (gate_open) {
+    options.shuffle = given.has("shuffle") || env_flag("TEST_SHUFFLE");
     if (const std::string* value = given.value("shuffle-seed")) {
       const ParsedU64 seed = parse_u64(*value);
       if (!seed) return UsageError{number_failure("argument for --shuffle-seed must be a number", seed.error)};

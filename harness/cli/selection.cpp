@@ -84,11 +84,12 @@ void shuffle_selection(std::uint64_t seed, std::span<TestEntry> tests) {
 }
 
 std::uint64_t thread_count() {
-  static constexpr const char* variable = "TEST_THREADS";
-  if (auto value = platform::get_env(variable)) {
+  static constexpr const char* THREADS_VARIABLE = "TEST_THREADS";
+  if (auto value = platform::get_env(THREADS_VARIABLE)) {
     auto parsed = parse_u64(*value);
     if (!parsed || *parsed == 0) {
-      fatal_error(std::string(variable) + " is `" + *value + "`, should be a positive integer.");
+      fatal_error(std::string(THREADS_VARIABLE) + " is `" + *value +
+                  "`, should be a positive integer.");
     }
     return *parsed;
   }

@@ -11,7 +11,7 @@ namespace harness {
 namespace {
 
 // Functions that build the failure report rather than fail: the top of the stack in every report.
-constexpr std::array<std::string_view, 7> reporting_frames = {
+constexpr std::array<std::string_view, 7> REPORTING_FRAMES = {
     "platform::capture_stack", "harness::backtrace_part",    "harness::failure_report",
     "harness::fail",           "harness::fatal_error",       "harness::foreign_failure",
     "harness::report_termination",
@@ -25,7 +25,7 @@ bool names(std::string_view function, std::string_view name) {
 }
 
 bool is_reporting_frame(const platform::StackFrame& frame) {
-  for (std::string_view name : reporting_frames) {
+  for (std::string_view name : REPORTING_FRAMES) {
     if (names(frame.function, name)) return true;
   }
   return false;

@@ -136,12 +136,4 @@ void write_thread_stderr(std::initializer_list<std::string_view> pieces) {
   (void)platform::write_stderr(joined);  // nowhere to report a failed write
 }
 
-void write_thread_stdout(std::string_view bytes) {
-  if (tls_capture != nullptr) {
-    append(*tls_capture, bytes);
-  } else {
-    (void)platform::write_stdout(bytes);
-  }
-}
-
 }  // namespace harness

@@ -50,8 +50,6 @@ void write_thread_stderr(std::string_view bytes);
 // with room made for all of them at once, so that a long piece is held once more, not twice.
 // Throws std::bad_alloc, having written nothing, when memory cannot hold them.
 void write_thread_stderr(std::initializer_list<std::string_view> pieces);
-// Same for standard output.
-void write_thread_stdout(std::string_view bytes);
 
 // The calling thread's capture buffer, or nullptr when it captures nothing.
 CaptureBuffer* current_capture_buffer();

@@ -38,8 +38,6 @@ class NativeConsoleOutput final : public ConsoleOutput {
   void write(std::string_view bytes) override { out_->write(bytes); }
   void set_color(Color color) override { console_->set_foreground(static_cast<int>(color)); }
   void reset() override { console_->reset(); }
-  // The system console the colour changes go to.
-  const platform::NativeConsole& console() const { return *console_; }
 
  private:
   std::unique_ptr<OutputStream> out_;

@@ -3,7 +3,7 @@
 namespace harness {
 
 std::string escape_json_string(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char HEX_DIGITS[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() + text.size() / 8);
   for (char c : text) {
@@ -19,8 +19,8 @@ std::string escape_json_string(std::string_view text) {
       default:
         if (byte < 0x20 || byte == 0x7F) {
           out += "\\u00";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xF];
+          out += HEX_DIGITS[byte >> 4];
+          out += HEX_DIGITS[byte & 0xF];
         } else {
           out += c;
         }

@@ -25,12 +25,12 @@ void write_all(int fd, const char* data, std::size_t size) {
 }
 
 void flood(std::uint64_t bytes) {
-  constexpr std::size_t kWords = 128 * 1024;  // 1 MiB per write
-  std::vector<std::uint64_t> words(kWords);
+  constexpr std::size_t WORDS = 128 * 1024;  // 1 MiB per write
+  std::vector<std::uint64_t> words(WORDS);
   std::uint64_t next = 0;
   while (bytes > 0) {
     for (auto& word : words) word = next++;
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kWords * 8));
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, WORDS * 8));
     write_all(1, reinterpret_cast<const char*>(words.data()), size);
     bytes -= size;
   }

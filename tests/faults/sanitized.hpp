@@ -4,7 +4,7 @@
 
 namespace faults {
 
-inline constexpr bool kSanitized =
+inline constexpr bool SANITIZED =
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #elif defined(__has_feature)

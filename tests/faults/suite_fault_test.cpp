@@ -23,18 +23,18 @@ namespace fs = std::filesystem;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
-using faults::kSanitized;
+using faults::SANITIZED;
 
 namespace {
 
-const char* const kTests[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
+const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                               "stdin_body_accepted"};
 
 bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t MIB = 1024 * 1024;
 
 // The start of `text`, enough to judge a failed expectation without printing a flood.
 std::string excerpt(const std::string& text) {
@@ -66,7 +66,7 @@ TEST(SuiteFaults, CliPathThatIsADirectoryFailsEveryTestWithNotFound) {
   const SuiteRun run = sandbox.run({}, {{"BIN_EXE_yex", dir.string()}});
   ASSERT_EQ(run.code, 101) << faults::describe(run);
   const std::string not_found = "set-up step `locate yex` failed: NotFound { path: \"" + dir.string() + "\" }";
-  for (const char* test : kTests) {
+  for (const char* test : TESTS) {
     EXPECT_TRUE(contains(run.out, std::string("test ") + test + " ... FAILED\n")) << test << "\n" << run.out;
     EXPECT_TRUE(contains(run.out, "---- " + std::string(test) + " stdout ----")) << test;
   }
@@ -106,7 +106,7 @@ TEST_P(UnusableTempDir, FailsEveryTestAtItsFirstSetUpStep) {
   }
   const SuiteRun run = sandbox.run({}, {{"TMPDIR", tmpdir.string()}});
   ASSERT_EQ(run.code, 101) << faults::describe(run);
-  for (const char* test : kTests) {
+  for (const char* test : TESTS) {
     EXPECT_TRUE(contains(run.out, std::string("test ") + test + " ... FAILED\n")) << test << "\n" << run.out;
   }
   EXPECT_TRUE(contains(run.out, "set-up step `create sandbox home` failed: PathError { path: \"" +
@@ -172,42 +172,42 @@ TEST(SuiteFaults, CliKilledBySignalFailsEveryTest) {
 // suite holds them at most about twice at any moment (the CLI's output while the failure message is
 // built, then the message and the failure report), not once more for every step on the way.
 TEST(SuiteFaults, FloodedStandardErrorIsShownWholeAndHeldAtMostTwice) {
-  if (kSanitized) GTEST_SKIP() << "a sanitizer's shadow memory grows with the output";
-  constexpr std::uint64_t kBytes = 256 * kMiB;
+  if (SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory grows with the output";
+  constexpr std::uint64_t BYTES = 256 * MIB;
   SuiteSandbox sandbox;
-  const SuiteRun run = run_flooded(sandbox, kBytes);
+  const SuiteRun run = run_flooded(sandbox, BYTES);
   ASSERT_EQ(run.code, 101) << run.err << excerpt(run.out);
   const std::string head = "\nexpected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=";
   const std::size_t at = run.out.find(head);
   ASSERT_NE(at, std::string::npos) << excerpt(run.out);
   const std::size_t text = at + head.size();
-  EXPECT_EQ(run.out.find_first_not_of('e', text) - text, kBytes);
-  EXPECT_LT(run.peak_rss, kBytes * 22 / 10)
-      << "peak resident size " << run.peak_rss / kMiB << " MiB for " << kBytes / kMiB << " MiB of output";
+  EXPECT_EQ(run.out.find_first_not_of('e', text) - text, BYTES);
+  EXPECT_LT(run.peak_rss, BYTES * 22 / 10)
+      << "peak resident size " << run.peak_rss / MIB << " MiB for " << BYTES / MIB << " MiB of output";
 }
 
 // The address space the suite gets in the next test. The suite itself needs about 40 MiB; that
 // leaves room to read 192 MiB (the reading area grows to 256 MiB), not room for 192 MiB twice, nor
 // to read a gibibyte. glibc's per-thread malloc arenas each reserve 64 MiB of address space; with
 // one arena the suite's own need stays small and steady.
-constexpr std::uint64_t kAddressSpace = 400 * kMiB;
+constexpr std::uint64_t ADDRESS_SPACE = 400 * MIB;
 
 // Memory runs out while the suite reads the CLI's output, or while it builds the failure message
 // from it: the message says the output is missing for want of memory instead of showing it as
 // empty, and the CLI still ends on its own (its status is its exit code, not a broken pipe).
 TEST(SuiteFaults, OutputThatMemoryCannotHoldIsNamedAsMissing) {
-  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
+  if (SANITIZED) GTEST_SKIP() << "a sanitizer reserves far more address space than the limit";
   const struct {
     const char* step;
     std::uint64_t bytes;
     const char* shown;  // pattern of what the message shows for standard error
   } cases[] = {
-      {"reading", 1024 * kMiB, "<not captured: out of memory after [0-9]+ bytes>"},
-      {"message", 192 * kMiB, "<not shown: out of memory for 201326592 bytes>"},
+      {"reading", 1024 * MIB, "<not captured: out of memory after [0-9]+ bytes>"},
+      {"message", 192 * MIB, "<not shown: out of memory for 201326592 bytes>"},
   };
   for (const auto& c : cases) {
     SuiteSandbox sandbox;
-    sandbox.limit_address_space(kAddressSpace);
+    sandbox.limit_address_space(ADDRESS_SPACE);
     const SuiteRun run = run_flooded(sandbox, c.bytes, {{"MALLOC_ARENA_MAX", "1"}});
     ASSERT_EQ(run.code, 101) << c.step << "\n" << run.err << excerpt(run.out);
     const std::string head = "\nexpected success; status=ExitStatus(ExitStatus(1)) stdout= stderr=";

@@ -106,6 +106,11 @@ TEST(SuiteCommandLine, EveryFailureEndsWith101AndItsExactMessage) {
       {"gated checks go in their own order", {"--fail-fast", "--shuffle", "--force-run-in-process"}, {},
        gate("force-run-in-process", "flag")},
       {"report-time before ensure-time", {"--ensure-time", "--report-time"}, {}, gate("report-time", "flag")},
+      {"shuffle before shuffle-seed", {"--shuffle-seed", "1", "--shuffle"}, {}, gate("shuffle", "flag")},
+      {"gated options before the ignored modes", {"--ignored", "--include-ignored", "--shuffle-seed", "x"}, {},
+       gate("shuffle-seed", "option")},
+      {"gated options before the format", {"--format", "json", "--exclude-should-panic"}, {},
+       gate("exclude-should-panic", "flag")},
       // values and combinations
       {"ignored modes together", {"--ignored", "--include-ignored"}, {},
        "error: the options --include-ignored and --ignored are mutually exclusive\n"},

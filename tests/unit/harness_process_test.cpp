@@ -48,7 +48,7 @@ std::size_t count(const std::string& text, const std::string& piece) {
   return n;
 }
 
-const std::string note = "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+const std::string NOTE = "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
 
 TEST(HarnessProcess, ExitStatusIsZeroWhenAllPassAnd101WhenOneFails) {
   const ChildRun passing = run_fixture({"passes"});
@@ -184,9 +184,9 @@ TEST_P(BacktraceNote, OnlyTheFirstReportOfTheProcessCarriesIt) {
   if (GetParam().backtrace != nullptr) env.emplace_back("BACKTRACE", GetParam().backtrace);
   const ChildRun run = run_fixture({"fails"}, "", env);
   EXPECT_EQ(run.status.code, 101);
-  EXPECT_EQ(count(run.out, note), 1u) << run.out;
-  const bool after_first = run.out.find("first failure\n" + note) != std::string::npos;
-  const bool after_second = run.out.find("second failure\n" + note) != std::string::npos;
+  EXPECT_EQ(count(run.out, NOTE), 1u) << run.out;
+  const bool after_first = run.out.find("first failure\n" + NOTE) != std::string::npos;
+  const bool after_second = run.out.find("second failure\n" + NOTE) != std::string::npos;
   EXPECT_NE(after_first, after_second) << run.out;
   // With one thread the first test's report is written first.
   if (std::string(GetParam().threads) == "1") {
@@ -210,7 +210,7 @@ TEST(HarnessProcess, ShortBacktraceNamesTheTestFunctionButNotTheReporting) {
   EXPECT_EQ(run.out.find("harness::fail(", trace), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("harness::run_test(", trace), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("run with `BACKTRACE=full` for a verbose backtrace."), std::string::npos);
-  EXPECT_EQ(run.out.find(note), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(NOTE), std::string::npos) << run.out;
 }
 
 TEST(HarnessProcess, FullBacktraceShowsEveryFrameWithAddresses) {

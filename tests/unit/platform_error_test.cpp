@@ -91,6 +91,35 @@ TEST(Utf8, ValidatesWellFormedSequencesOnly) {
   }
 }
 
+// An ill-formed start reads as its maximal subpart: the bytes up to the first one that cannot
+// continue the sequence, which lossy decoding replaces with one U+FFFD.
+TEST(Utf8, ReadsTheMaximalSubpartOfAnIllFormedSequence) {
+  const struct {
+    std::string bytes;
+    std::size_t length;
+    bool valid;
+  } cases[] = {
+      {"A\x80", 1, true},
+      {"\xf0\x9f\x98\x80!", 4, true},
+      {"\xe0\xa0\x80", 3, true},      // U+0800, the first three-byte value
+      {"\xf0\x9f\x98" "A", 3, false},  // cut short by ASCII
+      {"\xe2\x82", 2, false},          // cut short by the end
+      {"\xe0\x9f\x80", 1, false},      // overlong: the second byte is already out of range
+      {"\xed\xa0\x80", 1, false},      // surrogate
+      {"\xf4\x90\x80\x80", 1, false},  // above U+10FFFF
+      {"\xf4\x8f\xbf\x41", 3, false},
+      {"\xc1\xbf", 1, false},          // a lead byte that is never valid
+      {"\x80", 1, false},
+      {"", 0, false},
+  };
+  for (const auto& c : cases) {
+    const platform::Utf8Sequence sequence = platform::read_utf8_sequence(c.bytes);
+    EXPECT_EQ(sequence.length, c.length) << platform::debug_quote(c.bytes);
+    EXPECT_EQ(sequence.valid, c.valid) << platform::debug_quote(c.bytes);
+    EXPECT_EQ(platform::utf8_sequence_length(c.bytes), c.valid ? c.length : 0) << platform::debug_quote(c.bytes);
+  }
+}
+
 TEST(ExitStatusDebug, ShowsCodeOrSignal) {
   const std::pair<platform::ExitStatus, std::string> cases[] = {
       {{0, std::nullopt}, "ExitStatus(ExitStatus(0))"},

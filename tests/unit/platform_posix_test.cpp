@@ -1,11 +1,12 @@
 // POSIX-only behaviour of the platform layer: signals, exec failures, descriptors, output files,
-// thread names.
+// the memory output is read into, thread names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "helpers/child.hpp"
 #include "platform/file.hpp"
+#include "platform/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
@@ -95,10 +97,10 @@ std::set<std::string> inheritable_fds() {
 
 TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
   const std::set<std::string> inherited = inheritable_fds();
-  constexpr int kThreads = 6;
-  std::vector<std::string> problems(kThreads);
+  constexpr int THREADS = 6;
+  std::vector<std::string> problems(THREADS);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([t, &problems, &inherited] {
       for (int round = 0; round < 10; ++round) {
         // Half the threads keep pipes open a while so the others spawn meanwhile.
@@ -112,7 +114,7 @@ TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(problems[t], "") << "leaked descriptors";
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(problems[t], "") << "leaked descriptors";
 }
 
 // The open of an output file never waits for a FIFO's reader, yet the descriptor it gives blocks
@@ -131,6 +133,24 @@ TEST(PosixFile, OutputFileIsBlockingAndClosedOnExec) {
     EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << path;
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << path;
   }
+}
+
+// Bytes written across several grows (each of which may move the area) all come out, in order.
+TEST(PosixGrowingMapping, KeepsEveryByteAcrossGrowsAndHandsThemOver) {
+  EXPECT_TRUE(platform::GrowingMapping().release().empty());
+  platform::GrowingMapping mapping;
+  std::string expected;
+  while (expected.size() < 600 * 1024) {
+    if (mapping.free_size() == 0) mapping.grow();
+    // Odd-sized pieces, so that a grow falls inside a run of written bytes.
+    const std::size_t n = std::min<std::size_t>(mapping.free_size(), 4093);
+    for (std::size_t i = 0; i < n; ++i) mapping.free_space()[i] = static_cast<char>((expected.size() + i) % 251);
+    expected.append(mapping.free_space(), n);
+    mapping.add_used(n);
+  }
+  EXPECT_EQ(mapping.used(), expected.size());
+  const platform::OutputBytes bytes = std::move(mapping).release();
+  EXPECT_TRUE(bytes.view() == expected);
 }
 
 TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {
@@ -183,7 +203,6 @@ TEST(PosixSystem, WriteStdoutWritesEverythingAndReportsErrors) {
 
 TEST(PosixSystem, PlatformFacts) {
   EXPECT_EQ(platform::executable_suffix(), "");
-  EXPECT_EQ(platform::path_separator(), "/");
 #if defined(__x86_64__) && defined(__linux__)
   EXPECT_EQ(platform::target_runner_variable(), "TARGET_X86_64_UNKNOWN_LINUX_GNU_RUNNER");
 #endif
@@ -198,11 +217,13 @@ TEST(PosixSystem, EnvironmentValuesMustBeUtf8ToBeRead) {
   ASSERT_EQ(setenv("PLATFORM_TEST_TEXT", "caf\xc3\xa9", 1), 0);
   ASSERT_EQ(setenv("PLATFORM_TEST_EMPTY", "", 1), 0);
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_BYTES"), std::nullopt);
-  EXPECT_TRUE(platform::env_is_set("PLATFORM_TEST_BYTES"));
+  // Set all the same: the environment as stored holds its bytes unchanged.
+  const auto variables = platform::environment();
+  const std::pair<std::string, std::string> stored{"PLATFORM_TEST_BYTES", "caf\xe9"};
+  EXPECT_NE(std::find(variables.begin(), variables.end(), stored), variables.end());
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_TEXT"), "caf\xc3\xa9");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_EMPTY"), "");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_UNSET"), std::nullopt);
-  EXPECT_FALSE(platform::env_is_set("PLATFORM_TEST_UNSET"));
   EXPECT_FALSE(platform::env_names_equal("Path", "PATH"));
   unsetenv("PLATFORM_TEST_BYTES");
   unsetenv("PLATFORM_TEST_TEXT");

@@ -72,11 +72,11 @@ TEST(CommandRun, WithoutInputOrEmptyInputTheChildSeesEndAtOnce) {
 }
 
 TEST(CommandRun, DrainsLargeOutputOnBothStreamsAtOnce) {
-  constexpr std::size_t kSize = 64 * 1024 * 1024;
-  const platform::ProcessResult result = child("emit-both").arg(std::to_string(kSize)).run();
+  constexpr std::size_t STREAM_SIZE = 64 * 1024 * 1024;
+  const platform::ProcessResult result = child("emit-both").arg(std::to_string(STREAM_SIZE)).run();
   ASSERT_TRUE(result.status.success()) << result.status.debug();
-  EXPECT_EQ(result.out.size(), kSize);
-  EXPECT_EQ(result.err.size(), kSize);
+  EXPECT_EQ(result.out.size(), STREAM_SIZE);
+  EXPECT_EQ(result.err.size(), STREAM_SIZE);
   EXPECT_EQ(result.out.find_first_not_of('x'), std::string::npos);
   EXPECT_EQ(result.err.find_first_not_of('x'), std::string::npos);
 }
@@ -184,10 +184,10 @@ TEST(CommandRun, ProgramIsSearchedOnPathWhenItHasNoSlash) {
 }
 
 TEST(CommandRun, ConcurrentRunsFromManyThreadsKeepTheirOwnStreams) {
-  constexpr int kThreads = 8;
-  std::vector<std::string> outputs(kThreads);
+  constexpr int THREADS = 8;
+  std::vector<std::string> outputs(THREADS);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([t, &outputs] {
       for (int round = 0; round < 5; ++round) {
         const std::string input(100000 + t * 1000 + round, static_cast<char>('a' + t));
@@ -198,7 +198,7 @@ TEST(CommandRun, ConcurrentRunsFromManyThreadsKeepTheirOwnStreams) {
     });
   }
   for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(outputs[t], "ok") << "thread " << t;
+  for (int t = 0; t < THREADS; ++t) EXPECT_EQ(outputs[t], "ok") << "thread " << t;
 }
 
 using Clock = std::chrono::steady_clock;

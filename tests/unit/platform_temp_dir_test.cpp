@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kNameChars =
+constexpr std::string_view NAME_CHARS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 #ifndef _WIN32
@@ -91,7 +91,7 @@ TEST(TempDir, FindsTheLastFreeNameAndFailsWhenEveryNameIsTaken) {
 #else
   const std::set<std::string> free_names = {"xA"};
 #endif
-  for (char c : kNameChars) {
+  for (char c : NAME_CHARS) {
     const std::string name = std::string("x") + c;
     if (free_names.count(name) == 0) fs::create_directory(parent.path() / name);
   }

@@ -132,7 +132,6 @@ TEST(WindowsSystem, ThreadNameReachesTheSystem) {
 
 TEST(WindowsSystem, PlatformFacts) {
   EXPECT_EQ(platform::executable_suffix(), ".exe");
-  EXPECT_EQ(platform::path_separator(), "\\");
   EXPECT_EQ(platform::target_runner_variable(), "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER");
   EXPECT_EQ(platform::current_executable().filename(), "platform_tests.exe");
   EXPECT_GT(platform::processor_count(), 0U);

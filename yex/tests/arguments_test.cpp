@@ -79,7 +79,7 @@ TEST(ParseNewAlarmArgs, RefusesMalformedArgumentLists) {
 TEST(AlarmId, AcceptsPlainPortableNames) {
   for (const std::string& id :
        std::vector<std::string>{"test-id", "a", "0", "Daily.Standup_2", "x..y", "x-", "console",
-                                "com10", std::string(kMaxAlarmIdLength, 'z')}) {
+                                "com10", std::string(MAX_ALARM_ID_LENGTH, 'z')}) {
     EXPECT_EQ(alarm_id_problem(id), std::nullopt) << id;
   }
 }
@@ -99,7 +99,7 @@ TEST(AlarmId, RefusesNamesThatCouldLeaveOrMisnameTheStore) {
       {"caf\xC3\xA9", "only A-Z"},
       {"a:b", "only A-Z"},
       {std::string("nul\0x", 5), "only A-Z"},
-      {std::string(kMaxAlarmIdLength + 1, 'z'), "longer than 64"},
+      {std::string(MAX_ALARM_ID_LENGTH + 1, 'z'), "longer than 64"},
       {"CON", "device name"},
       {"nul.json", "device name"},
       {"Com1", "device name"},

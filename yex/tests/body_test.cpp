@@ -83,14 +83,14 @@ TEST(NormalizeBody, RefusesEmptyBlankMalformedAndOversizedBodies) {
       {"\xEF\xBB\xBF", "body is empty"},
       {" \t \n", "body is empty (only white space)"},
       {"ok\xFF", "not valid UTF-8"},
-      {std::string(kMaxBodyBytes + 1, 'a'), "too long"},
+      {std::string(MAX_BODY_BYTES + 1, 'a'), "too long"},
   };
   for (const Refused& c : cases) {
     const Result<std::string> body = normalize_body(c.raw);
     ASSERT_FALSE(body.ok()) << testing::PrintToString(c.raw);
     EXPECT_NE(body.error().find(c.reason), std::string::npos) << body.error();
   }
-  EXPECT_TRUE(normalize_body(std::string(kMaxBodyBytes, 'a')).ok());
+  EXPECT_TRUE(normalize_body(std::string(MAX_BODY_BYTES, 'a')).ok());
 }
 
 }  // namespace

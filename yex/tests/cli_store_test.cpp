@@ -41,11 +41,11 @@ struct StoredAlarm {
 };
 
 StoredAlarm parse_alarm_file(const std::string& content) {
-  static const std::string kTime = R"re((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ))re";
-  static const std::regex kForm(R"re(\{"id":"([^"]*)","due":")re" + kTime + R"re(","created":")re" +
-                                kTime + R"re(","body":"((?:[^"\\]|\\.)*)"\}\n)re");
+  static const std::string TIME = R"re((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ))re";
+  static const std::regex FORM(R"re(\{"id":"([^"]*)","due":")re" + TIME + R"re(","created":")re" +
+                               TIME + R"re(","body":"((?:[^"\\]|\\.)*)"\}\n)re");
   std::smatch m;
-  if (!std::regex_match(content, m, kForm)) {
+  if (!std::regex_match(content, m, FORM)) {
     ADD_FAILURE() << "not an alarm file: " << content;
     return {};
   }

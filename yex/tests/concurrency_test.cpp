@@ -12,7 +12,7 @@
 namespace yex_test {
 namespace {
 
-constexpr int kProcesses = 16;
+constexpr int PROCESSES = 16;
 
 // Starts every run before waiting for any, so that they overlap.
 std::vector<YexRun> run_all_at_once(const YexHome& home,
@@ -36,13 +36,13 @@ std::string expected_file_end(int writer) {
 TEST(Concurrency, DistinctIdsAreAllStoredIntact) {
   const YexHome home;
   std::vector<std::vector<std::string>> runs;
-  for (int i = 0; i < kProcesses; ++i) {
+  for (int i = 0; i < PROCESSES; ++i) {
     runs.push_back({"new-alarm", "id-" + std::to_string(i), "2099-01-01T00:00:00Z",
                     "reminder number " + std::to_string(i)});
   }
   const std::vector<YexRun> results = run_all_at_once(home, runs);
 
-  for (int i = 0; i < kProcesses; ++i) {
+  for (int i = 0; i < PROCESSES; ++i) {
     const std::string id = "id-" + std::to_string(i);
     EXPECT_EQ(results[i].exit_code, 0) << results[i].err;
     EXPECT_EQ(results[i].err, "NEW-ALARM-SCHEDULED id=" + id + " due=2099-01-01T00:00:00Z\n");
@@ -51,20 +51,20 @@ TEST(Concurrency, DistinctIdsAreAllStoredIntact) {
     EXPECT_TRUE(content.ends_with(expected_file_end(i))) << content;
   }
   // No temporary file is left beside the alarms.
-  EXPECT_EQ(home.stored_files().size(), static_cast<std::size_t>(kProcesses));
+  EXPECT_EQ(home.stored_files().size(), static_cast<std::size_t>(PROCESSES));
 }
 
 TEST(Concurrency, SameIdIsStoredExactlyOnceByOneWriter) {
   const YexHome home;
   std::vector<std::vector<std::string>> runs;
-  for (int i = 0; i < kProcesses; ++i) {
+  for (int i = 0; i < PROCESSES; ++i) {
     runs.push_back(
         {"new-alarm", "shared", "2099-01-01T00:00:00Z", "reminder number " + std::to_string(i)});
   }
   const std::vector<YexRun> results = run_all_at_once(home, runs);
 
   int winner = -1;
-  for (int i = 0; i < kProcesses; ++i) {
+  for (int i = 0; i < PROCESSES; ++i) {
     if (results[i].exit_code == 0) {
       EXPECT_EQ(winner, -1) << "both " << winner << " and " << i << " succeeded";
       winner = i;

@@ -28,7 +28,7 @@ using yex_test::read_file;
 using yex_test::TempDir;
 
 // More than the file size limit of the writers below.
-const std::string kContent(4096, 'x');
+const std::string CONTENT(4096, 'x');
 
 struct Writer {
   pid_t pid = -1;
@@ -96,14 +96,14 @@ TEST(PublishNewFile, WriterKilledOrFailingBeforePublicationLeavesNothing) {
     GTEST_SKIP() << "the temporary directory's file system has no unnamed files (O_TMPFILE)";
   }
   const Writer killed = run_with_small_file_limit(false, [&] {
-    publish_new_file(dir.path(), "a.json", kContent);
+    publish_new_file(dir.path(), "a.json", CONTENT);
     return 0;
   });
   EXPECT_TRUE(killed_by_file_limit(killed)) << "wait status " << killed.status;
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
 
   const Writer failed = run_with_small_file_limit(true, [&] {
-    const PublishResult result = publish_new_file(dir.path(), "a.json", kContent);
+    const PublishResult result = publish_new_file(dir.path(), "a.json", CONTENT);
     return result.status == PublishStatus::failed &&
                    result.error.find("cannot write") != std::string::npos
                ? 0
@@ -113,14 +113,14 @@ TEST(PublishNewFile, WriterKilledOrFailingBeforePublicationLeavesNothing) {
       << "wait status " << failed.status;
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
 
-  EXPECT_EQ(publish_new_file(dir.path(), "a.json", kContent).status, PublishStatus::published);
-  EXPECT_EQ(read_file(dir.path() / "a.json"), kContent);
+  EXPECT_EQ(publish_new_file(dir.path(), "a.json", CONTENT).status, PublishStatus::published);
+  EXPECT_EQ(read_file(dir.path() / "a.json"), CONTENT);
 }
 
 TEST(PublishThroughNamedFile, FileOfAKilledWriterIsRemovedOnceOldButNotThatOfALiveOne) {
   const TempDir dir;
   const Writer killed = run_with_small_file_limit(false, [&] {
-    publish_through_named_file(dir.path(), "a.json", kContent);
+    publish_through_named_file(dir.path(), "a.json", CONTENT);
     return 0;
   });
   ASSERT_TRUE(killed_by_file_limit(killed)) << "wait status " << killed.status;
@@ -133,7 +133,7 @@ TEST(PublishThroughNamedFile, FileOfAKilledWriterIsRemovedOnceOldButNotThatOfALi
   const fs::path live =
       dir.path() / temporary_name("b.json", static_cast<std::uint64_t>(::getpid()));
   yex_test::write_file(live, "partial");
-  const auto long_ago = fs::file_time_type::clock::now() - 2 * kStaleTemporaryAge;
+  const auto long_ago = fs::file_time_type::clock::now() - 2 * STALE_TEMPORARY_AGE;
   fs::last_write_time(live, long_ago);
 
   remove_stale_temporaries(dir.path());

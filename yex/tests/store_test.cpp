@@ -90,7 +90,7 @@ TEST(TemporaryName, WriterIsFoundInTemporaryNamesOnly) {
 }
 
 // No process has an id this large, on any system.
-constexpr std::uint64_t kNoSuchProcess = 99999999999;
+constexpr std::uint64_t NO_SUCH_PROCESS = 99999999999;
 
 TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
   const ScratchDir dir;
@@ -98,13 +98,13 @@ TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
     std::ofstream(dir.path() / name) << "partial";
     if (old) {
       fs::last_write_time(dir.path() / name,
-                          fs::file_time_type::clock::now() - 2 * kStaleTemporaryAge);
+                          fs::file_time_type::clock::now() - 2 * STALE_TEMPORARY_AGE);
     }
   };
-  ASSERT_FALSE(process_may_be_running(kNoSuchProcess));
-  const std::string gone = temporary_name("a.json", kNoSuchProcess);
-  const std::string young = temporary_name("b.json", kNoSuchProcess);
-  const std::string directory = temporary_name("c.json", kNoSuchProcess);
+  ASSERT_FALSE(process_may_be_running(NO_SUCH_PROCESS));
+  const std::string gone = temporary_name("a.json", NO_SUCH_PROCESS);
+  const std::string young = temporary_name("b.json", NO_SUCH_PROCESS);
+  const std::string directory = temporary_name("c.json", NO_SUCH_PROCESS);
   make(gone, true);
   make(young, false);
   make("d.json", true);

@@ -10,15 +10,15 @@ namespace yex {
 namespace {
 
 // 2026-03-01T12:00:00Z, a moment right after a February without a leap day.
-constexpr std::int64_t kNow = 1772366400;
+constexpr std::int64_t NOW = 1772366400;
 
 TEST(CivilTime, KnownInstantsFormatAsUtc) {
   EXPECT_EQ(format_utc(0), "1970-01-01T00:00:00Z");
   EXPECT_EQ(format_utc(-1), "1969-12-31T23:59:59Z");
   EXPECT_EQ(format_utc(951782400), "2000-02-29T00:00:00Z");
   EXPECT_EQ(format_utc(4107542400), "2100-03-01T00:00:00Z");
-  EXPECT_EQ(format_utc(kNow), "2026-03-01T12:00:00Z");
-  EXPECT_EQ(format_utc(kLatestUnixSeconds), "9999-12-31T23:59:59Z");
+  EXPECT_EQ(format_utc(NOW), "2026-03-01T12:00:00Z");
+  EXPECT_EQ(format_utc(LATEST_UNIX_SECONDS), "9999-12-31T23:59:59Z");
 }
 
 // Walks every day from 1600 to 2500 and checks that the conversions agree with each other and
@@ -62,30 +62,30 @@ struct AcceptedWhen {
 
 TEST(ParseWhen, AcceptsRelativeAndAbsoluteTimes) {
   const AcceptedWhen cases[] = {
-      {"+90s", kNow + 90},
-      {"+30m", kNow + 30 * 60},
-      {"+1h", kNow + 3600},
-      {"+2d", kNow + 2 * 86400},
-      {"+007m", kNow + 7 * 60},
-      {"2026-03-01T12:00:01Z", kNow + 1},
+      {"+90s", NOW + 90},
+      {"+30m", NOW + 30 * 60},
+      {"+1h", NOW + 3600},
+      {"+2d", NOW + 2 * 86400},
+      {"+007m", NOW + 7 * 60},
+      {"2026-03-01T12:00:01Z", NOW + 1},
       {"2026-12-31T09:30:00Z", 1798709400},
       {"2028-02-29T00:00:00Z", 1835395200},
-      {"9999-12-31T23:59:59Z", kLatestUnixSeconds},
+      {"9999-12-31T23:59:59Z", LATEST_UNIX_SECONDS},
   };
   for (const AcceptedWhen& c : cases) {
-    const Result<std::int64_t> due = parse_when(c.text, kNow);
+    const Result<std::int64_t> due = parse_when(c.text, NOW);
     ASSERT_TRUE(due.ok()) << c.text << ": " << due.error();
     EXPECT_EQ(due.value(), c.due) << c.text;
   }
 }
 
 TEST(ParseWhen, RelativeTimesReachExactlyTheLatestTime) {
-  const std::int64_t seconds_left = kLatestUnixSeconds - kNow;
+  const std::int64_t seconds_left = LATEST_UNIX_SECONDS - NOW;
   const std::string last = "+" + std::to_string(seconds_left) + "s";
   const std::string beyond = "+" + std::to_string(seconds_left + 1) + "s";
-  ASSERT_TRUE(parse_when(last, kNow).ok());
-  EXPECT_EQ(parse_when(last, kNow).value(), kLatestUnixSeconds);
-  EXPECT_FALSE(parse_when(beyond, kNow).ok());
+  ASSERT_TRUE(parse_when(last, NOW).ok());
+  EXPECT_EQ(parse_when(last, NOW).value(), LATEST_UNIX_SECONDS);
+  EXPECT_FALSE(parse_when(beyond, NOW).ok());
 }
 
 struct RefusedWhen {
@@ -128,7 +128,7 @@ TEST(ParseWhen, RefusesMalformedImpossibleAndPastTimes) {
       {"2020-01-01T00:00:00Z", "not in the future"},
   };
   for (const RefusedWhen& c : cases) {
-    const Result<std::int64_t> due = parse_when(c.text, kNow);
+    const Result<std::int64_t> due = parse_when(c.text, NOW);
     ASSERT_FALSE(due.ok()) << c.text << " gave " << due.value();
     EXPECT_NE(due.error().find(c.reason), std::string::npos) << c.text << ": " << due.error();
     EXPECT_NE(due.error().find("invalid WHEN"), std::string::npos) << due.error();

@@ -1,0 +1,87 @@
+#include "platform/growing_mapping_posix.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define PLATFORM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PLATFORM_THREAD_SANITIZER 1
+#endif
+#endif
+
+namespace platform {
+namespace {
+
+// Output is read into an area that starts small and doubles, so a short output costs little and a
+// long one few system calls.
+constexpr std::size_t FIRST_BLOCK = 64 * 1024;
+// Memory of at least this size is asked to be backed by huge pages where the system offers them
+// on request: a gibibyte of output then costs hundreds of page faults instead of a quarter million.
+constexpr std::size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+// Asks for huge pages on the whole huge pages inside [data, data + size). Advice only: failure
+// (no such support) changes nothing but speed.
+void advise_huge_pages(void* data, std::size_t size) noexcept {
+  if (size < 2 * HUGE_PAGE) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const std::uintptr_t last = (begin + size) & ~(HUGE_PAGE - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+GrowingMapping::~GrowingMapping() {
+  if (data_ != nullptr) ::munmap(data_, capacity_);
+}
+
+void GrowingMapping::grow() {
+  const std::size_t capacity = capacity_ == 0 ? FIRST_BLOCK : capacity_ * 2;
+  void* p = MAP_FAILED;
+  if (data_ == nullptr) {
+    p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  } else {
+#if defined(__linux__) && !defined(PLATFORM_THREAD_SANITIZER)
+    p = ::mremap(data_, capacity_, capacity, MREMAP_MAYMOVE);
+#else
+    // Without mremap, or under ThreadSanitizer, which does not follow pages that mremap moves
+    // (their old accesses would look like races): a new area and one copy.
+    p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      std::memcpy(p, data_, used_);
+      ::munmap(data_, capacity_);
+    }
+#endif
+  }
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  capacity_ = capacity;
+  advise_huge_pages(data_, capacity_);
+}
+
+OutputBytes GrowingMapping::release() && {
+  if (used_ == 0) return {};
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t kept = (used_ + page - 1) / page * page;
+  if (kept < capacity_) {
+    ::munmap(data_ + kept, capacity_ - kept);
+    capacity_ = kept;
+  }
+  char* data = std::exchange(data_, nullptr);
+  const std::size_t mapped = std::exchange(capacity_, 0);
+  const std::size_t size = std::exchange(used_, 0);
+  std::shared_ptr<const void> owner(data, [mapped](const void* p) {
+    ::munmap(const_cast<void*>(p), mapped);
+  });
+  return OutputBytes(std::move(owner), data, size);
+}
+
+}  // namespace platform
