@@ -1,24 +1,45 @@
 #include "harness/core/capture.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <streambuf>
 #include <thread>
+#include <vector>
 
 #include "platform/system.hpp"
 
 namespace harness {
+
+// A thread's capture buffer, kept for the thread's whole life and reused by each of its captures,
+// with what a stopping run needs to find it: the thread's id and whether it captures now.
+struct CaptureSlot {
+  CaptureSlot();
+  ~CaptureSlot();
+  CaptureSlot(const CaptureSlot&) = delete;
+  CaptureSlot& operator=(const CaptureSlot&) = delete;
+
+  CaptureBuffer buffer;
+  bool active = false;  // guarded by buffer.mutex
+  std::uint64_t thread_id;
+};
+
 namespace {
 
 thread_local CaptureBuffer* tls_capture = nullptr;
 
-// The capture buffers alive, by the operating system's id of the thread that owns each.
-std::mutex live_mutex;
-std::map<std::uint64_t, CaptureBuffer*>& live_buffers() {
-  static auto* buffers = new std::map<std::uint64_t, CaptureBuffer*>;  // used until the very end
-  return *buffers;
+// The slots of the threads alive that have captured. A thread joins once, at its first capture,
+// and leaves when it ends: a test's capture itself takes no global lock.
+std::mutex slots_mutex;
+std::vector<CaptureSlot*>& live_slots() {
+  static auto* slots = new std::vector<CaptureSlot*>;  // used until the very end
+  return *slots;
+}
+
+CaptureSlot& own_slot() {
+  thread_local CaptureSlot slot;
+  return slot;
 }
 
 void append(CaptureBuffer& buffer, std::string_view bytes) {
@@ -73,37 +94,53 @@ void install_capture_streams() {
   });
 }
 
-CaptureScope::CaptureScope() : thread_id_(platform::current_thread_id()) {
-  tls_capture = &buffer_;
-  std::lock_guard lock(live_mutex);
-  live_buffers()[thread_id_] = &buffer_;
+CaptureSlot::CaptureSlot() : thread_id(platform::current_thread_id()) {
+  std::lock_guard lock(slots_mutex);
+  live_slots().push_back(this);
+}
+
+CaptureSlot::~CaptureSlot() {
+  std::lock_guard lock(slots_mutex);
+  std::vector<CaptureSlot*>& slots = live_slots();
+  slots.erase(std::find(slots.begin(), slots.end(), this));
+}
+
+CaptureScope::CaptureScope() : slot_(&own_slot()) {
+  {
+    std::lock_guard lock(slot_->buffer.mutex);
+    slot_->buffer.bytes.clear();
+    slot_->active = true;
+  }
+  tls_capture = &slot_->buffer;
 }
 
 CaptureScope::~CaptureScope() { (void)finish(); }
 
 std::string CaptureScope::finish() {
-  if (active_) {
-    tls_capture = nullptr;
-    active_ = false;
-    std::lock_guard lock(live_mutex);
-    live_buffers().erase(thread_id_);
-  }
-  std::lock_guard lock(buffer_.mutex);
-  return std::move(buffer_.bytes);
+  if (!active_) return {};
+  active_ = false;
+  tls_capture = nullptr;
+  std::lock_guard lock(slot_->buffer.mutex);
+  slot_->active = false;
+  return std::move(slot_->buffer.bytes);
 }
 
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
 
 std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
-  std::lock_guard lock(live_mutex);
-  const auto found = live_buffers().find(thread_id);
-  if (found == live_buffers().end()) return std::nullopt;
-  CaptureBuffer& buffer = *found->second;
+  // Held while copying: the thread cannot end, and take its slot with it, meanwhile.
+  std::lock_guard lock(slots_mutex);
+  const std::vector<CaptureSlot*>& slots = live_slots();
+  const auto found = std::find_if(slots.begin(), slots.end(),
+                                  [&](const CaptureSlot* slot) { return slot->thread_id == thread_id; });
+  if (found == slots.end()) return std::nullopt;
+  CaptureSlot& slot = **found;
   // A thread that crashed while appending holds its lock for good: give up after a while.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (buffer.mutex.try_lock()) {
-      std::string copy = buffer.bytes;
-      buffer.mutex.unlock();
+    if (slot.buffer.mutex.try_lock()) {
+      std::optional<std::string> copy;
+      if (slot.active) copy = slot.buffer.bytes;
+      slot.buffer.mutex.unlock();
       return copy;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
