@@ -12,34 +12,41 @@
 
 namespace harness {
 
-// A thread's capture buffer, kept for the thread's whole life and reused by each of its captures,
-// with what a stopping run needs to find it: the thread's id and whether it captures now.
+// A thread's capture buffer, reused by each of its captures, with what a stopping run needs to
+// find it: the thread's id and whether it captures now.
 struct CaptureSlot {
-  CaptureSlot();
-  ~CaptureSlot();
-  CaptureSlot(const CaptureSlot&) = delete;
-  CaptureSlot& operator=(const CaptureSlot&) = delete;
-
   CaptureBuffer buffer;
   bool active = false;  // guarded by buffer.mutex
-  std::uint64_t thread_id;
+  std::uint64_t thread_id = 0;
 };
 
 namespace {
 
 thread_local CaptureBuffer* tls_capture = nullptr;
 
-// The slots of the threads alive that have captured. A thread joins once, at its first capture,
-// and leaves when it ends: a test's capture itself takes no global lock.
+// The slots of the threads that have captured, each made at its thread's first capture: a test's
+// capture takes no global lock. A slot outlives its thread, since code that runs as a thread ends
+// may not take a lock (MinGW's threads crash then); a later thread that the system gives the same
+// id takes the slot over, so there is at most one slot per id.
 std::mutex slots_mutex;
-std::vector<CaptureSlot*>& live_slots() {
+std::vector<CaptureSlot*>& all_slots() {
   static auto* slots = new std::vector<CaptureSlot*>;  // used until the very end
   return *slots;
 }
 
 CaptureSlot& own_slot() {
-  thread_local CaptureSlot slot;
-  return slot;
+  thread_local CaptureSlot* own = nullptr;
+  if (own != nullptr) return *own;
+  const std::uint64_t thread_id = platform::current_thread_id();
+  std::lock_guard lock(slots_mutex);
+  for (CaptureSlot* slot : all_slots()) {
+    if (slot->thread_id == thread_id) own = slot;
+  }
+  if (own == nullptr) {
+    own = all_slots().emplace_back(new CaptureSlot);
+    own->thread_id = thread_id;
+  }
+  return *own;
 }
 
 void append(CaptureBuffer& buffer, std::string_view bytes) {
@@ -94,17 +101,6 @@ void install_capture_streams() {
   });
 }
 
-CaptureSlot::CaptureSlot() : thread_id(platform::current_thread_id()) {
-  std::lock_guard lock(slots_mutex);
-  live_slots().push_back(this);
-}
-
-CaptureSlot::~CaptureSlot() {
-  std::lock_guard lock(slots_mutex);
-  std::vector<CaptureSlot*>& slots = live_slots();
-  slots.erase(std::find(slots.begin(), slots.end(), this));
-}
-
 CaptureScope::CaptureScope() : slot_(&own_slot()) {
   {
     std::lock_guard lock(slot_->buffer.mutex);
@@ -128,9 +124,8 @@ std::string CaptureScope::finish() {
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
 
 std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
-  // Held while copying: the thread cannot end, and take its slot with it, meanwhile.
   std::lock_guard lock(slots_mutex);
-  const std::vector<CaptureSlot*>& slots = live_slots();
+  const std::vector<CaptureSlot*>& slots = all_slots();
   const auto found = std::find_if(slots.begin(), slots.end(),
                                   [&](const CaptureSlot* slot) { return slot->thread_id == thread_id; });
   if (found == slots.end()) return std::nullopt;
