@@ -25,11 +25,11 @@ using JobClock = std::chrono::steady_clock;
 struct JobRecord {
   // When a thread took the test (steady clock ticks), 0 until then.
   std::atomic<JobClock::rep> started{0};
-  // The operating system's id of the worker thread that took it, 0 until then and for a test the
-  // coordinating thread completes itself.
+  // The operating system's id of the worker thread that took it; 0 until then, and for a test
+  // that the coordinating thread completes or runs itself.
   std::atomic<std::uint64_t> thread_id{0};
-  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by the queue's
-  // join mutex: the job is over, and whether the hook failed after an Ok result.
+  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by
+  // RunContext::join_mutex: the job is over, and whether the hook failed after an Ok result.
   bool done = false;
   bool failed_after = false;
 };
@@ -52,6 +52,7 @@ class JobQueue {
   // `capacity`: the most jobs waiting at once, and the number of records.
   explicit JobQueue(std::size_t capacity) : ring_(capacity), records_(capacity) {}
 
+  // Record `index`, below the capacity.
   JobRecord& record(std::size_t index) { return records_[index]; }
 
   // Counts the calling worker, before it takes its first job.
@@ -60,7 +61,7 @@ class JobQueue {
     ++workers_;
   }
 
-  // Appends `jobs` in order.
+  // Appends `jobs` in order; the caller never has more than `capacity` jobs waiting.
   void add(std::span<const Job> jobs) {
     if (jobs.empty()) return;
     std::size_t wakes = 0;
