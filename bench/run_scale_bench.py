@@ -12,7 +12,8 @@ with a message. GoogleTest runs the same 10,000 tests (built once at -O0, then r
 console output, XML and JSON reports.
 
 Per-test overhead is (median wall time - median wall time of a run that selects no test) / tests;
-peak memory per test likewise. Compile times of the generated files come from the build's
+peak memory per test likewise. "vs gtest" is a run's per-test overhead over GoogleTest's console
+per-test overhead measured in the same run. Compile times of the generated files come from the build's
 .ninja_log; our generated files are recompiled on every run of this script so that the figure is
 fresh, the GoogleTest one is not (it takes minutes).
 """
@@ -98,17 +99,22 @@ def main():
 
     samples = bc.interleaved(contenders, args.runs)
 
+    def per_test_us(name):
+        return (bc.median_wall(samples[name]) - bc.median_wall(samples[baselines[name]])) / counts[name] * 1e6
+
+    gtest_console = per_test_us("gtest 10000: console")
     rows = []
     for name, runs in samples.items():
         wall, rss = bc.median_wall(runs), bc.median_rss_mib(runs)
-        per_test = per_test_kib = ""
+        per_test = vs_gtest = per_test_kib = ""
         if name in baselines:
             base = samples[baselines[name]]
-            per_test = f"{(wall - bc.median_wall(base)) / counts[name] * 1e6:.2f}"
+            per_test = f"{per_test_us(name):.2f}"
+            vs_gtest = f"{per_test_us(name) / gtest_console:.2f}x"
             per_test_kib = f"{(rss - bc.median_rss_mib(base)) * 1024 / counts[name]:.3f}"
-        rows.append([name, f"{wall * 1000:.0f}", per_test, f"{rss:.1f}", per_test_kib])
+        rows.append([name, f"{wall * 1000:.0f}", per_test, vs_gtest, f"{rss:.1f}", per_test_kib])
     print(f"\nHarness overhead at scale: {args.runs} interleaved runs each, output to /dev/null\n")
-    bc.print_table(["run", "median ms", "per test us", "peak MiB", "peak KiB per test"], rows)
+    bc.print_table(["run", "median ms", "per test us", "vs gtest", "peak MiB", "peak KiB per test"], rows)
 
     print("\nCompile time of the generated file (from .ninja_log):")
     for target in [*ours.values(), gtest]:

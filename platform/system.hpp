@@ -35,6 +35,9 @@ std::uint64_t current_thread_id();
 // Gives the calling thread a name the operating system shows (truncated where the system limits
 // it). Failures are ignored: the name is a debugging aid only.
 void set_os_thread_name(const std::string& name);
+// The same for the thread of this process whose operating system's id is `thread_id`; nothing
+// happens when there is no such thread.
+void set_os_thread_name(std::uint64_t thread_id, const std::string& name);
 // Number of logical processors; 0 when the system reports none or the query fails.
 unsigned processor_count();
 

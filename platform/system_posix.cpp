@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "platform/system.hpp"
+#include "platform/unique_fd_posix.hpp"
 #include "platform/utf8.hpp"
 
 extern char** environ;
@@ -34,6 +36,17 @@ namespace {
 #else
 #error "unknown target system: add its name for the runner variable"
 #endif
+
+// A thread's name as Linux keeps it: at most 15 bytes, cut before a partial UTF-8 sequence.
+std::string shown_thread_name(const std::string& name) {
+  std::string shown = name.substr(0, std::min(name.find('\0'), name.size()));
+  if (shown.size() > 15) {
+    std::size_t cut = 15;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown.resize(cut);
+  }
+  return shown;
+}
 
 std::error_code write_fd(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -83,14 +96,16 @@ std::uint64_t current_thread_id() {
 }
 
 void set_os_thread_name(const std::string& name) {
-  // Linux keeps at most 15 bytes; cut before a partial UTF-8 sequence.
-  std::string shown = name.substr(0, std::min(name.find('\0'), name.size()));
-  if (shown.size() > 15) {
-    std::size_t cut = 15;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown.resize(cut);
-  }
-  ::pthread_setname_np(::pthread_self(), shown.c_str());
+  ::pthread_setname_np(::pthread_self(), shown_thread_name(name).c_str());
+}
+
+void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
+  // What pthread_setname_np does for a thread other than the caller.
+  const std::string path = "/proc/self/task/" + std::to_string(thread_id) + "/comm";
+  const UniqueFd comm(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!comm.valid()) return;
+  const std::string shown = shown_thread_name(name);
+  (void)!::write(comm.get(), shown.data(), shown.size());
 }
 
 unsigned processor_count() {

@@ -35,6 +35,18 @@ std::optional<std::wstring> raw_env(const std::string& name) {
   }
 }
 
+// Names `thread` for the system where it keeps names (Windows 10 1607 and later; older systems
+// simply show no name).
+void set_thread_description(HANDLE thread, const std::string& name) {
+  using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+  static const auto set_description =
+      system_function<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription");
+  if (set_description == nullptr) return;
+  const std::wstring wide = to_wide(name.substr(0, name.find('\0')));
+  // Some systems report success with a value other than S_OK; a failure is ignored either way.
+  (void)SUCCEEDED(set_description(thread, wide.c_str()));
+}
+
 std::error_code write_handle(DWORD which, std::string_view bytes) {
   const HANDLE handle = ::GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
@@ -116,15 +128,13 @@ std::string_view target_runner_variable() { return "TARGET_X86_64_PC_WINDOWS_MSV
 
 std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
 
-void set_os_thread_name(const std::string& name) {
-  // Windows 10 1607 and later; older systems simply show no name.
-  using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-  static const auto set_description =
-      system_function<SetThreadDescriptionFn>(L"kernel32.dll", "SetThreadDescription");
-  if (set_description == nullptr) return;
-  const std::wstring wide = to_wide(name.substr(0, name.find('\0')));
-  // Some systems report success with a value other than S_OK; a failure is ignored either way.
-  (void)SUCCEEDED(set_description(::GetCurrentThread(), wide.c_str()));
+void set_os_thread_name(const std::string& name) { set_thread_description(::GetCurrentThread(), name); }
+
+void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
+  const UniqueHandle thread(
+      ::OpenThread(THREAD_SET_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(thread_id)));
+  if (thread.get() == nullptr) return;
+  set_thread_description(thread.get(), name);
 }
 
 unsigned processor_count() {

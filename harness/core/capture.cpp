@@ -1,24 +1,52 @@
 #include "harness/core/capture.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <streambuf>
 #include <thread>
+#include <vector>
 
 #include "platform/system.hpp"
 
 namespace harness {
+
+// A thread's capture buffer, reused by each of its captures, with what a stopping run needs to
+// find it: the thread's id and whether it captures now.
+struct CaptureSlot {
+  CaptureBuffer buffer;
+  bool active = false;  // guarded by buffer.mutex
+  std::uint64_t thread_id = 0;
+};
+
 namespace {
 
 thread_local CaptureBuffer* tls_capture = nullptr;
 
-// The capture buffers alive, by the operating system's id of the thread that owns each.
-std::mutex live_mutex;
-std::map<std::uint64_t, CaptureBuffer*>& live_buffers() {
-  static auto* buffers = new std::map<std::uint64_t, CaptureBuffer*>;  // used until the very end
-  return *buffers;
+// The slots of the threads that have captured, each made at its thread's first capture: a test's
+// capture takes no global lock. A slot outlives its thread, since code that runs as a thread ends
+// may not take a lock (MinGW's threads crash then); a later thread that the system gives the same
+// id takes the slot over, so there is at most one slot per id.
+std::mutex slots_mutex;
+std::vector<CaptureSlot*>& all_slots() {
+  static auto* slots = new std::vector<CaptureSlot*>;  // used until the very end
+  return *slots;
+}
+
+CaptureSlot& own_slot() {
+  thread_local CaptureSlot* own = nullptr;
+  if (own != nullptr) return *own;
+  const std::uint64_t thread_id = platform::current_thread_id();
+  std::lock_guard lock(slots_mutex);
+  for (CaptureSlot* slot : all_slots()) {
+    if (slot->thread_id == thread_id) own = slot;
+  }
+  if (own == nullptr) {
+    own = all_slots().emplace_back(new CaptureSlot);
+    own->thread_id = thread_id;
+  }
+  return *own;
 }
 
 void append(CaptureBuffer& buffer, std::string_view bytes) {
@@ -73,37 +101,41 @@ void install_capture_streams() {
   });
 }
 
-CaptureScope::CaptureScope() : thread_id_(platform::current_thread_id()) {
-  tls_capture = &buffer_;
-  std::lock_guard lock(live_mutex);
-  live_buffers()[thread_id_] = &buffer_;
+CaptureScope::CaptureScope() : slot_(&own_slot()) {
+  {
+    std::lock_guard lock(slot_->buffer.mutex);
+    slot_->buffer.bytes.clear();
+    slot_->active = true;
+  }
+  tls_capture = &slot_->buffer;
 }
 
 CaptureScope::~CaptureScope() { (void)finish(); }
 
 std::string CaptureScope::finish() {
-  if (active_) {
-    tls_capture = nullptr;
-    active_ = false;
-    std::lock_guard lock(live_mutex);
-    live_buffers().erase(thread_id_);
-  }
-  std::lock_guard lock(buffer_.mutex);
-  return std::move(buffer_.bytes);
+  if (!active_) return {};
+  active_ = false;
+  tls_capture = nullptr;
+  std::lock_guard lock(slot_->buffer.mutex);
+  slot_->active = false;
+  return std::move(slot_->buffer.bytes);
 }
 
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
 
 std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
-  std::lock_guard lock(live_mutex);
-  const auto found = live_buffers().find(thread_id);
-  if (found == live_buffers().end()) return std::nullopt;
-  CaptureBuffer& buffer = *found->second;
+  std::lock_guard lock(slots_mutex);
+  const std::vector<CaptureSlot*>& slots = all_slots();
+  const auto found = std::find_if(slots.begin(), slots.end(),
+                                  [&](const CaptureSlot* slot) { return slot->thread_id == thread_id; });
+  if (found == slots.end()) return std::nullopt;
+  CaptureSlot& slot = **found;
   // A thread that crashed while appending holds its lock for good: give up after a while.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (buffer.mutex.try_lock()) {
-      std::string copy = buffer.bytes;
-      buffer.mutex.unlock();
+    if (slot.buffer.mutex.try_lock()) {
+      std::optional<std::string> copy;
+      if (slot.active) copy = slot.buffer.bytes;
+      slot.buffer.mutex.unlock();
       return copy;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -25,8 +25,12 @@ struct CaptureBuffer {
   std::string bytes;
 };
 
+struct CaptureSlot;
+
 // While alive, everything the calling thread writes to std::cout or std::cerr (and the failure
-// report of a failed check) lands, in order, in one buffer. Not nestable.
+// report of a failed check) lands, in order, in one buffer. Not nestable. Starting and ending a
+// capture takes no lock but the calling thread's own and makes no system call (after the first
+// capture of a thread), so a thread may capture once per test at no real cost.
 class CaptureScope {
  public:
   CaptureScope();
@@ -38,8 +42,7 @@ class CaptureScope {
   std::string finish();
 
  private:
-  CaptureBuffer buffer_;
-  std::uint64_t thread_id_;
+  CaptureSlot* slot_;
   bool active_ = true;
 };
 

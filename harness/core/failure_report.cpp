@@ -22,6 +22,11 @@ void set_current_thread_name(std::string name) {
   tls_thread_name = std::move(name);
 }
 
+void set_report_thread_name(std::string_view name) {
+  if (!tls_thread_name) tls_thread_name.emplace();
+  tls_thread_name->assign(name);
+}
+
 std::string current_thread_name() { return tls_thread_name ? *tls_thread_name : "<unnamed>"; }
 
 std::string failure_report_head(SourceLocation location) {

@@ -12,6 +12,10 @@ namespace harness {
 
 // Names the calling thread for failure reports (and for the operating system where it can).
 void set_current_thread_name(std::string name);
+// Names the calling thread for failure reports only; the name the operating system shows stays
+// as it is. For a thread that takes a new name for each test: no system call, and no allocation
+// once the name's storage is large enough.
+void set_report_thread_name(std::string_view name);
 // The calling thread's name: the test's name on a test thread, "main" on the coordinating
 // thread, "<unnamed>" on a thread that was never named.
 std::string current_thread_name();

@@ -27,8 +27,13 @@ class ReportWriter {
   // Once, after selection and before any test starts.
   virtual void run_start(std::uint64_t /*test_count*/,
                          std::optional<std::uint64_t> /*shuffle_seed*/) {}
-  // Just before a test starts (also for tests that will be reported Ignored).
+  // Before a test starts (also for tests that will be reported Ignored): just before, when
+  // shows_test_start; otherwise possibly well before, and a stop may then keep the test from
+  // starting at all (it is not reported).
   virtual void test_start(const TestEntry& /*entry*/) {}
+  // Whether test_start leaves a trace (output, or a record of the event). When it does not, the
+  // run announces tests ahead, so that a free thread finds the next test waiting.
+  virtual bool shows_test_start() const { return true; }
   // At most once per test, when it has run for TEST_WARN_SECONDS with more than one thread.
   virtual void test_timeout(const TestEntry& /*entry*/) {}
   // Once per finished test, in completion order: the test, its outcome, its execution time and its

@@ -36,8 +36,15 @@ class NativeConsoleOutput final : public ConsoleOutput {
                       std::unique_ptr<platform::NativeConsole> console)
       : out_(std::move(out)), console_(std::move(console)) {}
   void write(std::string_view bytes) override { out_->write(bytes); }
-  void set_color(Color color) override { console_->set_foreground(static_cast<int>(color)); }
-  void reset() override { console_->reset(); }
+  // Held text goes out first: it must show in the colour it was written in.
+  void set_color(Color color) override {
+    flush_held_stdout();
+    console_->set_foreground(static_cast<int>(color));
+  }
+  void reset() override {
+    flush_held_stdout();
+    console_->reset();
+  }
 
  private:
   std::unique_ptr<OutputStream> out_;

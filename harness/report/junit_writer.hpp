@@ -27,6 +27,7 @@ class JunitReportWriter final : public ReportWriter {
   explicit JunitReportWriter(std::unique_ptr<OutputStream> out);
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  bool shows_test_start() const override { return false; }
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
   // Writes the document and drops the collected results; returns true when no test failed.
   bool run_finish(const RunTally& tally) override;

@@ -1,6 +1,7 @@
 #pragma once
 // Where reports go: a byte stream that writes each piece at once.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,39 @@ class OutputStream {
   virtual void write(std::string_view bytes) = 0;
 };
 
-// The process's standard output, unbuffered.
+// The process's standard output, unbuffered but while a HeldStdout holds it.
 class StdoutStream final : public OutputStream {
  public:
   void write(std::string_view bytes) override;
 };
+
+// While alive, what StdoutStream writes on the calling thread is held in memory and goes out
+// with the next flush in one write: the report of several results that are ready at once costs
+// one system call. At most HELD_STDOUT_LIMIT bytes are held: a piece that would hold more sends
+// what is held first, and a piece of that size or more goes out on its own, never copied. Not
+// nestable.
+class HeldStdout {
+ public:
+  static constexpr std::size_t HELD_STDOUT_LIMIT = 64 * 1024;
+
+  HeldStdout();
+  // Writes what is still held, ignoring a failure: bytes are still held only when another
+  // error is already on its way out.
+  ~HeldStdout();
+  HeldStdout(const HeldStdout&) = delete;
+  HeldStdout& operator=(const HeldStdout&) = delete;
+
+  // Writes what is held in one write. Throws IoError; what was held is dropped then.
+  void flush();
+
+ private:
+  friend class StdoutStream;
+  std::string bytes_;
+};
+
+// Flushes the calling thread's HeldStdout, when it has one; for colour changes that take effect
+// outside the byte stream. Throws IoError.
+void flush_held_stdout();
 
 // Collects the bytes in memory (for tests and benchmarks).
 class StringStream final : public OutputStream {

@@ -22,6 +22,7 @@ class PrettyWriter final : public ReportWriter {
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   void test_start(const TestEntry& entry) override;
+  bool shows_test_start() const override { return !multi_threaded_; }
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
   bool run_finish(const RunTally& tally) override;

@@ -18,6 +18,7 @@ class TerseWriter final : public ReportWriter {
   void test_listed(const TestEntry& entry, std::string_view kind) override;
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  bool shows_test_start() const override { return false; }
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
   bool run_finish(const RunTally& tally) override;

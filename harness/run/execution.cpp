@@ -1,20 +1,25 @@
 #include "harness/run/execution.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "harness/core/capture.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/report/log_file.hpp"
+#include "harness/report/output.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
 #include "harness/report/writer_factory.hpp"
 #include "platform/cleanup.hpp"
+#include "platform/system.hpp"
 
 namespace harness {
 namespace {
@@ -56,54 +61,49 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   }
 }
 
-// Where a started test runs: on a worker of the pool, or on the coordinating thread when no
-// worker could be created for now (its result is then already in the queue).
-using Runner = std::optional<std::size_t>;
-
-Runner start_test(std::size_t id, const TestEntry& entry, WorkerPool& pool, RunContext& context) {
-  Runner worker = pool.start(id, entry);
-  if (!worker) {
-    const std::string coordinator_name = current_thread_name();
-    set_current_thread_name(std::string(entry.name));
-    context.queue.push(id, run_test(entry, context.options));
-    set_current_thread_name(coordinator_name);
-  }
-  return worker;
-}
-
-// Waits for the test's job to end; a job that failed after reporting success turns the outcome
-// into a failure.
-void join_test(WorkerPool& pool, const Runner& worker, FinishedTest& finished) {
-  if (worker && pool.join(*worker) && finished.outcome.kind == TestOutcome::Kind::Ok) {
-    finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
-  }
-}
-
 bool stops_run(const TestOutcome& outcome, const RunOptions& options) {
   return options.fail_fast && outcome.is_failure();
 }
 
-// The run loop's state: the tests started and not yet reported, by id (ids follow the start
-// order), with the worker each runs on.
+// How many tests the run announces beyond those that can run at once, when the writer shows no
+// test starts: a worker that ends a test finds the next one waiting instead of waiting for the
+// coordinating thread, and the results of short tests reach it several at a time.
+constexpr std::size_t ANNOUNCE_AHEAD = 64;
+
+// How long a test runs on a worker before the operating system is given the test's name for the
+// worker's thread. The name is a debugging aid for whoever looks at a test that takes its time; a
+// system call for every test would cost more than a short test.
+constexpr std::chrono::milliseconds OS_NAME_AFTER{10};
+
+// The run loop's state: the tests announced and not yet reported ("outstanding"), each with a
+// job record (ids follow the start order).
 class RunLoop {
  public:
   RunLoop(const std::vector<TestEntry>& tests, std::shared_ptr<RunContext> context,
-          std::uint64_t concurrency, const ExecutionSettings& settings, RunTally& tally,
-          ReportWriter& writer, Clock::time_point started)
+          std::uint64_t concurrency, std::size_t ahead, std::size_t records,
+          const ExecutionSettings& settings, RunTally& tally, ReportWriter& writer,
+          Clock::time_point started)
       : tests_(tests),
         context_(std::move(context)),
         concurrency_(concurrency),
+        ahead_(ahead),
         settings_(settings),
         tally_(tally),
         writer_(writer),
-        pool_(context_, concurrency),
-        started_(started) {}
+        pool_(context_, static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records))),
+        tracked_(records),
+        started_(started) {
+    for (std::size_t r = records; r-- > 0;) free_records_.push_back(r);
+    // With a log file each result's report goes out before the next one's log line, as it always
+    // did: a report that fails leaves the log file without the results after it.
+    if (tally_.log_file == nullptr) held_.emplace();
+  }
 
   // Ends, as far as it can, what a stop left running: no test is reported after a fail-fast
   // stop or an I/O error, but every CLI they started is ended and they get a moment to remove
   // their sandbox homes.
   ~RunLoop() {
-    if (!running_.empty()) end_running_tests();
+    if (outstanding_ != 0) end_running_tests();
   }
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
@@ -111,102 +111,264 @@ class RunLoop {
   // Runs every test, up to `concurrency` at once. Returns early after a fail-fast stop; throws
   // RunInterrupted, after reporting the tests still running as failed, when a stop request came.
   void run() {
-    // Long-running notices only when more than one test runs at a time.
-    const bool notices = concurrency_ > 1;
-    while (next_ < tests_.size() || !running_.empty()) {
-      while (running_.size() < concurrency_ && next_ < tests_.size() && !context_->stop_requested()) {
-        start_next(notices);
+    for (;;) {
+      if (next_ == tests_.size() && outstanding_ == 0) {
+        flush_output();
+        return;
       }
-      if (context_->stop_requested()) report_stop(std::nullopt);
-      std::optional<std::pair<std::size_t, FinishedTest>> result;
-      while (!result) {
-        std::optional<Clock::time_point> until;
-        if (!deadlines_.empty()) until = deadlines_.front().second;
-        result = context_->queue.pop(until);
-        if (context_->stop_requested()) report_stop(std::move(result));
-        const auto now = Clock::now();
-        while (!deadlines_.empty() && deadlines_.front().second <= now) {
-          const std::size_t id = deadlines_.front().first;
-          deadlines_.pop_front();
-          // A test whose result has just arrived is still running at this point.
-          if (running_.count(id) != 0) writer_.test_timeout(tests_[id]);
-        }
+      // The results just reported and the starts announced go out together, before any new
+      // test can start and before this thread waits.
+      announce();
+      flush_output();
+      context_->jobs.add(staged_);
+      staged_.clear();
+      start_workers();
+      if (context_->stop_requested()) report_stop();
+      // Before it sleeps, this thread makes sure that a waiting job does not wait for a worker
+      // that sleeps too.
+      context_->queue.take_all(batch_, next_wake(), [&] { context_->jobs.wake_for_waiting_jobs(); });
+      if (context_->stop_requested()) report_stop();
+      const auto now = Clock::now();
+      see_starts();
+      // Long-running notices only when more than one test runs at a time.
+      if (concurrency_ > 1) give_notices(now);
+      if (!report_results()) {
+        flush_output();
+        return;  // tests still running are not reported
       }
-      auto node = running_.extract(result->first);
-      FinishedTest finished = std::move(result->second);
-      join_test(pool_, node.mapped(), finished);
-      const bool stop = stops_run(finished.outcome, context_->options);
-      report_result(std::move(finished), tally_, writer_);
-      if (stop) return;  // tests still running are not reported
+      name_long_running_threads(now);
     }
   }
 
  private:
-  void start_next(bool notices) {
-    const std::size_t id = next_++;
-    const TestEntry& entry = tests_[id];
-    const auto deadline = Clock::now() + settings_.warn_after;
-    writer_.test_start(entry);
-    if (not_run(entry, context_->options)) {
-      // Not run: the result is there at once and needs no thread.
-      context_->queue.push(id, run_test(entry, context_->options));
-      running_.emplace(id, Runner{});
-    } else {
-      running_.emplace(id, start_test(id, entry, pool_, *context_));
-    }
-    if (notices) deadlines_.emplace_back(id, deadline);
+  // What the coordinating thread keeps about a job record.
+  struct Tracked {
+    std::size_t id = 0;
+    bool in_use = false;     // the test is outstanding
+    bool on_worker = false;  // given to the job queue (else completed by this thread at once)
+    bool withdrawn = false;  // taken back from the job queue by a stop: it never ran
+  };
+  // Something due for test `id` (job record `record`) at `time`.
+  struct Due {
+    std::size_t record;
+    std::size_t id;
+    Clock::time_point time;
+  };
+
+  bool outstanding(std::size_t record, std::size_t id) const {
+    return tracked_[record].in_use && tracked_[record].id == id;
   }
 
-  // Ends every CLI the running tests started and waits a moment for the tests to end (removing
-  // their sandbox homes on the way), except for one that runs on `frozen_thread` (a thread that
-  // crashed, which never ends); returns the results that arrived, by id.
-  std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0,
-                                                        std::size_t already_arrived = 0) {
+  // Announces tests, in order, while fewer than `concurrency` + `ahead` are outstanding: the
+  // writer's test_start, then the job (given to the queue after the output is flushed), or the
+  // result at once for a test that is not run and needs no thread.
+  void announce() {
+    while (outstanding_ < concurrency_ + ahead_ && next_ < tests_.size() &&
+           !context_->stop_requested()) {
+      const std::size_t id = next_++;
+      const TestEntry& entry = tests_[id];
+      const std::size_t r = free_records_.back();
+      free_records_.pop_back();
+      tracked_[r] = Tracked{id, true, false, false};
+      JobRecord& record = context_->jobs.record(r);
+      record.started.store(0, std::memory_order_relaxed);
+      record.thread_id.store(0, std::memory_order_relaxed);
+      if (context_->after_handover) {
+        std::lock_guard lock(context_->join_mutex);
+        record.done = false;
+        record.failed_after = false;
+      }
+      ++outstanding_;
+      unseen_starts_.push_back(r);
+      writer_.test_start(entry);
+      // Announced ahead, a test that is not run still waits for a free worker: it cannot finish
+      // before tests that started before it could.
+      if (ahead_ == 0 && not_run(entry, context_->options)) {
+        record.started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+        context_->queue.push(r, run_test(entry, context_->options));
+      } else {
+        tracked_[r].on_worker = true;
+        ++on_workers_;
+        staged_.push_back(Job{id, r, &entry});
+      }
+    }
+  }
+
+  // Creates the workers the outstanding jobs need. When the system cannot create a thread for
+  // now, the coordinating thread runs the oldest waiting test itself, under the test's name.
+  void start_workers() {
+    if (pool_.grow(on_workers_)) return;
+    Job job;
+    TestEntry entry;
+    const auto on_take = [&](const Job& taken) {
+      entry = *taken.entry;
+      context_->jobs.record(taken.record)
+          .started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    };
+    if (!context_->jobs.take_now(job, on_take)) return;
+    const std::string coordinator_name = current_thread_name();
+    set_current_thread_name(std::string(entry.name));
+    context_->queue.push(job.record, run_test(entry, context_->options));
+    set_current_thread_name(coordinator_name);
+  }
+
+  void flush_output() {
+    if (held_) held_->flush();
+  }
+
+  // Moves the tests whose start has become known, in start order, to the lists of what is due.
+  void see_starts() {
+    while (!unseen_starts_.empty()) {
+      const std::size_t r = unseen_starts_.front();
+      if (tracked_[r].in_use) {
+        const JobRecord& record = context_->jobs.record(r);
+        const auto ticks = record.started.load(std::memory_order_acquire);
+        if (ticks == 0) break;
+        const Clock::time_point started{Clock::duration(ticks)};
+        const std::size_t id = tracked_[r].id;
+        if (concurrency_ > 1) notices_due_.push_back(Due{r, id, started + settings_.warn_after});
+        if (record.thread_id.load(std::memory_order_relaxed) != 0) {
+          names_due_.push_back(Due{r, id, started + OS_NAME_AFTER});
+        }
+      }
+      unseen_starts_.pop_front();
+    }
+  }
+
+  // When the wait for results must end at the latest: the first notice or thread name due, and
+  // for a test whose start is not known yet, the earliest either could be due.
+  std::optional<Clock::time_point> next_wake() {
+    see_starts();
+    std::optional<Clock::time_point> until;
+    const auto consider = [&](Clock::time_point time) {
+      if (!until || time < *until) until = time;
+    };
+    for (auto* due : {&notices_due_, &names_due_}) {
+      while (!due->empty() && !outstanding(due->front().record, due->front().id)) due->pop_front();
+      if (!due->empty()) consider(due->front().time);
+    }
+    if (!unseen_starts_.empty()) {
+      std::chrono::nanoseconds soonest = OS_NAME_AFTER;
+      if (concurrency_ > 1) soonest = std::min(soonest, settings_.warn_after);
+      consider(Clock::now() + soonest);
+    }
+    return until;
+  }
+
+  // Gives the notices due by `now`, in start order; a test whose result has just arrived is
+  // still running at this point.
+  void give_notices(Clock::time_point now) {
+    while (!notices_due_.empty() && notices_due_.front().time <= now) {
+      const Due due = notices_due_.front();
+      notices_due_.pop_front();
+      if (outstanding(due.record, due.id)) writer_.test_timeout(tests_[due.id]);
+    }
+  }
+
+  void name_long_running_threads(Clock::time_point now) {
+    while (!names_due_.empty() && names_due_.front().time <= now) {
+      const Due due = names_due_.front();
+      names_due_.pop_front();
+      if (outstanding(due.record, due.id)) {
+        platform::set_os_thread_name(
+            context_->jobs.record(due.record).thread_id.load(std::memory_order_relaxed),
+            std::string(tests_[due.id].name));
+      }
+    }
+  }
+
+  // Reports the results taken, in completion order. Returns false after a result that stops
+  // the run (fail-fast); the results after it are left unreported.
+  bool report_results() {
+    for (; batch_next_ < batch_.size(); ++batch_next_) {
+      if (context_->stop_requested()) report_stop();
+      auto& [r, finished] = batch_[batch_next_];
+      // A job that failed after reporting success turns the outcome into a failure.
+      if (context_->after_handover && context_->jobs.record(r).thread_id.load() != 0 &&
+          pool_.join(r) && finished.outcome.kind == TestOutcome::Kind::Ok) {
+        finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+      }
+      release(r);
+      const bool stop = stops_run(finished.outcome, context_->options);
+      report_result(std::move(finished), tally_, writer_);
+      if (stop) return false;
+    }
+    batch_.clear();
+    batch_next_ = 0;
+    return true;
+  }
+
+  void release(std::size_t record) {
+    if (tracked_[record].on_worker) --on_workers_;
+    tracked_[record].in_use = false;
+    free_records_.push_back(record);
+    --outstanding_;
+  }
+
+  // Ends every CLI the outstanding tests started, takes back the jobs no worker has taken, and
+  // waits a moment for the tests that run to end (removing their sandbox homes on the way),
+  // except for one that runs on `frozen_thread` (a thread that crashed, which never ends).
+  // Returns the results that arrived, by job record, those taken and not reported included.
+  std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
     platform::refuse_children(true);
     platform::end_children();
-    std::size_t expected = 0;
-    for (const auto& [id, worker] : running_) {
-      if (frozen_thread == 0 || !worker || pool_.thread_id(*worker) != frozen_thread) ++expected;
-    }
+    for (const std::size_t r : context_->jobs.withdraw()) tracked_[r].withdrawn = true;
     std::map<std::size_t, FinishedTest> arrived;
+    for (; batch_next_ < batch_.size(); ++batch_next_) {
+      if (tracked_[batch_[batch_next_].first].in_use) arrived.emplace(std::move(batch_[batch_next_]));
+    }
+    batch_.clear();
+    batch_next_ = 0;
+    std::size_t expected = 0;
+    for (std::size_t r = 0; r < tracked_.size(); ++r) {
+      if (!tracked_[r].in_use || tracked_[r].withdrawn) continue;
+      const std::uint64_t thread = context_->jobs.record(r).thread_id.load();
+      if (frozen_thread == 0 || thread != frozen_thread) ++expected;
+    }
     const auto until = Clock::now() + settings_.stop_wait;
-    while (arrived.size() + already_arrived < expected && Clock::now() < until) {
+    while (arrived.size() < expected && Clock::now() < until) {
       auto result = context_->queue.pop(until);
-      if (result && running_.count(result->first) != 0) arrived.emplace(std::move(*result));
+      if (result && tracked_[result->first].in_use) arrived.emplace(std::move(*result));
     }
     if (!context_->stop_requested()) platform::refuse_children(false);
     return arrived;
   }
 
   // A stop request came: the tests still running are reported as failed with what they captured
-  // so far (`popped`: a result taken from the queue as the request came), the report is
-  // finished, and RunInterrupted leaves with the request.
-  [[noreturn]] void report_stop(std::optional<std::pair<std::size_t, FinishedTest>> popped) {
+  // so far, the report is finished, and RunInterrupted leaves with the request. A test taken
+  // back from the job queue never ran: it is reported only when its start was shown.
+  [[noreturn]] void report_stop() {
     const platform::StopRequest request = context_->stop_request();
-    std::vector<std::pair<std::size_t, std::uint64_t>> threads;  // id, thread of each running test
-    for (const auto& [id, worker] : running_) {
-      threads.emplace_back(id, worker ? pool_.thread_id(*worker) : 0);
-    }
     const bool crash = request.kind == platform::StopRequest::Kind::crash;
-    std::map<std::size_t, FinishedTest> arrived;
-    if (popped) arrived.emplace(std::move(*popped));
-    arrived.merge(end_running_tests(crash ? request.thread_id : 0, arrived.size()));
+    std::map<std::size_t, FinishedTest> arrived = end_running_tests(crash ? request.thread_id : 0);
+    struct Running {
+      std::size_t id;
+      std::size_t record;
+      std::uint64_t thread;
+    };
+    std::vector<Running> running;  // in start order
+    for (std::size_t r = 0; r < tracked_.size(); ++r) {
+      if (!tracked_[r].in_use || (tracked_[r].withdrawn && ahead_ != 0)) continue;
+      running.push_back(Running{tracked_[r].id, r, context_->jobs.record(r).thread_id.load()});
+    }
+    std::sort(running.begin(), running.end(),
+              [](const Running& a, const Running& b) { return a.id < b.id; });
 
     RunInterrupted interrupted{request, {}, {}, std::nullopt};
-    for (const auto& [id, thread] : threads) {
-      if (crash && thread == request.thread_id) {
-        interrupted.crashed_test = std::string(tests_[id].name);
+    for (const Running& test : running) {
+      if (crash && test.thread != 0 && test.thread == request.thread_id) {
+        interrupted.crashed_test = std::string(tests_[test.id].name);
       }
     }
-    for (const auto& [id, thread] : threads) interrupted.running.emplace_back(tests_[id].name);
+    for (const Running& test : running) interrupted.running.emplace_back(tests_[test.id].name);
     try {
-      for (const auto& [id, thread] : threads) {
-        const TestEntry& entry = tests_[id];
+      for (const Running& test : running) {
+        const TestEntry& entry = tests_[test.id];
         FinishedTest finished{entry, {}, std::nullopt, {}};
-        if (auto found = arrived.find(id); found != arrived.end()) {
+        if (auto found = arrived.find(test.record); found != arrived.end()) {
           finished.captured_output = std::move(found->second.captured_output);
-        } else if (auto so_far = captured_so_far(thread)) {
-          finished.captured_output = std::move(*so_far);
+        } else if (test.thread != 0) {
+          if (auto so_far = captured_so_far(test.thread)) finished.captured_output = std::move(*so_far);
         }
         finished.outcome =
             TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
@@ -214,23 +376,35 @@ class RunLoop {
       }
       tally_.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started_);
       (void)writer_.run_finish(tally_);
+      flush_output();
     } catch (const IoError& error) {
       interrupted.io_error = error;
     }
-    running_.clear();
+    for (Tracked& tracked : tracked_) tracked.in_use = false;
+    outstanding_ = 0;
     throw interrupted;
   }
 
   const std::vector<TestEntry>& tests_;
   std::shared_ptr<RunContext> context_;
   std::uint64_t concurrency_;
+  std::size_t ahead_;
   const ExecutionSettings& settings_;
   RunTally& tally_;
   ReportWriter& writer_;
+  std::optional<HeldStdout> held_;  // the report's output, sent before this thread waits
   WorkerPool pool_;
-  std::map<std::size_t, Runner> running_;
-  std::deque<std::pair<std::size_t, Clock::time_point>> deadlines_;
+  std::vector<Tracked> tracked_;  // by job record
+  std::vector<std::size_t> free_records_;
+  std::size_t outstanding_ = 0;
+  std::size_t on_workers_ = 0;  // outstanding tests given to the job queue
   std::size_t next_ = 0;
+  std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
+  std::deque<std::size_t> unseen_starts_;  // job records in start order, start not seen yet
+  std::deque<Due> notices_due_;
+  std::deque<Due> names_due_;
+  ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
+  std::size_t batch_next_ = 0;
   Clock::time_point started_;
 };
 
@@ -255,13 +429,17 @@ bool run_tests(const RunOptions& options, std::span<const TestEntry> table, Repo
   writer.run_start(tally.total, seed);
   if (seed) shuffle_selection(*seed, tests);
 
-  auto context = std::make_shared<RunContext>();
-  context->options = options;
+  concurrency = std::max<std::uint64_t>(concurrency, 1);
+  const std::size_t ahead = writer.shows_test_start() ? 0 : ANNOUNCE_AHEAD;
+  // Enough job records for every test that can be outstanding at once.
+  const std::size_t records = static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::min<std::uint64_t>(concurrency, tests.size()) + ahead,
+                              std::max<std::size_t>(tests.size(), 1)));
+  auto context = std::make_shared<RunContext>(options, records);
   context->after_handover = settings.after_handover;
   const ActiveRun active(*context);
   {
-    RunLoop loop(tests, context, std::max<std::uint64_t>(concurrency, 1), settings, tally, writer,
-                 started);
+    RunLoop loop(tests, context, concurrency, ahead, records, settings, tally, writer, started);
     loop.run();
   }
 

@@ -5,70 +5,111 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "harness/core/outcome.hpp"
 #include "harness/run/spin_wait.hpp"
 
 namespace harness {
 
-// Finished tests with their ids, in the order they were handed over. Thread-safe.
+// Finished tests with their job records' indices, in the order they were handed over.
+// Thread-safe; one thread takes.
 class ResultQueue {
  public:
   using Clock = std::chrono::steady_clock;
+  using Item = std::pair<std::size_t, FinishedTest>;
+  using Batch = std::vector<Item>;
 
-  // Hands over the result of test `id`.
-  void push(std::size_t id, FinishedTest test) {
-    std::size_t size = 0;
+  // Hands over the result of the test with job record `record`. Wakes the taker only when it
+  // sleeps: one that is checking finds the result without a system call.
+  void push(std::size_t record, FinishedTest test) {
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
-      items_.emplace_back(id, std::move(test));
-      size = items_.size();
+      items_.emplace_back(record, std::move(test));
+      ready_count_.store(items_.size(), std::memory_order_release);
+      wake = sleeping_;
     }
-    // Published after the lock is released: a consumer spinning on it then finds the lock free
-    // instead of blocking on it.
-    size_.store(size, std::memory_order_release);
-    ready_.notify_one();
+    if (wake) ready_.notify_one();
   }
 
-  // Ends the current or next wait of pop early, without a result. Safe from any thread.
+  // Ends the current or next wait of take_all early, without a result. Safe from any thread.
   void wake() {
     {
       std::lock_guard lock(mutex_);
       woken_ = true;
+      woken_flag_.store(true, std::memory_order_release);
     }
     ready_.notify_all();
   }
 
+  // Moves every result handed over so far, in order, to the end of `batch`, waiting first until
+  // there is one, `deadline` passes or wake is called. Checks for a while (spin_until) before
+  // it sleeps, and calls `before_sleep` just before it does: a short test's result usually
+  // arrives within microseconds. The results' storage is swapped, not copied, when `batch` is
+  // empty.
+  template <typename BeforeSleep>
+  void take_all(Batch& batch, std::optional<Clock::time_point> deadline, BeforeSleep&& before_sleep) {
+    const auto ready = [&] { return !items_.empty() || woken_; };
+    if (!spin_until([&] {
+          return ready_count_.load(std::memory_order_acquire) != 0 ||
+                 woken_flag_.load(std::memory_order_acquire);
+        })) {
+      before_sleep();
+    }
+    std::unique_lock lock(mutex_);
+    if (!ready()) {
+      sleeping_ = true;
+      if (deadline) {
+        ready_.wait_until(lock, *deadline, ready);
+      } else {
+        ready_.wait(lock, ready);
+      }
+      sleeping_ = false;
+    }
+    woken_ = false;
+    woken_flag_.store(false, std::memory_order_relaxed);
+    if (batch.empty()) {
+      batch.swap(items_);
+    } else {
+      for (Item& item : items_) batch.push_back(std::move(item));
+      items_.clear();
+    }
+    ready_count_.store(0, std::memory_order_release);
+  }
+
   // The next result, waiting at most until `deadline` when one is given; nullopt when the
-  // deadline passed first or wake was called. Checks for a while before it sleeps: a short test's
-  // result usually arrives within microseconds.
-  std::optional<std::pair<std::size_t, FinishedTest>> pop(std::optional<Clock::time_point> deadline) {
-    spin_until([&] { return size_.load(std::memory_order_acquire) != 0; });
+  // deadline passed first or wake was called.
+  std::optional<Item> pop(std::optional<Clock::time_point> deadline) {
     std::unique_lock lock(mutex_);
     const auto ready = [&] { return !items_.empty() || woken_; };
+    sleeping_ = true;
     if (deadline) {
       ready_.wait_until(lock, *deadline, ready);
     } else {
       ready_.wait(lock, ready);
     }
+    sleeping_ = false;
     woken_ = false;
+    woken_flag_.store(false, std::memory_order_relaxed);
     if (items_.empty()) return std::nullopt;
-    auto item = std::move(items_.front());
-    items_.pop_front();
-    size_.store(items_.size(), std::memory_order_release);
+    Item item = std::move(items_.front());
+    items_.erase(items_.begin());
+    ready_count_.store(items_.size(), std::memory_order_release);
     return item;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::pair<std::size_t, FinishedTest>> items_;
+  Batch items_;
   bool woken_ = false;
-  std::atomic<std::size_t> size_{0};  // items_.size(), readable without the lock
+  bool sleeping_ = false;
+  std::atomic<std::size_t> ready_count_{0};  // items_.size(), readable without the lock
+  std::atomic<bool> woken_flag_{false};      // woken_, readable without the lock
 };
 
 }  // namespace harness

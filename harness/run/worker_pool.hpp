@@ -1,19 +1,20 @@
 #pragma once
-// Long-lived threads that run tests one at a time on behalf of the coordinating thread.
+// Long-lived threads that run the announced tests one at a time on behalf of the coordinating
+// thread.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
-#include <cstdint>
-#include <mutex>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "harness/run/result_queue.hpp"
 #include "harness/core/run_options.hpp"
 #include "harness/core/test_entry.hpp"
+#include "harness/run/job_queue.hpp"
+#include "harness/run/result_queue.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace harness {
@@ -21,6 +22,10 @@ namespace harness {
 // What the workers share with the coordinating thread; outlives the run when a stop leaves
 // workers in the middle of a test.
 struct RunContext {
+  // `capacity`: the most tests announced and not yet reported at once.
+  RunContext(RunOptions run_options, std::size_t capacity)
+      : options(std::move(run_options)), jobs(capacity) {}
+
   // Asks the run to stop (from any thread): the coordinating thread is woken and finds the request.
   void request_stop(const platform::StopRequest& request) {
     {
@@ -40,52 +45,54 @@ struct RunContext {
   // Called on the worker after it has handed over a test's result; a throw from it is a failure
   // of that test after its result (see WorkerPool::join).
   std::function<void(const TestEntry&)> after_handover;
+  JobQueue jobs;
   ResultQueue queue;
+  // Guards JobRecord::done and failed_after; `joined` tells that a job with a hook has ended.
+  std::mutex join_mutex;
+  std::condition_variable joined;
   std::atomic<bool> stopping{false};
   std::mutex stop_mutex;
   platform::StopRequest stop;
 };
 
-// Up to `limit` worker threads, created as tests need them. A worker renames itself after each
-// test it runs, runs it with run_test and hands the result to the context's queue. Used by the
-// coordinating thread only.
+// Up to `limit` worker threads, created as the coordinating thread asks. A worker takes the
+// oldest job of the context's job queue, runs it with run_test under the test's name (as failure
+// reports show it) and hands the result to the context's result queue, until the pool ends. Used
+// by the coordinating thread only.
 class WorkerPool {
  public:
   WorkerPool(std::shared_ptr<RunContext> context, std::size_t limit);
-  // Idle workers are stopped and joined; a worker still in a test is left to finish it unobserved
-  // and then ends by itself.
+  // Stops the job queue; idle workers are joined, a worker still in a test is left to finish it
+  // unobserved and then ends by itself.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Starts test `id` on an idle worker, creating one when none is idle (the caller keeps at most
-  // `limit` tests started and not joined). Returns the worker's index, or nullopt when the system
-  // cannot create a thread for now: the caller then runs the test itself. Any other failure to
-  // create a thread is fatal.
-  std::optional<std::size_t> start(std::size_t id, const TestEntry& entry);
+  // Creates workers until there are `wanted`, or `limit`. Returns false when the system cannot
+  // create a thread for now (the caller may run a test itself); any other failure to create a
+  // thread is fatal.
+  bool grow(std::size_t wanted);
 
-  // Waits until worker `index` has finished its current job, hand-over and what follows it
-  // included, and makes it idle again. Returns whether the job failed after handing over an Ok
-  // result.
-  bool join(std::size_t index);
-
-  // The operating system's id of worker `index`'s thread, or 0 before it has started.
-  std::uint64_t thread_id(std::size_t index) const;
+  // Waits until the job of record `record`, run by a worker, has ended, hook after the hand-over
+  // included. Returns whether the hook failed after an Ok result. Only for a context with an
+  // after_handover hook.
+  bool join(std::size_t record);
 
   // Whether any worker, of this run or of a run that stopped early, is still in a job.
   static bool jobs_running();
 
  private:
-  struct Worker;
-  // The loop of a worker thread: waits for a job, runs it, until told to stop.
-  static void run_worker(const std::shared_ptr<Worker>& worker,
-                         const std::shared_ptr<RunContext>& context);
+  struct Worker {
+    std::atomic<bool> busy{false};  // in a job; set while the job queue is locked
+  };
+  // The loop of a worker thread: takes jobs and runs them until the job queue stops.
+  static void run_worker(Worker& worker, const std::shared_ptr<RunContext>& context);
 
   std::shared_ptr<RunContext> context_;
   std::size_t limit_;
+  // Each worker's state lives as long as its thread, which may outlive the pool.
   std::vector<std::shared_ptr<Worker>> workers_;
   std::vector<std::thread> threads_;
-  std::vector<std::size_t> idle_;
 };
 
 }  // namespace harness

@@ -220,6 +220,30 @@ INSTANTIATE_TEST_SUITE_P(Faults, Interrupts,
                                            SignalCase{"sighup", SIGHUP, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One test at a time: the interrupt comes while the first test waits in its slow CLI. The tests
+// after it have not started, however far ahead the report's format lets the run announce them:
+// neither the report nor standard error names them.
+TEST(Interrupts, OneThreadReportsOnlyTheTestThatRan) {
+  for (const char* format : {"pretty", "terse", "json", "junit"}) {
+    SCOPED_TRACE(format);
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"-Z", "unstable-options", "--format", format, "--test-threads", "1"},
+                               stand_in(sandbox, "slow"));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 1)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGINT) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "error: the run was interrupted by SIGINT; tests still running: " +
+                                      std::string(TESTS[0]) + "\n")) << run.err;
+    for (const char* test : {TESTS[1], TESTS[2]}) EXPECT_FALSE(contains(run.out, test)) << run.out;
+    if (std::string(format) == "pretty" || std::string(format) == "terse") {
+      EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 1 failed;")) << run.out;
+    }
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
 struct CrashCase {
   const char* test;
   int signal;

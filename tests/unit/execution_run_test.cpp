@@ -276,6 +276,141 @@ TEST_P(ReusedWorkers, EachTestRunsUnderItsOwnNameAndNoJobOutlivesTheRun) {
 INSTANTIATE_TEST_SUITE_P(Threads, ReusedWorkers, ::testing::Values(1u, 2u),
                          [](const auto& info) { return "N" + std::to_string(info.param); });
 
+// A writer whose test_start shows nothing: the run announces tests ahead of the free threads.
+class AnnouncedAhead : public ::testing::Test {
+ protected:
+  static constexpr int TESTS = 150;
+
+  void SetUp() override {
+    running = 0;
+    most_running = 0;
+    bodies_run = 0;
+    names.clear();
+    for (int i = 0; i < TESTS; ++i) names.push_back("t" + std::to_string(i));
+  }
+
+  static RecordingWriter ahead_writer() {
+    RecordingWriter writer;
+    writer.hides_starts = true;
+    return writer;
+  }
+
+  // The table of TESTS entries with `body`, the one at `special` (if any) with `special_body`.
+  std::vector<harness::TestEntry> table(harness::TestBody body, int special = -1,
+                                        harness::TestBody special_body = nullptr) const {
+    std::vector<harness::TestEntry> entries;
+    for (int i = 0; i < TESTS; ++i) entries.push_back(make_entry(names[i], i == special ? special_body : body));
+    return entries;
+  }
+
+  static void counted_body() {
+    const int now = ++running;
+    for (int seen = most_running; now > seen && !most_running.compare_exchange_weak(seen, now);) {
+    }
+    ++bodies_run;
+    std::this_thread::sleep_for(50us);
+    --running;
+  }
+
+  static inline std::atomic<int> running{0};
+  static inline std::atomic<int> most_running{0};
+  std::vector<std::string> names;
+};
+
+TEST_F(AnnouncedAhead, RunsAtMostNAtOnceAndReportsEachTestOnceAsItEnds) {
+  const std::vector<harness::TestEntry> entries = table(harness::test_body<&counted_body>);
+  for (const std::uint64_t threads : {1u, 2u, 3u}) {
+    SCOPED_TRACE(threads);
+    SetUp();
+    RecordingWriter writer = ahead_writer();
+    EXPECT_TRUE(harness::run_tests(RunOptions{}, entries, writer, threads));
+    EXPECT_LE(most_running.load(), static_cast<int>(threads));
+    EXPECT_EQ(bodies_run.load(), TESTS);
+    // Tests are announced ahead: more start before the first result than can run at once.
+    const auto first_result = std::find_if(writer.events.begin(), writer.events.end(),
+                                           [](const std::string& e) { return e.rfind("result", 0) == 0; });
+    EXPECT_GT(first_result - writer.events.begin() - 1, static_cast<std::ptrdiff_t>(threads));
+    // Every test starts once, in order, before its result, and is reported once.
+    std::vector<std::string> started;
+    std::vector<std::string> reported;
+    for (const std::string& event : writer.events) {
+      if (event.rfind("start ", 0) == 0) started.push_back(event.substr(6));
+      if (event.rfind("result ", 0) == 0) {
+        const std::string name = event.substr(7, event.rfind(' ') - 7);
+        EXPECT_NE(std::find(started.begin(), started.end(), name), started.end()) << name;
+        reported.push_back(name);
+      }
+    }
+    EXPECT_EQ(started, names);
+    std::sort(reported.begin(), reported.end());
+    std::vector<std::string> sorted_names = names;
+    std::sort(sorted_names.begin(), sorted_names.end());
+    EXPECT_EQ(reported, sorted_names);
+    EXPECT_EQ(writer.finished_tally->passed, static_cast<std::uint64_t>(TESTS));
+    EXPECT_EQ(writer.events.back(), "finish");
+    EXPECT_FALSE(harness::detached_tests_running());
+  }
+}
+
+Gate waiting_gate;  // opened once both `waits` tests have had their notices
+void waits() { EXPECT_TRUE(waiting_gate.wait()); }
+
+// A test that waits in the queue behind long-running ones has not started: its notice counts
+// from when a thread takes it, not from its announcement.
+TEST_F(AnnouncedAhead, ANoticeCountsFromWhenTheTestStartsRunning) {
+  waiting_gate.reset();
+  const harness::TestEntry entries[] = {make_entry("waits_a", harness::test_body<&waits>),
+                                        make_entry("waits_b", harness::test_body<&waits>),
+                                        make_entry("queued", harness::test_body<&passes>)};
+  harness::ExecutionSettings settings;
+  settings.warn_after = 50ms;
+  RecordingWriter writer = ahead_writer();
+  int notices = 0;
+  writer.on_event = [&](const std::string& event) {
+    if (event.rfind("timeout ", 0) == 0 && ++notices == 2) {
+      // Both notices came, so `queued` has waited for more than warn_after by now.
+      std::this_thread::sleep_for(20ms);
+      waiting_gate.open();
+    }
+  };
+  EXPECT_TRUE(harness::run_tests(RunOptions{}, entries, writer, 2, settings));
+  EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(), "timeout waits_a"), 1);
+  EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(), "timeout waits_b"), 1);
+  EXPECT_EQ(std::count(writer.events.begin(), writer.events.end(), "timeout queued"), 0)
+      << ::testing::PrintToString(writer.events);
+  EXPECT_EQ(writer.events.front(), "run_start 3");
+  EXPECT_EQ(writer.events[3], "start queued");  // announced before either notice
+}
+
+Gate after_failure_gate;  // opened once the fail-fast run has returned
+void gated() {
+  ++bodies_run;
+  EXPECT_TRUE(after_failure_gate.wait());
+}
+
+// Tests announced ahead of a failure never start in a fail-fast run: only those that started
+// beside the failing one have run.
+TEST_F(AnnouncedAhead, FailFastStartsNoTestAfterTheFailure) {
+  RunOptions options;
+  options.fail_fast = true;
+  for (const std::uint64_t threads : {1u, 2u}) {
+    SCOPED_TRACE(threads);
+    SetUp();
+    after_failure_gate.reset();
+    RecordingWriter writer = ahead_writer();
+    const std::vector<harness::TestEntry> entries = table(harness::test_body<&gated>, 0, harness::test_body<&fails>);
+    EXPECT_FALSE(harness::run_tests(options, entries, writer, threads));
+    // With two threads the test after the failing one may have started beside it, or not.
+    EXPECT_LE(bodies_run.load(), static_cast<int>(threads)) << ::testing::PrintToString(writer.events);
+    EXPECT_EQ(writer.results.size(), 1u);
+    EXPECT_EQ(writer.finished_tally->failed, 1u);
+    const int before = bodies_run.load();
+    after_failure_gate.open();
+    EXPECT_TRUE(harness_test::wait_for_detached_tests());
+    EXPECT_EQ(bodies_run.load(), before);  // the ended test took no other
+  }
+}
+
 void prints_then_fails() {
   std::cout << "straight to the console\n";
   harness::fail("visible failure");

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -170,6 +173,32 @@ TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {
     }).join();
     EXPECT_EQ(seen, shown);
   }
+}
+
+TEST(PosixSystem, AnotherThreadIsNamedByItsId) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t id = 0;
+  bool named = false;
+  std::string seen;
+  std::thread other([&] {
+    std::unique_lock lock(mutex);
+    id = platform::current_thread_id();
+    changed.notify_all();
+    changed.wait(lock, [&] { return named; });
+    char buffer[64] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    seen = buffer;
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return id != 0; });
+    platform::set_os_thread_name(id, "abcdefghijklm\xc3\xa9xyz");
+    named = true;
+  }
+  changed.notify_all();
+  other.join();
+  EXPECT_EQ(seen, "abcdefghijklm\xc3\xa9");
 }
 
 TEST(PosixSystem, ThreadIdIsTheKernelId) {

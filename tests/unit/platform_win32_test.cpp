@@ -130,6 +130,31 @@ TEST(WindowsSystem, ThreadNameReachesTheSystem) {
   ::LocalFree(name);
 }
 
+TEST(WindowsSystem, AnotherThreadIsNamedByItsId) {
+  using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+  const auto get_description = reinterpret_cast<GetThreadDescriptionFn>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+  if (get_description == nullptr) GTEST_SKIP() << "this system keeps no thread names";
+  const HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(stop, nullptr);
+  DWORD id = 0;
+  const HANDLE thread = ::CreateThread(
+      nullptr, 0, [](void* event) -> DWORD { return ::WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); },
+      stop, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  platform::set_os_thread_name(id, "other caf\xc3\xa9");
+  PWSTR name = nullptr;
+  EXPECT_TRUE(SUCCEEDED(get_description(thread, &name)));
+  if (name != nullptr) {
+    EXPECT_EQ(std::wstring(name), L"other caf\u00e9");
+  }
+  ::LocalFree(name);
+  ::SetEvent(stop);
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+  ::CloseHandle(stop);
+}
+
 TEST(WindowsSystem, PlatformFacts) {
   EXPECT_EQ(platform::executable_suffix(), ".exe");
   EXPECT_EQ(platform::target_runner_variable(), "TARGET_X86_64_PC_WINDOWS_MSVC_RUNNER");

@@ -42,6 +42,9 @@ class RecordingWriter final : public harness::ReportWriter {
   // When set, the test_result call with this index (0-based) fails with this error.
   std::optional<std::size_t> fail_result_at;
   std::error_code failure{28, std::system_category()};
+  // When set, the writer says that its test_start shows nothing (as the multi-threaded pretty
+  // report does), so that the run announces tests ahead; the starts are still recorded.
+  bool hides_starts = false;
 
   void listing_start() override { record("listing_start"); }
   void test_listed(const harness::TestEntry& entry, std::string_view) override {
@@ -54,6 +57,7 @@ class RecordingWriter final : public harness::ReportWriter {
   void test_start(const harness::TestEntry& entry) override {
     record("start " + std::string(entry.name));
   }
+  bool shows_test_start() const override { return !hides_starts; }
   void test_timeout(const harness::TestEntry& entry) override {
     record("timeout " + std::string(entry.name));
   }

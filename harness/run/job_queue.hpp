@@ -1,0 +1,175 @@
+#pragma once
+// The tests announced to the workers: taken in start order by whichever worker is free, with a
+// record of who took each and when.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "harness/core/test_entry.hpp"
+#include "harness/run/spin_wait.hpp"
+
+namespace harness {
+
+using JobClock = std::chrono::steady_clock;
+
+// What became of one announced test, shared by the coordinating thread and the worker that takes
+// it. Records are reused: the coordinating thread owns a record from announcing a test until it
+// has reported it, and resets it before the next use.
+struct JobRecord {
+  // When a thread took the test (steady clock ticks), 0 until then.
+  std::atomic<JobClock::rep> started{0};
+  // The operating system's id of the worker thread that took it; 0 until then, and for a test
+  // that the coordinating thread completes or runs itself.
+  std::atomic<std::uint64_t> thread_id{0};
+  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by
+  // RunContext::join_mutex: the job is over, and whether the hook failed after an Ok result.
+  bool done = false;
+  bool failed_after = false;
+};
+
+// A test waiting for a worker: its id in the selection, its record and its entry, which stays
+// valid until the test is taken or withdrawn.
+struct Job {
+  std::size_t id = 0;
+  std::size_t record = 0;
+  const TestEntry* entry = nullptr;
+};
+
+// Announced tests in start order, taken one at a time by the workers. Thread-safe. A worker that
+// finds nothing to take checks for a while (spin_until), then sleeps until it is woken. add
+// wakes sleepers only when every worker sleeps: a worker that is awake, in a test or looking for
+// the next one, takes the job without the cost of a wake-up. wake_for_waiting_jobs, which the
+// coordinating thread calls before it sleeps itself, wakes one sleeper per waiting job.
+class JobQueue {
+ public:
+  // `capacity`: the most jobs waiting at once, and the number of records.
+  explicit JobQueue(std::size_t capacity) : ring_(capacity), records_(capacity) {}
+
+  // Record `index`, below the capacity.
+  JobRecord& record(std::size_t index) { return records_[index]; }
+
+  // Counts the calling worker, before it takes its first job.
+  void add_worker() {
+    std::lock_guard lock(mutex_);
+    ++workers_;
+  }
+
+  // Appends `jobs` in order; the caller never has more than `capacity` jobs waiting.
+  void add(std::span<const Job> jobs) {
+    if (jobs.empty()) return;
+    std::size_t wakes = 0;
+    {
+      std::lock_guard lock(mutex_);
+      for (const Job& job : jobs) {
+        ring_[(head_ + count_) % ring_.size()] = job;
+        ++count_;
+      }
+      waiting_.store(available(), std::memory_order_release);
+      if (sleeping_ == workers_) wakes = std::min(available(), sleeping_);
+    }
+    for (std::size_t i = 0; i < wakes; ++i) wake_.notify_one();
+  }
+
+  // Takes the oldest job into `job`, waiting for one; false once stop was called. `on_take` is
+  // called with the job while no other thread can take or withdraw a job.
+  template <typename OnTake>
+  bool take(Job& job, OnTake&& on_take) {
+    std::unique_lock lock(mutex_);
+    while (!stopped_ && available() == 0) {
+      lock.unlock();
+      spin_until([&] {
+        return waiting_.load(std::memory_order_acquire) != 0 || stopped_flag_.load(std::memory_order_acquire);
+      });
+      lock.lock();
+      if (stopped_ || available() != 0) break;
+      ++sleeping_;
+      wake_.wait(lock);
+      --sleeping_;
+    }
+    if (stopped_) return false;
+    pop(job, std::forward<OnTake>(on_take));
+    return true;
+  }
+
+  // Takes the oldest job, if any, without waiting: for the coordinating thread when it runs a
+  // test itself. `on_take` as for take.
+  template <typename OnTake>
+  bool take_now(Job& job, OnTake&& on_take) {
+    std::lock_guard lock(mutex_);
+    if (available() == 0 || stopped_) return false;
+    pop(job, std::forward<OnTake>(on_take));
+    return true;
+  }
+
+  // Stops handing out jobs for good; withdraw still returns the jobs left. For a worker whose
+  // test has just failed a fail-fast run: no test starts after it.
+  void hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+    waiting_.store(0, std::memory_order_release);
+  }
+
+  // Wakes one sleeping worker for each job still waiting.
+  void wake_for_waiting_jobs() {
+    std::size_t wakes = 0;
+    {
+      std::lock_guard lock(mutex_);
+      wakes = std::min(available(), sleeping_);
+    }
+    for (std::size_t i = 0; i < wakes; ++i) wake_.notify_one();
+  }
+
+  // Removes every job not taken yet and returns their records' indices, in start order. Every
+  // job taken before has had its `on_take` call.
+  std::vector<std::size_t> withdraw() {
+    std::vector<std::size_t> records;
+    std::lock_guard lock(mutex_);
+    for (; count_ != 0; --count_, head_ = (head_ + 1) % ring_.size()) records.push_back(ring_[head_].record);
+    waiting_.store(0, std::memory_order_release);
+    return records;
+  }
+
+  // Ends every take, waiting or to come, with false.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+      stopped_flag_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  template <typename OnTake>
+  void pop(Job& job, OnTake&& on_take) {
+    job = ring_[head_];
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    waiting_.store(available(), std::memory_order_release);
+    on_take(job);
+  }
+
+  std::size_t available() const { return held_ ? 0 : count_; }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Job> ring_;  // count_ jobs from head_, wrapping
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  std::size_t workers_ = 0;
+  std::size_t sleeping_ = 0;  // workers waiting on wake_
+  bool held_ = false;
+  bool stopped_ = false;
+  std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
+  std::atomic<bool> stopped_flag_{false};
+  std::vector<JobRecord> records_;
+};
+
+}  // namespace harness
