@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report_checks.hpp"
+#include "tests/support/report_checks.hpp"
 #include "suite_process.hpp"
 
 namespace fs = std::filesystem;

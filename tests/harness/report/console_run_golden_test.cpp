@@ -1,0 +1,127 @@
+// Whole console reports of runs over small synthetic tables, made by run_tests with one test at a
+// time and compared with golden files (colour off, run times masked).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/golden.hpp"
+#include "harness/run/execution.hpp"
+#include "harness/report/pretty_writer.hpp"
+#include "harness/report/terse_writer.hpp"
+#include "recording_console.hpp"
+
+namespace {
+
+using harness::RunOptions;
+using harness::TestEntry;
+
+void passes() {}
+int fails() { return 1; }
+void prints() { std::cout << "printed by a passing test\n"; }
+int prints_and_fails() {
+  std::cout << "printed before failing\n";
+  return 1;
+}
+
+TestEntry make(std::string_view name, harness::TestBody body) {
+  TestEntry e;
+  e.name = name;
+  e.kind = harness::TestKind::unit;
+  e.body = body;
+  return e;
+}
+
+TestEntry ignored(std::string_view name, std::string_view message = {}) {
+  TestEntry e = make(name, harness::test_body<&passes>);
+  e.ignore = true;
+  e.has_ignore_message = !message.empty();
+  e.ignore_message = message;
+  return e;
+}
+
+enum class Format { pretty, terse };
+
+// The report of running `table` one test at a time.
+std::string report(const std::vector<TestEntry>& table, Format format, RunOptions options = {}) {
+  auto text = std::make_shared<std::string>();
+  auto console = std::make_unique<console_test::RecordingConsole>(text);
+  std::unique_ptr<harness::ReportWriter> writer;
+  if (format == Format::pretty) {
+    writer = std::make_unique<harness::PrettyWriter>(std::move(console), false, false, options.time_options);
+  } else {
+    writer = std::make_unique<harness::TerseWriter>(std::move(console), false);
+  }
+  harness::run_tests(options, table, *writer, 1);
+  return golden::mask(*text, golden::variable_parts());
+}
+
+// Names that outlive the tables built from them.
+// A deque, because string views into its elements must survive its growth.
+const std::deque<std::string>& numbered_names(std::size_t count) {
+  static std::deque<std::string> names;
+  while (names.size() < count) names.push_back("case_" + std::to_string(names.size() + 100));
+  return names;
+}
+
+TEST(ConsoleRunGolden, TerseEightyEightPasses) {
+  std::vector<TestEntry> table;
+  for (std::size_t i = 0; i < 88; ++i) table.push_back(make(numbered_names(88)[i], harness::test_body<&passes>));
+  EXPECT_TRUE(golden::matches("console/terse_88_passes.txt", report(table, Format::terse)));
+}
+
+TEST(ConsoleRunGolden, TerseFailureAfterThreeDotsInTen) {
+  std::vector<TestEntry> table;
+  for (std::size_t i = 0; i < 10; ++i) {
+    table.push_back(make(numbered_names(10)[i], i == 3 ? harness::test_body<&fails> : harness::test_body<&passes>));
+  }
+  EXPECT_TRUE(golden::matches("console/terse_failure_after_three.txt", report(table, Format::terse)));
+}
+
+TEST(ConsoleRunGolden, ShowOutputSuccesses) {
+  const std::vector<TestEntry> table = {make("quiet", harness::test_body<&passes>),
+                                        make("noisy", harness::test_body<&prints>),
+                                        make("noisy_failure", harness::test_body<&prints_and_fails>)};
+  RunOptions options;
+  options.show_output = true;
+  EXPECT_TRUE(golden::matches("console/pretty_show_output.txt", report(table, Format::pretty, options)));
+  EXPECT_TRUE(golden::matches("console/terse_show_output.txt", report(table, Format::terse, options)));
+}
+
+TEST(ConsoleRunGolden, IgnoredWithAndWithoutMessages) {
+  const std::vector<TestEntry> table = {ignored("ignored_plain"),
+                                        ignored("ignored_with_message", "waits for the new store"),
+                                        make("runs", harness::test_body<&passes>)};
+  EXPECT_TRUE(golden::matches("console/pretty_ignored.txt", report(table, Format::pretty)));
+  EXPECT_TRUE(golden::matches("console/terse_ignored.txt", report(table, Format::terse)));
+  const std::vector<TestEntry> alone = {ignored("ignored_with_message", "waits for the new store")};
+  EXPECT_TRUE(golden::matches("console/terse_single_ignored.txt", report(alone, Format::terse)));
+}
+
+TEST(ConsoleRunGolden, TimeLimitFailureAlone) {
+  const std::vector<TestEntry> table = {make("over_the_limit", harness::test_body<&passes>)};
+  RunOptions options;
+  harness::TimeOptions limits;
+  limits.ensure_time = true;
+  limits.unit = {std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+  options.time_options = limits;
+  EXPECT_TRUE(golden::matches("console/pretty_time_limit.txt", report(table, Format::pretty, options)));
+  EXPECT_TRUE(golden::matches("console/terse_time_limit.txt", report(table, Format::terse, options)));
+}
+
+TEST(ConsoleRunGolden, EmptySelection) {
+  const std::vector<TestEntry> table = {make("one", harness::test_body<&passes>),
+                                        make("two", harness::test_body<&fails>)};
+  RunOptions options;
+  options.filters = {"no_such_test"};
+  EXPECT_EQ(report(table, Format::terse, options),
+            "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 2 "
+            "filtered out; finished in <TIME>\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The machine-readable reports and the listing of the real intake suite, end to end: the suite's
+// table in an executable that takes the report options, run against the real CLI and against the
+// stand-in CLI. Compared with golden files (times and thread ids masked) and read by real parsers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/golden.hpp"
+#include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
+#include "tests/support/report_checks.hpp"
+
+namespace {
+
+struct FixtureRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the suite with the unstable options open, one test at a time (a fixed report order), and
+// `args`; `cli` is the CLI the tests launch, `mode` the stand-in's behaviour.
+FixtureRun run_suite(const std::vector<std::string>& args, const std::string& cli = YEX_EXE,
+                     const std::string& mode = "") {
+  const auto tmp = platform::TempDir::create(".report-cli");
+  platform::Command command(SUITE_EXE);
+  command.arg("-Z").arg("unstable-options").arg("--test-threads").arg("1");
+  for (const auto& arg : args) command.arg(arg);
+  command.env("TOOLCHAIN_BOOTSTRAP", "1");
+  command.env("TMPDIR", tmp.path().string());
+  command.env("BACKTRACE", "0");
+  command.env("BIN_EXE_yex", cli);
+  if (!mode.empty()) command.env("STAND_IN_MODE", mode);
+  const auto result = command.run();
+  return FixtureRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
+}
+
+std::string masked(const std::string& text) { return golden::mask(text, golden::variable_parts()); }
+
+struct JsonCase {
+  const char* golden;
+  std::vector<std::string> args;
+  const char* mode;  // the stand-in's behaviour; empty for the real CLI
+  int status;
+};
+
+TEST(SuiteReports, JsonRunsAndListing) {
+  const JsonCase cases[] = {
+      {"json/run_all_pass.jsonl", {"--format", "json"}, "", 0},
+      {"json/run_stand_in_failure.jsonl", {"--format", "json"}, "accept-all", 101},
+      {"json/run_empty_selection.jsonl", {"--format", "json", "no_such_test"}, "", 0},
+      {"json/listing_suite.jsonl", {"--list", "--format", "json"}, "", 0},
+  };
+  for (const JsonCase& c : cases) {
+    const FixtureRun run = *c.mode ? run_suite(c.args, STAND_IN_EXE, c.mode) : run_suite(c.args);
+    EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << c.golden;
+    EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::valid_json_events(run.out)) << c.golden;
+    }
+  }
+}
+
+TEST(SuiteReports, JsonRunReportsTheFailingTestsOutput) {
+  const FixtureRun run = run_suite({"--format", "json"}, STAND_IN_EXE, "accept-all");
+  const auto lines = report_checks::parse_json_lines(run.out);
+  ASSERT_EQ(lines.size(), 8u) << run.out;
+  const auto& failed = lines[4];
+  EXPECT_EQ(failed["name"], "positional_mangled_body_rejected");
+  EXPECT_EQ(failed["event"], "failed");
+  const std::string output = failed["stdout"];
+  EXPECT_NE(output.find("expected non-zero exit; stderr=NEW-ALARM-SCHEDULED id=test-id\n"), std::string::npos)
+      << output;
+  EXPECT_EQ(lines[7]["passed"], 2);
+  EXPECT_EQ(lines[7]["failed"], 1);
+}
+
+struct JunitCase {
+  const char* golden;
+  std::vector<std::string> args;
+  const char* mode;
+  int status;
+};
+
+TEST(SuiteReports, JunitDocuments) {
+  const JunitCase cases[] = {
+      {"junit/run_all_pass.xml", {"--format", "junit"}, "", 0},
+      {"junit/run_stand_in_failure.xml", {"--format", "junit"}, "accept-all", 101},
+      {"junit/run_empty_selection.xml", {"--format", "junit", "no_such_test"}, "", 0},
+  };
+  std::vector<std::string> documents;
+  for (const JunitCase& c : cases) {
+    const FixtureRun run = *c.mode ? run_suite(c.args, STAND_IN_EXE, c.mode) : run_suite(c.args);
+    documents.push_back(run.out);
+    EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
+    EXPECT_EQ(run.err, "") << c.golden;
+    EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::well_formed_xml(run.out)) << c.golden;
+    }
+  }
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
+  REQUIRE_JUNIT_SCHEMAS();
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    EXPECT_TRUE(report_checks::valid_junit(documents[i])) << cases[i].golden;
+  }
+}
+
+TEST(SuiteReports, JunitFormatListsInThePrettyForm) {
+  const FixtureRun run = run_suite({"--list", "--format", "junit"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(golden::matches("listing/pretty_suite.txt", run.out));
+}
+
+// Standard output stays empty; standard error holds the deprecation warning (which has no line
+// end of its own) and then the error line.
+TEST(SuiteReports, ListingWithLogFileInMissingDirectoryPrintsOnlyTheErrorLine) {
+  const auto dir = platform::TempDir::create(".report-cli-log");
+  const std::string log = (dir.path() / "missing" / "list.log").string();
+  for (const char* format : {"pretty", "json"}) {
+    const FixtureRun run = run_suite({"--list", "--format", format, "--logfile", log});
+    EXPECT_EQ(run.status, 101) << format;
+    EXPECT_EQ(run.out, "") << format;
+    EXPECT_EQ(run.err,
+              "warning: `--logfile` is deprecated"
+              "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n")
+        << format;
+  }
+}
+
+}  // namespace
