@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -97,6 +99,16 @@ struct FailureCase {
   const char* message;  // the failure message as the failures section shows it
 };
 
+// The stand-in's mode and the test, as GoogleTest names the case ("exit1_stdin_body_accepted"):
+// a name that stays the same from build to build, unlike the bytes of the case.
+std::string case_name(const FailureCase& c) {
+  std::string name = std::string(c.mode) + "_" + c.test;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << case_name(c); }
+
 class IntakeSuiteFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(IntakeSuiteFailure, ReportsTheExactMessageAndExits101) {
@@ -138,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected non-zero exit; stderr=NEW-ALARM-SCHEDULED id=test-id\n"},
         FailureCase{"unrelated-usage-error", "positional_mangled_body_rejected",
                     "expected rejection diagnostic; stderr=usage: yex <command>\n"},
-        FailureCase{"kill-self", "stdin_body_accepted", ABORTED_MESSAGE}));
+        FailureCase{"kill-self", "stdin_body_accepted", ABORTED_MESSAGE}),
+    [](const auto& info) { return case_name(info.param); });
 
 TEST(IntakeSuite, MarkersAnywhereInStandardErrorPass) {
   for (const char* mode : {"marker-inside", "invalid-only", "no-read"}) {
