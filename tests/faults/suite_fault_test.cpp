@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -18,6 +17,7 @@
 
 #include "sanitized.hpp"
 #include "suite_process.hpp"
+#include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using faults::StdoutSink;
@@ -93,7 +93,7 @@ TEST_P(UnusableTempDir, FailsEveryTestAtItsFirstSetUpStep) {
   if (std::string(c.name) == "missing") {
     tmpdir = sandbox.tmp() / "missing" / "dir";
   } else if (std::string(c.name) == "under_a_file") {
-    std::ofstream(sandbox.tmp() / "file") << "x";
+    test_support::write_file(sandbox.tmp() / "file", "x");
     tmpdir = sandbox.tmp() / "file" / "dir";
   } else {
     if (::geteuid() == 0) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -41,10 +41,7 @@ struct SuiteRun {
   std::string err;
 };
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::read_file;
 
 // Runs `suite` with `args`; TMPDIR is a fresh directory whose leftovers the caller can inspect.
 class SuiteRunner {
@@ -178,7 +175,7 @@ TEST(IntakeSuite, FailureSectionLayout) {
 TEST(IntakeSuite, CliThatCannotStartOrIsNotAFile) {
   SuiteRunner runner;
   const fs::path not_executable = runner.scratch() / (std::string("yex") + EXE);
-  std::ofstream(not_executable) << "not a program";
+  test_support::write_file(not_executable, "not a program");
   SuiteRun run = runner.run({"stdin_body_accepted"}, {{"BIN_EXE_yex", not_executable.string()}});
   EXPECT_EQ(run.status, 101);
 #ifdef _WIN32

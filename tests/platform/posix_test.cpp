@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,6 +25,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/unique_fd_posix.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -49,9 +49,9 @@ TEST(PosixRun, ChildKilledBySignalReportsTheSignal) {
 TEST(PosixRun, UnrunnableProgramsAreSpawnErrors) {
   const auto dir = platform::TempDir::create();
   const auto plain = dir.path() / "plain.txt";
-  std::ofstream(plain) << "not a program\n";
+  test_support::write_file(plain, "not a program\n");
   const auto garbage = dir.path() / "garbage";
-  std::ofstream(garbage) << "\x7f" "ELF nonsense";
+  test_support::write_file(garbage, "\x7f" "ELF nonsense");
   std::filesystem::permissions(garbage, std::filesystem::perms::owner_all);
   struct Case {
     std::filesystem::path program;

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -258,8 +258,8 @@ TEST(Cleanup, LiveTemporaryDirectoriesAreRemovedWithTheirContent) {
       const platform::TempDir dir = platform::TempDir::create(".cleanup-test");
       path = dir.path();
       std::filesystem::create_directories(dir.path() / "a" / "b");
-      for (int i = 0; i < 300; ++i) std::ofstream(dir.path() / "a" / ("file" + std::to_string(i))) << i;
-      std::ofstream(dir.path() / "a" / "b" / "file") << "x";
+      for (int i = 0; i < 300; ++i) test_support::write_file(dir.path() / "a" / ("file" + std::to_string(i)), std::to_string(i));
+      test_support::write_file(dir.path() / "a" / "b" / "file", "x");
       remove();
       EXPECT_FALSE(std::filesystem::exists(path));
     }

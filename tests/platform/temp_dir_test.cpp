@@ -3,7 +3,6 @@
 #endif
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <regex>
 #include <set>
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST(TempDir, IsRemovedWithItsContent) {
     path = dir.path();
     EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("prefix-[A-Za-z0-9]{10}")));
     fs::create_directories(path / "a" / "b");
-    std::ofstream(path / "a" / "b" / "file.txt") << "content";
-    std::ofstream(path / "top.txt") << "content";
+    test_support::write_file(path / "a" / "b" / "file.txt", "content");
+    test_support::write_file(path / "top.txt", "content");
   }
   EXPECT_FALSE(fs::exists(path));
 }

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(WindowsTempDir, RemovesReadOnlyFiles) {
     path = dir.path();
     fs::create_directories(path / "sub");
     for (const fs::path& file : {path / "top.txt", path / "sub" / "deep.txt"}) {
-      std::ofstream(file) << "locked";
+      test_support::write_file(file, "locked");
       ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
     }
   }

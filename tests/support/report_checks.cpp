@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 namespace report_checks {
 namespace fs = std::filesystem;
@@ -18,7 +18,7 @@ class ScratchFile {
  public:
   ScratchFile(const std::string& name, const std::string& text)
       : dir_(platform::TempDir::create(".report-check")), path_(dir_.path() / name) {
-    std::ofstream(path_, std::ios::binary) << text;
+    test_support::write_file(path_, text);
   }
   std::string path() const { return path_.string(); }
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
 namespace yex_test {
 namespace {
+
+using test_support::write_file;
 
 struct RefusalCase {
   const char* name;

@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "yex/civil_time.hpp"
+#include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
 namespace yex_test {
 namespace {
+
+using test_support::read_file;
+using test_support::write_file;
 
 std::int64_t unix_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
 namespace yex_test {
 namespace {
+
+using test_support::read_file;
 
 constexpr int PROCESSES = 16;
 

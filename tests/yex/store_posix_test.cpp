@@ -18,13 +18,14 @@
 #include "yex/store.hpp"
 #include "yex/store_posix.hpp"
 #include "yex/temporary_files.hpp"
+#include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
 namespace yex {
 namespace {
 
 namespace fs = std::filesystem;
-using yex_test::read_file;
+using test_support::read_file;
 using yex_test::TempDir;
 
 // More than the file size limit of the writers below.
@@ -132,7 +133,7 @@ TEST(PublishThroughNamedFile, FileOfAKilledWriterIsRemovedOnceOldButNotThatOfALi
   // A file of this process, which is running, however old.
   const fs::path live =
       dir.path() / temporary_name("b.json", static_cast<std::uint64_t>(::getpid()));
-  yex_test::write_file(live, "partial");
+  test_support::write_file(live, "partial");
   const auto long_ago = fs::file_time_type::clock::now() - 2 * STALE_TEMPORARY_AGE;
   fs::last_write_time(live, long_ago);
 

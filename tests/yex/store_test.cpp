@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
 
+#include "tests/support/files.hpp"
 #include "yex/temporary_files.hpp"
 
 namespace yex {
@@ -39,20 +39,15 @@ class ScratchDir {
   fs::path path_;
 };
 
-std::string content_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(PublishNewFile, PublishesExactBytesOnceAndNeverReplaces) {
   const ScratchDir dir;
   const std::string first("{\"id\":\"a\"}\r\n\n\0x", 15);
   EXPECT_EQ(publish_new_file(dir.path(), "a.json", first).status, PublishStatus::published);
-  EXPECT_EQ(content_of(dir.path() / "a.json"), first);
+  EXPECT_EQ(test_support::read_file(dir.path() / "a.json"), first);
 
   const PublishResult again = publish_new_file(dir.path(), "a.json", "other");
   EXPECT_EQ(again.status, PublishStatus::already_exists) << again.error;
-  EXPECT_EQ(content_of(dir.path() / "a.json"), first);
+  EXPECT_EQ(test_support::read_file(dir.path() / "a.json"), first);
   // Neither call leaves its temporary file.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -95,7 +90,7 @@ constexpr std::uint64_t NO_SUCH_PROCESS = 99999999999;
 TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
   const ScratchDir dir;
   const auto make = [&](const std::string& name, bool old) {
-    std::ofstream(dir.path() / name) << "partial";
+    test_support::write_file(dir.path() / name, "partial");
     if (old) {
       fs::last_write_time(dir.path() / name,
                           fs::file_time_type::clock::now() - 2 * STALE_TEMPORARY_AGE);
@@ -128,7 +123,7 @@ TEST(CreatePrivateDirectories, CreatesParentsAcceptsExistingAndRefusesAFileInThe
   EXPECT_TRUE(fs::is_directory(nested));
   EXPECT_EQ(create_private_directories(nested), std::nullopt);  // already there
 
-  std::ofstream(dir.path() / "file") << "x";
+  test_support::write_file(dir.path() / "file", "x");
   const std::optional<std::string> error = create_private_directories(dir.path() / "file" / "sub");
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find("cannot create directory"), std::string::npos) << *error;
@@ -136,7 +131,7 @@ TEST(CreatePrivateDirectories, CreatesParentsAcceptsExistingAndRefusesAFileInThe
 
 TEST(ReadFile, ReadsUpToTheLimitAndReportsAMissingFile) {
   const ScratchDir dir;
-  std::ofstream(dir.path() / "msg.txt", std::ios::binary) << "0123456789";
+  test_support::write_file(dir.path() / "msg.txt", "0123456789");
   const Result<std::string> all = read_file(dir.path() / "msg.txt", 100);
   ASSERT_TRUE(all.ok()) << all.error();
   EXPECT_EQ(all.value(), "0123456789");

@@ -79,9 +79,4 @@ class YexHome {
   TempDir dir_;
 };
 
-// The whole content of a file ("" when it cannot be read).
-std::string read_file(const std::filesystem::path& path);
-// Creates or replaces a file with exactly `content`.
-void write_file(const std::filesystem::path& path, const std::string& content);
-
 }  // namespace yex_test

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "colour_bytes.hpp"
 #include "tests/support/env_guard.hpp"
+#include "tests/support/files.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 
@@ -19,7 +19,7 @@ class ConsoleOutputTerminfo : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto source = dir_.path() / "test.src";
-    std::ofstream(source) <<
+    test_support::write_file(source,
         // All three resets: sgr0 wins.
         "nai-full|all capabilities,\n\tcolors#8, setaf=<F%p1%d>, sgr0=<SGR0>, sgr=<SGR%p1%d>, op=<OP>,\n"
         // Two colours only: red (1) is below, green (2) and yellow (3) are not; sgr expanded with 0s.
@@ -29,7 +29,7 @@ class ConsoleOutputTerminfo : public ::testing::Test {
         // Colours announced but no way to set them, and nothing to reset.
         "nai-none|nothing,\n\tcolors#8,\n"
         // Delays ("$<5*/>", "$<1.5>") around the sequences, and text that only looks like one.
-        "nai-pad|delays in capabilities,\n\tcolors#8, setaf=<F%p1%d>$<5*/>, sgr0=$<1.5><SGR0>$<x>$<3,\n";
+        "nai-pad|delays in capabilities,\n\tcolors#8, setaf=<F%p1%d>$<5*/>, sgr0=$<1.5><SGR0>$<x>$<3,\n");
     const auto result = platform::Command("tic").arg("-x").arg("-o").arg(dir_.path().string()).arg(source.string()).run();
     ASSERT_TRUE(result.status.success()) << result.err;
     env_.set("TERMINFO", dir_.path().string());

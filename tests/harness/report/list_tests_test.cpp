@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "harness/report/list_tests.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/report_checks.hpp"
 
 namespace harness {
@@ -98,19 +97,14 @@ TEST(ListTests, JsonListingDescribesEachSelectedTest) {
   EXPECT_EQ(ignored_lines[2]["tests"], 1);
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(ListTests, LogFileGetsOneLinePerListedTestReplacingOldContent) {
   const auto dir = platform::TempDir::create(".listing-log");
   const auto log = dir.path() / "list.log";
-  std::ofstream(log) << "old content that must go\n";
+  test_support::write_file(log, "old content that must go\n");
   RunOptions options = with(ReportFormat::pretty, {"ta"});
   options.logfile = log.string();
   listing(options);
-  EXPECT_EQ(read_file(log), "test beta::gamma\ntest delta\n");
+  EXPECT_EQ(test_support::read_file(log), "test beta::gamma\ntest delta\n");
 }
 
 TEST(ListTests, LogFileInAMissingDirectoryFailsBeforeAnythingIsPrinted) {

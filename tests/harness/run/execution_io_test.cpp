@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "tests/support/recording_writer.hpp"
 #include "tests/support/synthetic.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -22,12 +22,8 @@ using harness::RunOptions;
 using harness_test::Gate;
 using harness_test::make_entry;
 using harness_test::RecordingWriter;
+using test_support::read_file;
 using Events = std::vector<std::string>;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Gate release;
 void passes() {}
@@ -37,7 +33,7 @@ void waits() { EXPECT_TRUE(release.wait()); }
 TEST(LogFile, ReplacesTheFileAndWritesEachLineBeforeItsResult) {
   const platform::TempDir dir = platform::TempDir::create(".log-test");
   const auto path = dir.path() / "run.log";
-  std::ofstream(path) << "left from an earlier run\n";
+  test_support::write_file(path, "left from an earlier run\n");
 
   harness::TestEntry ignored = make_entry("c_ignored", harness::test_body<&passes>);
   ignored.ignore = true;

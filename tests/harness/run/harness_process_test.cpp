@@ -10,13 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/process.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 
@@ -99,9 +98,7 @@ TEST(HarnessProcess, LogFileFromTheCommandLine) {
 
   const ChildRun run = run_fixture({"--test-threads", "1", "--logfile", log, "passes", "fails_first"});
   EXPECT_EQ(run.status.code, 101) << run.err;
-  std::ifstream in(log, std::ios::binary);
-  const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(lines, "failed fails_first\nok passes\n");
+  EXPECT_EQ(test_support::read_file(log), "failed fails_first\nok passes\n");
 
   const ChildRun missing = run_fixture({"--logfile", dir + "/missing/run.log", "passes"});
   EXPECT_EQ(missing.status.code, 101);
