@@ -62,11 +62,7 @@ class SuiteRunner {
   }
 
   // Names left in the temporary directory by the runs so far.
-  std::vector<std::string> leftovers() const {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(tmp_.path())) names.push_back(item.path().filename().string());
-    return names;
-  }
+  std::vector<std::string> leftovers() const { return test_support::names_in(tmp_.path()); }
 
   const fs::path& scratch() const { return scratch_.path(); }
 

@@ -18,6 +18,7 @@
 #include "yex/store.hpp"
 #include "yex/store_posix.hpp"
 #include "yex/temporary_files.hpp"
+#include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
@@ -25,8 +26,8 @@ namespace yex {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::names_in;
 using test_support::read_file;
-using yex_test::TempDir;
 
 // More than the file size limit of the writers below.
 const std::string CONTENT(4096, 'x');
@@ -60,14 +61,6 @@ bool killed_by_file_limit(const Writer& writer) {
   return WIFSIGNALED(writer.status) && WTERMSIG(writer.status) == SIGXFSZ;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 bool supports_unnamed_files(const fs::path& dir) {
   const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
@@ -79,7 +72,7 @@ using Publish = PublishResult (*)(const fs::path&, const std::string&, std::stri
 // Both ways of publishing keep the same promises.
 TEST(PublishPosix, BothWaysPublishPrivateExactBytesOnceAndNeverReplace) {
   for (const Publish publish : {&publish_new_file, &publish_through_named_file}) {
-    const TempDir dir;
+    const platform::TempDir dir = platform::TempDir::create("yex-test-");
     EXPECT_EQ(publish(dir.path(), "a.json", "first").status, PublishStatus::published);
     const PublishResult again = publish(dir.path(), "a.json", "second");
     EXPECT_EQ(again.status, PublishStatus::already_exists) << again.error;
@@ -92,7 +85,7 @@ TEST(PublishPosix, BothWaysPublishPrivateExactBytesOnceAndNeverReplace) {
 }
 
 TEST(PublishNewFile, WriterKilledOrFailingBeforePublicationLeavesNothing) {
-  const TempDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-test-");
   if (!supports_unnamed_files(dir.path())) {
     GTEST_SKIP() << "the temporary directory's file system has no unnamed files (O_TMPFILE)";
   }
@@ -119,7 +112,7 @@ TEST(PublishNewFile, WriterKilledOrFailingBeforePublicationLeavesNothing) {
 }
 
 TEST(PublishThroughNamedFile, FileOfAKilledWriterIsRemovedOnceOldButNotThatOfALiveOne) {
-  const TempDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-test-");
   const Writer killed = run_with_small_file_limit(false, [&] {
     publish_through_named_file(dir.path(), "a.json", CONTENT);
     return 0;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 
+#include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
 #include "yex/temporary_files.hpp"
 
@@ -21,26 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed when the test ends.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("yex-store-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directory(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 TEST(PublishNewFile, PublishesExactBytesOnceAndNeverReplaces) {
-  const ScratchDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-store-");
   const std::string first("{\"id\":\"a\"}\r\n\n\0x", 15);
   EXPECT_EQ(publish_new_file(dir.path(), "a.json", first).status, PublishStatus::published);
   EXPECT_EQ(test_support::read_file(dir.path() / "a.json"), first);
@@ -53,7 +35,7 @@ TEST(PublishNewFile, PublishesExactBytesOnceAndNeverReplaces) {
 }
 
 TEST(PublishNewFile, MissingDirectoryFailsAndNamesTheTemporaryFile) {
-  const ScratchDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-store-");
   const PublishResult result = publish_new_file(dir.path() / "missing", "a.json", "x");
   EXPECT_EQ(result.status, PublishStatus::failed);
   EXPECT_NE(result.error.find("cannot create temporary file"), std::string::npos) << result.error;
@@ -88,7 +70,7 @@ TEST(TemporaryName, WriterIsFoundInTemporaryNamesOnly) {
 constexpr std::uint64_t NO_SUCH_PROCESS = 99999999999;
 
 TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
-  const ScratchDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-store-");
   const auto make = [&](const std::string& name, bool old) {
     test_support::write_file(dir.path() / name, "partial");
     if (old) {
@@ -117,7 +99,7 @@ TEST(RemoveStaleTemporaries, RemovesOnlyOldTemporaryFilesOfWritersThatAreGone) {
 }
 
 TEST(CreatePrivateDirectories, CreatesParentsAcceptsExistingAndRefusesAFileInTheWay) {
-  const ScratchDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-store-");
   const fs::path nested = dir.path() / "kvr" / "alarms";
   EXPECT_EQ(create_private_directories(nested), std::nullopt);
   EXPECT_TRUE(fs::is_directory(nested));
@@ -130,7 +112,7 @@ TEST(CreatePrivateDirectories, CreatesParentsAcceptsExistingAndRefusesAFileInThe
 }
 
 TEST(ReadFile, ReadsUpToTheLimitAndReportsAMissingFile) {
-  const ScratchDir dir;
+  const platform::TempDir dir = platform::TempDir::create("yex-store-");
   test_support::write_file(dir.path() / "msg.txt", "0123456789");
   const Result<std::string> all = read_file(dir.path() / "msg.txt", 100);
   ASSERT_TRUE(all.ok()) << all.error();

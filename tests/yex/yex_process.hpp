@@ -47,18 +47,6 @@ class YexProcess {
 YexRun run_yex(const std::vector<std::string>& args, const EnvChanges& env,
                const std::string& input = "");
 
-// A fresh directory under the system's temporary directory, removed with its content when the
-// object ends.
-class TempDir {
- public:
-  TempDir() : dir_(platform::TempDir::create("yex-test-")) {}
-
-  const std::filesystem::path& path() const { return dir_.path(); }
-
- private:
-  platform::TempDir dir_;
-};
-
 // A throw-away home for yex: HOME is the temporary directory, KVR_HOME its "kvr" subdirectory
 // (not created beforehand).
 class YexHome {
@@ -76,7 +64,7 @@ class YexHome {
   std::vector<std::filesystem::path> stored_files() const;
 
  private:
-  TempDir dir_;
+  platform::TempDir dir_ = platform::TempDir::create("yex-test-");
 };
 
 }  // namespace yex_test

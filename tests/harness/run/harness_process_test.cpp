@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -91,9 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The log file from the command line: one line per result before the report, or, when it cannot
 // be created, the I/O error line and no test run.
 TEST(HarnessProcess, LogFileFromTheCommandLine) {
-  char dir_template[] = "/tmp/.harness-log-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  const platform::TempDir temp = platform::TempDir::create(".harness-log-");
+  const std::string dir = temp.path().string();
   const std::string log = dir + "/run.log";
 
   const ChildRun run = run_fixture({"--test-threads", "1", "--logfile", log, "passes", "fails_first"});
@@ -107,28 +107,24 @@ TEST(HarnessProcess, LogFileFromTheCommandLine) {
             "warning: `--logfile` is deprecated"
             "error: io error when listing tests: Os { code: 2, kind: NotFound, message: \"No such file or "
             "directory\" }\n");
-  std::filesystem::remove_all(dir);
 }
 
 // The log file is the harness's own: a process that a test starts does not inherit it.
 TEST(HarnessProcess, ChildProcessesOfATestDoNotInheritTheLogFile) {
-  char dir_template[] = "/tmp/.harness-log-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir_template), nullptr);
-  const std::string log = std::string(dir_template) + "/inherit.log";
+  const platform::TempDir dir = platform::TempDir::create(".harness-log-");
+  const std::string log = (dir.path() / "inherit.log").string();
   const ChildRun run = run_fixture({"--no-capture", "--logfile", log, "lists_child_descriptors"});
   EXPECT_EQ(run.status.code, 0) << run.err;
   EXPECT_NE(run.out.find(" 0 -> "), std::string::npos) << "no listing:\n" << run.out;
   EXPECT_EQ(run.out.find(log), std::string::npos) << run.out;
-  std::filesystem::remove_all(dir_template);
 }
 
 // A FIFO nobody reads as the log file: the run ends at once with the I/O error line, where
 // opening it would otherwise wait for a reader forever (`timeout` turns that wait into status
 // 124). With a reader the FIFO takes the log lines.
 TEST(HarnessProcess, LogFileOnAFifo) {
-  char dir_template[] = "/tmp/.harness-log-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir_template), nullptr);
-  const std::string fifo = std::string(dir_template) + "/log.fifo";
+  const platform::TempDir dir = platform::TempDir::create(".harness-log-");
+  const std::string fifo = (dir.path() / "log.fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   auto run_with_log = [&] {
     return platform::Command("timeout").arg("20").arg(FIXTURE_EXE).arg("--logfile").arg(fifo).arg("passes").run();
@@ -150,7 +146,6 @@ TEST(HarnessProcess, LogFileOnAFifo) {
   EXPECT_EQ(::read(reader, lines, sizeof lines - 1), 10) << lines;
   EXPECT_STREQ(lines, "ok passes\n");
   ::close(reader);
-  std::filesystem::remove_all(dir_template);
 }
 
 TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
