@@ -21,6 +21,7 @@
 
 #include "tests/support/report_checks.hpp"
 #include "suite_process.hpp"
+#include "tests/support/test_env.hpp"
 
 namespace fs = std::filesystem;
 using faults::StdoutSink;
@@ -55,15 +56,6 @@ bool wait_for_pids(const fs::path& file, std::size_t count) {
   return true;
 }
 
-// Whether `pid` is a live process (a zombie waiting for its new parent counts as gone).
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
 // The processes of `file` still alive one second after the suite ended.
 std::vector<pid_t> alive_a_second_later(const fs::path& file) {
   const auto until = Clock::now() + std::chrono::seconds(1);
@@ -71,7 +63,7 @@ std::vector<pid_t> alive_a_second_later(const fs::path& file) {
   for (;;) {
     left.clear();
     for (const pid_t pid : pids_in(file)) {
-      if (alive(pid)) left.push_back(pid);
+      if (platform_test::process_running(pid)) left.push_back(pid);
     }
     if (left.empty() || Clock::now() > until) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

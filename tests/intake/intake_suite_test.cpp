@@ -17,10 +17,6 @@
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,18 +192,12 @@ TEST(IntakeSuite, LocatorLooksBesideTheSuiteAndAboveDeps) {
   const std::string suite_name = std::string("new_alarm_intake") + EXE;
   fs::copy_file(SUITE_EXE, alone / suite_name);
   // The variable must be unset in the suite's environment, not merely empty.
-#ifdef _WIN32
-  ::SetEnvironmentVariableW(L"BIN_EXE_yex", nullptr);
   const auto suite_without_variable = [&](const fs::path& suite) {
-    return std::move(platform::Command(suite.string()).env("TMP", runner.scratch().string()));
+    return std::move(platform::Command(suite.string())
+                         .unset_env("BIN_EXE_yex")
+                         .env("TMPDIR", runner.scratch().string())
+                         .env("TMP", runner.scratch().string()));
   };
-#else
-  const auto suite_without_variable = [&](const fs::path& suite) {
-    return std::move(platform::Command("/usr/bin/env")
-                         .arg("-u").arg("BIN_EXE_yex").arg("TMPDIR=" + runner.scratch().string())
-                         .arg(suite.string()));
-  };
-#endif
   auto result = suite_without_variable(alone / suite_name).arg("stdin_body_accepted").run();
   EXPECT_EQ(result.status.code, 101);
   EXPECT_NE(result.out.find("`BIN_EXE_yex` is unset"), std::string::npos) << result.out;

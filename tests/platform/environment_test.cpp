@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_env.hpp"
+#include "tests/support/env_guard.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 
@@ -13,11 +13,11 @@ namespace {
 using Vars = std::vector<std::pair<std::string, std::string>>;
 
 TEST(MergedEnvironment, OverridesReplaceInPlaceAndNewOnesAreAppended) {
-  platform_test::set_env("PLATFORM_TEST_MERGE", "old");
+  test_support::EnvGuard env;
+  env.set("PLATFORM_TEST_MERGE", "old");
   const Vars before = platform::environment();
   const Vars merged = platform::merged_environment(
       {{"PLATFORM_TEST_MERGE", "new"}, {"PLATFORM_TEST_FRESH", "x"}});
-  platform_test::unset_env("PLATFORM_TEST_MERGE");
 
   ASSERT_EQ(merged.size(), before.size() + 1);
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -30,9 +30,9 @@ TEST(MergedEnvironment, OverridesReplaceInPlaceAndNewOnesAreAppended) {
 }
 
 TEST(MergedEnvironment, EnvironmentListsSetVariablesWithTheirValues) {
-  platform_test::set_env("PLATFORM_TEST_LISTED", "a=b");
+  test_support::EnvGuard env;
+  env.set("PLATFORM_TEST_LISTED", "a=b");
   const Vars vars = platform::environment();
-  platform_test::unset_env("PLATFORM_TEST_LISTED");
   int found = 0;
   for (const auto& [name, value] : vars) {
     if (name == "PLATFORM_TEST_LISTED") {

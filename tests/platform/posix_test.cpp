@@ -25,6 +25,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/unique_fd_posix.hpp"
+#include "tests/support/env_guard.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -242,9 +243,8 @@ TEST(PosixSystem, PlatformFacts) {
 }
 
 TEST(PosixSystem, EnvironmentValuesMustBeUtf8ToBeRead) {
-  ASSERT_EQ(setenv("PLATFORM_TEST_BYTES", "caf\xe9", 1), 0);
-  ASSERT_EQ(setenv("PLATFORM_TEST_TEXT", "caf\xc3\xa9", 1), 0);
-  ASSERT_EQ(setenv("PLATFORM_TEST_EMPTY", "", 1), 0);
+  test_support::EnvGuard env;
+  env.set("PLATFORM_TEST_BYTES", "caf\xe9").set("PLATFORM_TEST_TEXT", "caf\xc3\xa9").set("PLATFORM_TEST_EMPTY", "");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_BYTES"), std::nullopt);
   // Set all the same: the environment as stored holds its bytes unchanged.
   const auto variables = platform::environment();
@@ -254,9 +254,6 @@ TEST(PosixSystem, EnvironmentValuesMustBeUtf8ToBeRead) {
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_EMPTY"), "");
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_UNSET"), std::nullopt);
   EXPECT_FALSE(platform::env_names_equal("Path", "PATH"));
-  unsetenv("PLATFORM_TEST_BYTES");
-  unsetenv("PLATFORM_TEST_TEXT");
-  unsetenv("PLATFORM_TEST_EMPTY");
 }
 
 }  // namespace

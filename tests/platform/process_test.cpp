@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "child.hpp"
-#include "tests/support/test_env.hpp"
+#include "tests/support/env_guard.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
@@ -99,8 +99,8 @@ TEST(CommandRun, ExitCodesPassThrough) {
 }
 
 TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
-  platform_test::set_env("PLATFORM_TEST_KEPT", "kept value");
-  platform_test::set_env("PLATFORM_TEST_REPLACED", "old");
+  test_support::EnvGuard env;
+  env.set("PLATFORM_TEST_KEPT", "kept value").set("PLATFORM_TEST_REPLACED", "old");
   platform::Command command = child("print-env");
   command.env("PLATFORM_TEST_REPLACED", "first").env("PLATFORM_TEST_ADDED", "a=b c");
   command.env("PLATFORM_TEST_REPLACED", "new");  // a later call for the same name wins
@@ -112,8 +112,6 @@ TEST(CommandRun, EnvironmentOverridesReplaceAndAddWhileTheRestIsInherited) {
   }
   expected.push_back("PLATFORM_TEST_ADDED=a=b c");
   const platform::ProcessResult result = command.run();
-  platform_test::unset_env("PLATFORM_TEST_KEPT");
-  platform_test::unset_env("PLATFORM_TEST_REPLACED");
   ASSERT_TRUE(result.status.success()) << result.status.debug();
   std::vector<std::string> received = records(result.out);
 #ifdef _WIN32
@@ -128,7 +126,8 @@ TEST(CommandRun, UnsetEnvRemovesInheritedVariablesAndTheLaterCallForANameWins) {
   const std::vector<std::string> names = {"PLATFORM_TEST_GONE", "PLATFORM_TEST_BACK",
                                           "PLATFORM_TEST_STAYS", "PLATFORM_TEST_SET_THEN_GONE",
                                           "PLATFORM_TEST_CASE"};
-  for (const auto& name : names) platform_test::set_env(name, "inherited");
+  test_support::EnvGuard env;
+  for (const auto& name : names) env.set(name, "inherited");
   platform::Command command = child("print-env");
   for (const auto& name : names) command.arg(name);
   command.unset_env("PLATFORM_TEST_GONE").unset_env("PLATFORM_TEST_GONE");
@@ -141,7 +140,6 @@ TEST(CommandRun, UnsetEnvRemovesInheritedVariablesAndTheLaterCallForANameWins) {
   const platform::ProcessResult result = command.run();
   // Only the child's environment changes.
   EXPECT_EQ(platform::get_env("PLATFORM_TEST_GONE"), "inherited");
-  for (const auto& name : names) platform_test::unset_env(name);
   ASSERT_TRUE(result.status.success()) << result.status.debug();
 #ifdef _WIN32
   const std::string case_record = "PLATFORM_TEST_CASE";

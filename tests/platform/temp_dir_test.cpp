@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #endif
 
-#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <set>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/temp_dir.hpp"
+#include "tests/support/env_guard.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -19,23 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view NAME_CHARS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-#ifndef _WIN32
-// Sets TMPDIR for the test's duration and puts back what was there.
-class TmpdirOverride {
- public:
-  explicit TmpdirOverride(const char* value) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    if (value) setenv("TMPDIR", value, 1); else unsetenv("TMPDIR");
-  }
-  ~TmpdirOverride() {
-    if (old_) setenv("TMPDIR", old_->c_str(), 1); else unsetenv("TMPDIR");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-#endif
 
 TEST(TempDir, FreshOwnerOnlyDirectoryWithTheExpectedName) {
   const platform::TempDir dir = platform::TempDir::create();
@@ -126,15 +109,16 @@ TEST(TempDir, CreationErrorNamesThePathTried) {
 
 #ifndef _WIN32  // Windows: see the Windows tests
 TEST(SystemTempDir, FollowsTmpdirMadeAbsolute) {
-  const std::pair<const char*, fs::path> cases[] = {
-      {nullptr, "/tmp"},
+  const std::pair<std::optional<std::string>, fs::path> cases[] = {
+      {std::nullopt, "/tmp"},
       {"", "/tmp"},
       {"/var/somewhere", "/var/somewhere"},
       {"relative/dir", fs::current_path() / "relative/dir"},
   };
   for (const auto& [value, expected] : cases) {
-    TmpdirOverride tmpdir(value);
-    EXPECT_EQ(platform::system_temp_dir(), expected) << (value ? value : "(unset)");
+    test_support::EnvGuard env;
+    env.set("TMPDIR", value);
+    EXPECT_EQ(platform::system_temp_dir(), expected) << value.value_or("(unset)");
   }
 }
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "child.hpp"
-#include "tests/support/test_env.hpp"
+#include "tests/support/env_guard.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -26,11 +26,11 @@ using platform_test::child;
 using platform_test::records;
 
 TEST(WindowsRun, AVariableDifferingOnlyInCaseIsReplacedNotDuplicated) {
-  platform_test::set_env("hOmE", "C:\\old home");
+  test_support::EnvGuard env;
+  env.set("hOmE", "C:\\old home");
   platform::Command command = child("print-env");
   command.env("HOME", "C:\\sandbox").env("USERPROFILE", "C:\\sandbox");
   const platform::ProcessResult result = command.run();
-  platform_test::unset_env("hOmE");
   ASSERT_TRUE(result.status.success()) << result.status.debug();
   std::vector<std::string> homes;
   std::vector<std::string> profiles;
@@ -71,19 +71,17 @@ TEST(WindowsError, SystemErrorsShowTheirKindAndATrimmedMessage) {
 
 TEST(WindowsTempDir, FollowsTmpWithoutTrailingSeparatorAndMadeAbsolute) {
   const platform::TempDir scratch = platform::TempDir::create();
-  const std::string old_tmp = platform::get_env("TMP").value_or("");
+  test_support::EnvGuard env;
   const std::pair<std::string, fs::path> cases[] = {
       {scratch.path().string() + "\\", scratch.path()},
       {"relative\\dir", fs::current_path() / "relative" / "dir"},
   };
   for (const auto& [value, expected] : cases) {
-    platform_test::set_env("TMP", value);
+    env.set("TMP", value);
     EXPECT_EQ(platform::system_temp_dir(), expected) << value;
   }
-  platform_test::set_env("TMP", old_tmp);
-  platform_test::set_env("TMP", scratch.path().string());
+  env.set("TMP", scratch.path().string());
   const platform::TempDir inside = platform::TempDir::create();
-  platform_test::set_env("TMP", old_tmp);
   // Joined with exactly one backslash.
   EXPECT_EQ(inside.path().string().substr(0, scratch.path().string().size() + 5),
             scratch.path().string() + "\\.tmp");
