@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/golden.hpp"
-#include "platform/process.hpp"
+#include "tests/support/program_run.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace {
@@ -28,14 +28,13 @@ TEST(IntakeConsoleGolden, WholeReports) {
            {"console/suite_empty_selection.txt", {"no_such_test"}, YEX_EXE, "", 0},
            {"console/suite_one_test.txt", {"stdin_body_accepted"}, YEX_EXE, "", 0},
        }) {
-    platform::Command command(SUITE_EXE);
-    for (const auto& arg : c.args) command.arg(arg);
-    command.env("TEST_THREADS", "1").env("BACKTRACE", "0").env("TMPDIR", tmp.path().string());
-    command.env("BIN_EXE_yex", c.cli).env("STAND_IN_MODE", c.stand_in_mode);
-    const auto run = command.run();
-    EXPECT_EQ(run.status.code, c.status) << c.golden << "\n" << run.out << run.err;
+    const auto run = test_support::run_program(
+        SUITE_EXE, c.args,
+        {{"TEST_THREADS", "1"}, {"BACKTRACE", "0"}, {"TMPDIR", tmp.path().string()}, {"BIN_EXE_yex", c.cli},
+         {"STAND_IN_MODE", c.stand_in_mode}});
+    EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
     EXPECT_EQ(run.err, "") << c.golden;
-    EXPECT_TRUE(golden::matches(c.golden, golden::mask(run.out.str(), golden::variable_parts())));
+    EXPECT_TRUE(golden::matches(c.golden, golden::mask(run.out, golden::variable_parts())));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,30 +32,20 @@ constexpr const char* EXE = "";
 constexpr char PATH_LIST_SEP = ':';
 #endif
 
-struct SuiteRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using SuiteRun = test_support::ProgramRun;
 
 using test_support::read_file;
 
 // Runs `suite` with `args`; TMPDIR is a fresh directory whose leftovers the caller can inspect.
 class SuiteRunner {
  public:
-  SuiteRun run(const std::vector<std::string>& args,
-               const std::vector<std::pair<std::string, std::string>>& env,
+  SuiteRun run(const std::vector<std::string>& args, const test_support::EnvList& env,
                const std::string& suite = SUITE_EXE) {
-    platform::Command command(suite);
-    for (const auto& arg : args) command.arg(arg);
+    const std::string tmp = tmp_.path().string();
     // TMPDIR on POSIX; TMP (then TEMP) on Windows.
-    command.env("TMPDIR", tmp_.path().string());
-    command.env("TMP", tmp_.path().string());
-    command.env("TEMP", tmp_.path().string());
-    command.env("BACKTRACE", "0");
-    for (const auto& [name, value] : env) command.env(name, value);
-    const auto result = command.run();
-    return SuiteRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
+    test_support::EnvList suite_env = {{"TMPDIR", tmp}, {"TMP", tmp}, {"TEMP", tmp}, {"BACKTRACE", "0"}};
+    suite_env.insert(suite_env.end(), env.begin(), env.end());
+    return test_support::run_program(suite, args, suite_env);
   }
 
   // Names left in the temporary directory by the runs so far.
@@ -252,7 +243,7 @@ TEST(IntakeSuite, BareCliNameRunsTheFileInTheWorkingDirectory) {
     fs::copy_file(STAND_IN_EXE, work / cli_name);
     if (c.other_on_path) fs::copy_file(YEX_EXE, on_path / cli_name);
     const fs::path record = runner.scratch() / "record";
-    std::vector<std::pair<std::string, std::string>> env = {
+    test_support::EnvList env = {
         {"BIN_EXE_yex", cli_name}, {"STAND_IN_MODE", "record"}, {"STAND_IN_RECORD", record.string()},
         {"PATH", on_path.string() + PATH_LIST_SEP + platform::get_env("PATH").value_or("")}};
 #ifndef _WIN32

@@ -216,7 +216,7 @@ TEST_P(Refusal, ExitsWithItsStatusAndDiagnosticAndStoresNothing) {
 
   const YexRun run = home.run(args, c.input);
 
-  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  EXPECT_EQ(run.status, c.exit_code) << run.err;
   const std::string first_line = run.err.substr(0, run.err.find('\n'));
   EXPECT_NE(first_line.find(c.diagnostic), std::string::npos) << run.err;
   if (c.exit_code == 1) {
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Yex, Refusal, testing::ValuesIn(refusal_cases()),
 TEST(MangledBody, DiagnosticExplainsTheRewriteAndTheSafeWays) {
   const YexHome home;
   const YexRun run = home.run({"new-alarm", "test-id", "+1h", "--", "C:/Program Files/Git/x"});
-  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.status, 2);
   for (const char* hint : {"MSYS shell", "starts with '/'", "standard input", "--message-file",
                            "MSYS_NO_PATHCONV=1"}) {
     EXPECT_NE(run.err.find(hint), std::string::npos) << hint << " missing from:\n" << run.err;
@@ -249,10 +249,10 @@ TEST(MangledBody, SameTextFromFileOrStandardInputIsStored) {
   const std::string msg = (home.dir() / "msg.txt").string();
   write_file(msg, "C:/Program Files/Git/gsd-plan-phase 19\n");
   const YexRun from_file = home.run({"new-alarm", "from-file", "+1h", "--message-file", msg});
-  EXPECT_EQ(from_file.exit_code, 0) << from_file.err;
+  EXPECT_EQ(from_file.status, 0) << from_file.err;
   const YexRun from_stdin =
       home.run({"new-alarm", "from-stdin", "+1h"}, "C:/Program Files/Git/gsd-plan-phase 19");
-  EXPECT_EQ(from_stdin.exit_code, 0) << from_stdin.err;
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
   EXPECT_EQ(home.stored_files().size(), 2u);
 }
 
@@ -261,7 +261,7 @@ TEST(Help, PrintsUsageOnStandardOutput) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"new-alarm", "--help"}}) {
     const YexRun run = home.run(args);
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Usage: yex new-alarm ID WHEN [--message-file PATH] [--] [BODY]"),
               std::string::npos)
         << run.out;

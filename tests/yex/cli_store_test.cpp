@@ -79,7 +79,7 @@ TEST_P(AcceptedBody, IsStoredAndAnnounced) {
   const YexRun run = home.run(args, c.input);
   const std::int64_t after = unix_now();
 
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   ASSERT_EQ(home.stored_files(), std::vector{home.alarm_file("test-id")});
   const StoredAlarm stored = parse_alarm_file(read_file(home.alarm_file("test-id")));
@@ -115,7 +115,7 @@ TEST(StoredAlarm, HoldsTheEscapedBodyAndTheAbsoluteDueTime) {
   const YexHome home;
   const std::string body = "tab\there \"quoted\" back\\slash caf\xC3\xA9 \x01 end";
   const YexRun run = home.run({"new-alarm", "Weekly.Review_1", "2099-12-31T09:30:00Z", "--", body});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "NEW-ALARM-SCHEDULED id=Weekly.Review_1 due=2099-12-31T09:30:00Z\n");
 
   const std::string content = read_file(home.alarm_file("Weekly.Review_1"));
@@ -135,7 +135,7 @@ TEST(StoredAlarm, RelativeUnitsSetTheDueTimeFromCreation) {
     const std::int64_t before = unix_now();
     const YexRun run = home.run({"new-alarm", id, when, "body"});
     const std::int64_t after = unix_now();
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
     const StoredAlarm stored = parse_alarm_file(read_file(home.alarm_file(id)));
     EXPECT_EQ(unix_from_text(stored.due), unix_from_text(stored.created) + seconds) << when;
     EXPECT_GE(unix_from_text(stored.created), before);
@@ -145,11 +145,11 @@ TEST(StoredAlarm, RelativeUnitsSetTheDueTimeFromCreation) {
 
 TEST(StoredAlarm, DuplicateIdIsRefusedAndTheFirstIsKept) {
   const YexHome home;
-  ASSERT_EQ(home.run({"new-alarm", "test-id", "+1h", "first"}).exit_code, 0);
+  ASSERT_EQ(home.run({"new-alarm", "test-id", "+1h", "first"}).status, 0);
   const std::string original = read_file(home.alarm_file("test-id"));
 
   const YexRun again = home.run({"new-alarm", "test-id", "+2h", "second"});
-  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "yex: NEW-ALARM-INVALID: an alarm with id 'test-id' already exists\n");
   EXPECT_EQ(read_file(home.alarm_file("test-id")), original);
   EXPECT_EQ(home.stored_files().size(), 1u);
@@ -160,7 +160,7 @@ TEST(StoredAlarm, DirectoriesAreCreatedForTheOwnerOnly) {
   const std::filesystem::path nested = home.dir() / "deep" / "er" / "kvr";
   const YexRun run =
       run_yex({"new-alarm", "test-id", "+1h", "body"}, {{"KVR_HOME", nested.string()}});
-  ASSERT_EQ(run.exit_code, 0) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(nested / "alarms" / "test-id.json"));
 #ifndef _WIN32
   // Windows has no Unix permission bits to check.
@@ -180,7 +180,7 @@ TEST(StoreLocation, FallsBackToDotKvrInHomeWhenKvrHomeIsUnsetOrEmpty) {
     const YexHome home;
     const YexRun run = run_yex({"new-alarm", "test-id", "+1h", "body"},
                                {{"HOME", home.dir().string()}, {"KVR_HOME", kvr_home}});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(home.stored_files(), std::vector{home.dir() / ".kvr" / "alarms" / "test-id.json"});
   }
 }
@@ -219,7 +219,7 @@ TEST_P(UnusableStore, FailsWithTheReasonAndStoresNothing) {
     env.emplace_back(name, value);
   }
   const YexRun run = run_yex({"new-alarm", "test-id", "+1h", "body"}, env);
-  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("yex: NEW-ALARM-FAILED: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(in_dir(GetParam().diagnostic, home.dir())), std::string::npos) << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -47,7 +47,7 @@ TEST(Concurrency, DistinctIdsAreAllStoredIntact) {
 
   for (int i = 0; i < PROCESSES; ++i) {
     const std::string id = "id-" + std::to_string(i);
-    EXPECT_EQ(results[i].exit_code, 0) << results[i].err;
+    EXPECT_EQ(results[i].status, 0) << results[i].err;
     EXPECT_EQ(results[i].err, "NEW-ALARM-SCHEDULED id=" + id + " due=2099-01-01T00:00:00Z\n");
     const std::string content = read_file(home.alarm_file(id));
     EXPECT_TRUE(content.starts_with(expected_file_start(id))) << content;
@@ -68,12 +68,12 @@ TEST(Concurrency, SameIdIsStoredExactlyOnceByOneWriter) {
 
   int winner = -1;
   for (int i = 0; i < PROCESSES; ++i) {
-    if (results[i].exit_code == 0) {
+    if (results[i].status == 0) {
       EXPECT_EQ(winner, -1) << "both " << winner << " and " << i << " succeeded";
       winner = i;
       EXPECT_EQ(results[i].err, "NEW-ALARM-SCHEDULED id=shared due=2099-01-01T00:00:00Z\n");
     } else {
-      EXPECT_EQ(results[i].exit_code, 1);
+      EXPECT_EQ(results[i].status, 1);
       EXPECT_EQ(results[i].err,
                 "yex: NEW-ALARM-INVALID: an alarm with id 'shared' already exists\n");
     }

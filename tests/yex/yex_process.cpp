@@ -21,9 +21,7 @@ YexProcess::YexProcess(const std::vector<std::string>& args, const EnvChanges& e
 }
 
 YexRun YexProcess::finish() {
-  platform::ProcessResult result = result_.get();
-  return YexRun{result.status.code ? static_cast<int>(*result.status.code) : -1,
-                result.out.str(), result.err.str()};
+  return test_support::program_run(result_.get());
 }
 
 YexRun run_yex(const std::vector<std::string>& args, const EnvChanges& env,

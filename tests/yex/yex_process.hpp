@@ -10,15 +10,12 @@
 
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace yex_test {
 
-// How one run of yex ended. `exit_code` is -1 when the child was killed by a signal (POSIX).
-struct YexRun {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
+// How one run of yex ended.
+using YexRun = test_support::ProgramRun;
 
 // Environment changes on top of the test process's own: a value sets the variable, nothing
 // removes it.

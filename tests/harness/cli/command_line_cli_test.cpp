@@ -8,31 +8,22 @@
 
 #include "tests/support/env_guard.hpp"
 #include "harness/cli/help_text.hpp"
-#include "platform/process.hpp"
+#include "tests/support/program_run.hpp"
 #include "platform/temp_dir.hpp"
 
 namespace {
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-struct SuiteRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Env = test_support::EnvList;
+using SuiteRun = test_support::ProgramRun;
 
 // Runs the suite with `args` and `env`; the harness's own variables are unset unless `env`
 // sets them.
 SuiteRun run_suite(const std::vector<std::string>& args, const Env& env = {}) {
   test_support::EnvGuard clean;
   for (const auto& name : test_support::harness_variables()) clean.unset(name);
-  platform::Command command(SUITE_EXE);
-  for (const auto& arg : args) command.arg(arg);
-  command.env("BACKTRACE", "0");
-  command.env("BIN_EXE_yex", YEX_EXE);
-  for (const auto& [name, value] : env) command.env(name, value);
-  const auto result = command.run();
-  return SuiteRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
+  Env suite_env = {{"BACKTRACE", "0"}, {"BIN_EXE_yex", YEX_EXE}};
+  suite_env.insert(suite_env.end(), env.begin(), env.end());
+  return test_support::run_program(SUITE_EXE, args, suite_env);
 }
 
 // The failure report of a fatal stop on the coordinating thread, with its thread id and source

@@ -8,8 +8,8 @@
 #include "colour_bytes.hpp"
 #include "tests/support/env_guard.hpp"
 #include "tests/support/golden.hpp"
+#include "tests/support/program_run.hpp"
 #include "harness/report/console_output.hpp"
-#include "platform/process.hpp"
 
 namespace {
 
@@ -33,12 +33,10 @@ TEST(ConsoleOutput, ForcedColourOnRedirectedOutputWithoutTermIsPlain) {
   env.unset("TERM").unset("MSYSCON");
   for (const auto& name : test_support::harness_variables()) env.unset(name);
   const auto run = [](const char* color) {
-    const auto result = platform::Command(SUITE_EXE)
-                            .arg("--color").arg(color).arg("no_test_has_this_name")
-                            .env("BIN_EXE_yex", YEX_EXE)
-                            .run();
-    EXPECT_TRUE(result.status.success()) << color << ": " << result.err;
-    return golden::mask(result.out.str(), golden::variable_parts());
+    const auto result = test_support::run_program(SUITE_EXE, {"--color", color, "no_test_has_this_name"},
+                                                  {{"BIN_EXE_yex", YEX_EXE}});
+    EXPECT_EQ(result.status, 0) << color << ": " << result.err;
+    return golden::mask(result.out, golden::variable_parts());
   };
   const std::string always = run("always");
   EXPECT_EQ(always.find('\x1b'), std::string::npos) << always;

@@ -9,33 +9,25 @@
 #include <vector>
 
 #include "tests/support/golden.hpp"
-#include "platform/process.hpp"
+#include "tests/support/program_run.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/report_checks.hpp"
 
 namespace {
 
-struct FixtureRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using FixtureRun = test_support::ProgramRun;
 
 // Runs the suite with the unstable options open, one test at a time (a fixed report order), and
 // `args`; `cli` is the CLI the tests launch, `mode` the stand-in's behaviour.
 FixtureRun run_suite(const std::vector<std::string>& args, const std::string& cli = YEX_EXE,
                      const std::string& mode = "") {
   const auto tmp = platform::TempDir::create(".report-cli");
-  platform::Command command(SUITE_EXE);
-  command.arg("-Z").arg("unstable-options").arg("--test-threads").arg("1");
-  for (const auto& arg : args) command.arg(arg);
-  command.env("TOOLCHAIN_BOOTSTRAP", "1");
-  command.env("TMPDIR", tmp.path().string());
-  command.env("BACKTRACE", "0");
-  command.env("BIN_EXE_yex", cli);
-  if (!mode.empty()) command.env("STAND_IN_MODE", mode);
-  const auto result = command.run();
-  return FixtureRun{result.status.code.value_or(-1), result.out.str(), result.err.str()};
+  std::vector<std::string> suite_args = {"-Z", "unstable-options", "--test-threads", "1"};
+  suite_args.insert(suite_args.end(), args.begin(), args.end());
+  test_support::EnvList env = {{"TOOLCHAIN_BOOTSTRAP", "1"}, {"TMPDIR", tmp.path().string()},
+                               {"BACKTRACE", "0"}, {"BIN_EXE_yex", cli}};
+  if (!mode.empty()) env.emplace_back("STAND_IN_MODE", mode);
+  return test_support::run_program(SUITE_EXE, suite_args, env);
 }
 
 std::string masked(const std::string& text) { return golden::mask(text, golden::variable_parts()); }
