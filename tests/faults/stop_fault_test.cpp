@@ -24,6 +24,7 @@
 #include "tests/support/test_env.hpp"
 
 namespace fs = std::filesystem;
+using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
@@ -34,10 +35,6 @@ namespace {
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                              "stdin_body_accepted"};
 constexpr int RUNS = 20;
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 std::vector<pid_t> pids_in(const fs::path& file) {
   std::vector<pid_t> pids;

@@ -20,6 +20,7 @@
 #include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
+using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
@@ -29,10 +30,6 @@ namespace {
 
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                               "stdin_body_accepted"};
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 constexpr std::uint64_t MIB = 1024 * 1024;
 

@@ -12,13 +12,28 @@
 
 namespace harness_test {
 
-// An entry with a body and nothing else set (kind unit, no source file).
-inline harness::TestEntry make_entry(std::string_view name, harness::TestBody body,
-                                     harness::TestKind kind = harness::TestKind::unit) {
+// An entry with a name and a kind and nothing else set: what a report writer is handed.
+inline harness::TestEntry named_entry(std::string_view name,
+                                      harness::TestKind kind = harness::TestKind::integration) {
   harness::TestEntry entry;
   entry.name = name;
   entry.kind = kind;
+  return entry;
+}
+
+// An entry with a body and nothing else set (kind unit, no source file).
+inline harness::TestEntry make_entry(std::string_view name, harness::TestBody body,
+                                     harness::TestKind kind = harness::TestKind::unit) {
+  harness::TestEntry entry = named_entry(name, kind);
   entry.body = body;
+  return entry;
+}
+
+// `entry` marked ignored, with `message` as the reason it shows when there is one.
+inline harness::TestEntry ignored(harness::TestEntry entry, std::string_view message = {}) {
+  entry.ignore = true;
+  entry.has_ignore_message = !message.empty();
+  entry.ignore_message = message;
   return entry;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/golden.hpp"
+#include "tests/support/synthetic.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "harness/report/terse_writer.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 using harness::RunOptions;
 using harness::TestEntry;
+using harness_test::make_entry;
 
 void passes() {}
 int fails() { return 1; }
@@ -29,20 +31,9 @@ int prints_and_fails() {
   return 1;
 }
 
-TestEntry make(std::string_view name, harness::TestBody body) {
-  TestEntry e;
-  e.name = name;
-  e.kind = harness::TestKind::unit;
-  e.body = body;
-  return e;
-}
-
+// An ignored test that would pass if it ran.
 TestEntry ignored(std::string_view name, std::string_view message = {}) {
-  TestEntry e = make(name, harness::test_body<&passes>);
-  e.ignore = true;
-  e.has_ignore_message = !message.empty();
-  e.ignore_message = message;
-  return e;
+  return harness_test::ignored(make_entry(name, harness::test_body<&passes>), message);
 }
 
 enum class Format { pretty, terse };
@@ -71,22 +62,23 @@ const std::deque<std::string>& numbered_names(std::size_t count) {
 
 TEST(ConsoleRunGolden, TerseEightyEightPasses) {
   std::vector<TestEntry> table;
-  for (std::size_t i = 0; i < 88; ++i) table.push_back(make(numbered_names(88)[i], harness::test_body<&passes>));
+  for (std::size_t i = 0; i < 88; ++i) table.push_back(make_entry(numbered_names(88)[i], harness::test_body<&passes>));
   EXPECT_TRUE(golden::matches("console/terse_88_passes.txt", report(table, Format::terse)));
 }
 
 TEST(ConsoleRunGolden, TerseFailureAfterThreeDotsInTen) {
   std::vector<TestEntry> table;
   for (std::size_t i = 0; i < 10; ++i) {
-    table.push_back(make(numbered_names(10)[i], i == 3 ? harness::test_body<&fails> : harness::test_body<&passes>));
+    const harness::TestBody body = i == 3 ? harness::test_body<&fails> : harness::test_body<&passes>;
+    table.push_back(make_entry(numbered_names(10)[i], body));
   }
   EXPECT_TRUE(golden::matches("console/terse_failure_after_three.txt", report(table, Format::terse)));
 }
 
 TEST(ConsoleRunGolden, ShowOutputSuccesses) {
-  const std::vector<TestEntry> table = {make("quiet", harness::test_body<&passes>),
-                                        make("noisy", harness::test_body<&prints>),
-                                        make("noisy_failure", harness::test_body<&prints_and_fails>)};
+  const std::vector<TestEntry> table = {make_entry("quiet", harness::test_body<&passes>),
+                                        make_entry("noisy", harness::test_body<&prints>),
+                                        make_entry("noisy_failure", harness::test_body<&prints_and_fails>)};
   RunOptions options;
   options.show_output = true;
   EXPECT_TRUE(golden::matches("console/pretty_show_output.txt", report(table, Format::pretty, options)));
@@ -96,7 +88,7 @@ TEST(ConsoleRunGolden, ShowOutputSuccesses) {
 TEST(ConsoleRunGolden, IgnoredWithAndWithoutMessages) {
   const std::vector<TestEntry> table = {ignored("ignored_plain"),
                                         ignored("ignored_with_message", "waits for the new store"),
-                                        make("runs", harness::test_body<&passes>)};
+                                        make_entry("runs", harness::test_body<&passes>)};
   EXPECT_TRUE(golden::matches("console/pretty_ignored.txt", report(table, Format::pretty)));
   EXPECT_TRUE(golden::matches("console/terse_ignored.txt", report(table, Format::terse)));
   const std::vector<TestEntry> alone = {ignored("ignored_with_message", "waits for the new store")};
@@ -104,7 +96,7 @@ TEST(ConsoleRunGolden, IgnoredWithAndWithoutMessages) {
 }
 
 TEST(ConsoleRunGolden, TimeLimitFailureAlone) {
-  const std::vector<TestEntry> table = {make("over_the_limit", harness::test_body<&passes>)};
+  const std::vector<TestEntry> table = {make_entry("over_the_limit", harness::test_body<&passes>)};
   RunOptions options;
   harness::TimeOptions limits;
   limits.ensure_time = true;
@@ -115,8 +107,8 @@ TEST(ConsoleRunGolden, TimeLimitFailureAlone) {
 }
 
 TEST(ConsoleRunGolden, EmptySelection) {
-  const std::vector<TestEntry> table = {make("one", harness::test_body<&passes>),
-                                        make("two", harness::test_body<&fails>)};
+  const std::vector<TestEntry> table = {make_entry("one", harness::test_body<&passes>),
+                                        make_entry("two", harness::test_body<&fails>)};
   RunOptions options;
   options.filters = {"no_such_test"};
   EXPECT_EQ(report(table, Format::terse, options),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/golden.hpp"
+#include "tests/support/synthetic.hpp"
 #include "harness/report/console_common.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "harness/report/terse_writer.hpp"
@@ -23,13 +24,7 @@ using harness::Duration;
 using harness::RunTally;
 using harness::TestEntry;
 using harness::TestOutcome;
-
-TestEntry entry(std::string_view name, harness::TestKind kind = harness::TestKind::integration) {
-  TestEntry e;
-  e.name = name;
-  e.kind = kind;
-  return e;
-}
+using harness_test::named_entry;
 
 struct Recorded {
   std::shared_ptr<std::string> text = std::make_shared<std::string>();
@@ -55,7 +50,7 @@ TEST(ConsoleNamePiece, ModeFollowsTheEntryFlagsInOrder) {
            {false, no, true, true, "test t - compile fail ... "},
            {false, no, false, true, "test t - compile ... "},
        }) {
-    TestEntry e = entry("t");
+    TestEntry e = named_entry("t");
     e.ignore = c.ignore;
     e.should_panic = c.panic;
     e.compile_fail = c.compile_fail;
@@ -96,21 +91,18 @@ TEST(ConsoleSummary, TwoDecimalsAndColouredResult) {
 }
 
 TEST(PrettyWriter, ResultWordsAndColours) {
-  TestEntry with_message = entry("skipped");
-  with_message.ignore = true;
-  with_message.has_ignore_message = true;
-  with_message.ignore_message = "needs a network";
+  const TestEntry with_message = harness_test::ignored(named_entry("skipped"), "needs a network");
   struct Case {
     TestEntry entry;
     TestOutcome outcome;
     const char* expected;
   };
   for (const Case& c : std::vector<Case>{
-           {entry("a"), TestOutcome::ok(), "test a ... {green}ok{reset}\n"},
-           {entry("a"), TestOutcome::failed(), "test a ... {red}FAILED{reset}\n"},
-           {entry("a"), TestOutcome::failed_with_message("m"), "test a ... {red}FAILED{reset}\n"},
-           {entry("a"), TestOutcome::time_limit_exceeded(), "test a ... {red}FAILED (time limit exceeded){reset}\n"},
-           {entry("b"), TestOutcome::ignored(), "test b ... {yellow}ignored{reset}\n"},
+           {named_entry("a"), TestOutcome::ok(), "test a ... {green}ok{reset}\n"},
+           {named_entry("a"), TestOutcome::failed(), "test a ... {red}FAILED{reset}\n"},
+           {named_entry("a"), TestOutcome::failed_with_message("m"), "test a ... {red}FAILED{reset}\n"},
+           {named_entry("a"), TestOutcome::time_limit_exceeded(), "test a ... {red}FAILED (time limit exceeded){reset}\n"},
+           {named_entry("b"), TestOutcome::ignored(), "test b ... {yellow}ignored{reset}\n"},
            {with_message, TestOutcome::ignored(), "test skipped ... {yellow}ignored, needs a network{reset}\n"},
        }) {
     Recorded out;
@@ -124,16 +116,16 @@ TEST(PrettyWriter, ResultWordsAndColours) {
 TEST(PrettyWriter, SingleThreadedWritesTheNameBeforeTheTestRuns) {
   Recorded out;
   harness::PrettyWriter writer(out.console(), false, false, std::nullopt);
-  writer.test_start(entry("stdin_body_accepted"));
+  writer.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ");
-  writer.test_result(harness::FinishedTest{entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, ""}, RunTally{});
+  writer.test_result(harness::FinishedTest{named_entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ok\n");
 
   Recorded multi;
   harness::PrettyWriter threaded(multi.console(), false, true, std::nullopt);
-  threaded.test_start(entry("stdin_body_accepted"));
+  threaded.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*multi.text, "");
-  threaded.test_timeout(entry("stdin_body_accepted"));
+  threaded.test_timeout(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*multi.text, "test stdin_body_accepted has been running for over 60 seconds\n");
 }
 
@@ -160,7 +152,7 @@ TEST(PrettyWriter, TimeAnnotationColourFollowsTheThresholdsOfTheKind) {
        }) {
     Recorded out;
     harness::PrettyWriter writer(out.console(), c.color, true, harness::TimeOptions{});
-    writer.test_result(harness::FinishedTest{entry("t", c.kind), TestOutcome::ok(), c.time, ""}, RunTally{});
+    writer.test_result(harness::FinishedTest{named_entry("t", c.kind), TestOutcome::ok(), c.time, ""}, RunTally{});
     const std::string word = c.color ? "{green}ok{reset}" : "ok";
     EXPECT_EQ(*out.text, "test t ... " + word + c.annotation + "\n") << c.time.count();
   }
@@ -185,7 +177,7 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
     harness::TimeOptions time;
     time.integration = {c.warn, c.critical};
     harness::PrettyWriter writer(out.console(), true, true, time);
-    writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 5s, ""}, RunTally{});
+    writer.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 5s, ""}, RunTally{});
     EXPECT_EQ(*out.text, std::string("test t ... {green}ok{reset}") + c.annotation + "\n")
         << c.warn.count() << "," << c.critical.count();
   }
@@ -194,9 +186,9 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
 TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
   Recorded out;
   harness::PrettyWriter without_options(out.console(), false, true, std::nullopt);
-  without_options.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 2s, ""}, RunTally{});
+  without_options.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 2s, ""}, RunTally{});
   harness::PrettyWriter without_time(out.console(), false, true, harness::TimeOptions{});
-  without_time.test_result(harness::FinishedTest{entry("t"), TestOutcome::ignored(), std::nullopt, ""}, RunTally{});
+  without_time.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ignored(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test t ... ok\ntest t ... ignored\n");
 }
 
@@ -210,11 +202,11 @@ TEST(PrettyWriter, FinishSectionsGolden) {
   tally.passed = 2;
   tally.failed = 4;
   tally.exec_time = 1234ms;
-  tally.successes = {{entry("zeta_prints"), "zeta says hi\n"}, {entry("alpha_quiet"), ""}};
-  tally.failures = {{entry("b_second"), "bad byte \xff here\n"},
-                    {entry("Z_upper"), ""},
-                    {entry("a_first"), "first output"}};
-  tally.time_failures = {{entry("slow"), ""}};
+  tally.successes = {{named_entry("zeta_prints"), "zeta says hi\n"}, {named_entry("alpha_quiet"), ""}};
+  tally.failures = {{named_entry("b_second"), "bad byte \xff here\n"},
+                    {named_entry("Z_upper"), ""},
+                    {named_entry("a_first"), "first output"}};
+  tally.time_failures = {{named_entry("slow"), ""}};
   EXPECT_FALSE(writer.run_finish(tally));
   EXPECT_TRUE(golden::matches("console/pretty_finish_sections.txt", *out.text));
 }
@@ -239,11 +231,11 @@ TEST(PrettyWriter, LongOutputsAreWrittenWhereTheyLie) {
   const std::string long_invalid = std::string(70 * 1024, 'i') + "\xff";
   RunTally tally;
   tally.failed = 5;
-  tally.failures = {{entry("a"), long_valid},
-                    {entry("b"), "short"},
-                    {entry("c"), ""},
-                    {entry("d"), long_invalid},
-                    {entry("e"), "tail"}};
+  tally.failures = {{named_entry("a"), long_valid},
+                    {named_entry("b"), "short"},
+                    {named_entry("c"), ""},
+                    {named_entry("d"), long_invalid},
+                    {named_entry("e"), "tail"}};
   PlacesConsole out;
   harness::write_section(out, "failures", tally.failures);
   EXPECT_EQ(out.text, "\nfailures:\n\n---- a stdout ----\n" + long_valid + "\n---- b stdout ----\nshort\n" +
@@ -258,7 +250,7 @@ TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {
   harness::PrettyWriter writer(out.console(), false, true, std::nullopt);
   RunTally tally;
   tally.failed = 1;
-  tally.time_failures = {{entry("slow"), ""}};
+  tally.time_failures = {{named_entry("slow"), ""}};
   writer.run_finish(tally);
   EXPECT_EQ(*out.text,
             "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    slow\n"
@@ -270,7 +262,7 @@ TEST(PrettyWriter, ListingLines) {
     Recorded out;
     harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
     writer.listing_start();
-    for (std::uint64_t i = 0; i < count; ++i) writer.test_listed(entry("t"), "test");
+    for (std::uint64_t i = 0; i < count; ++i) writer.test_listed(named_entry("t"), "test");
     writer.listing_finish(harness::ListingTally{count, 0});
     const std::vector<std::string> expected = {"0 tests, 0 benchmarks\n",
                                                "t: test\n\n1 test, 0 benchmarks\n",
@@ -285,11 +277,11 @@ std::string terse_results(std::uint64_t total, std::uint64_t oks, std::uint64_t 
   Recorded out;
   harness::TerseWriter writer(out.console(), color);
   writer.run_start(total, std::nullopt);
-  for (std::uint64_t i = 0; i < oks; ++i) writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 1s, ""}, {});
+  for (std::uint64_t i = 0; i < oks; ++i) writer.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 1s, ""}, {});
   for (std::uint64_t i = 0; i < failures; ++i) {
-    writer.test_result(harness::FinishedTest{entry("broken"), TestOutcome::failed(), 1s, ""}, {});
+    writer.test_result(harness::FinishedTest{named_entry("broken"), TestOutcome::failed(), 1s, ""}, {});
   }
-  for (std::uint64_t i = 0; i < more; ++i) writer.test_result(harness::FinishedTest{entry("t"), TestOutcome::ok(), 1s, ""}, {});
+  for (std::uint64_t i = 0; i < more; ++i) writer.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 1s, ""}, {});
   return *out.text;
 }
 
@@ -310,23 +302,19 @@ TEST(TerseWriter, ColoursAndNoExecutionTime) {
   Recorded out;
   harness::TerseWriter writer(out.console(), true);
   writer.run_start(3, 7);
-  writer.test_start(entry("a"));
-  writer.test_result(harness::FinishedTest{entry("a"), TestOutcome::ok(), 5s, ""}, {});
-  writer.test_result(harness::FinishedTest{entry("b"), TestOutcome::ignored(), std::nullopt, ""}, {});
-  writer.test_timeout(entry("c"));
-  writer.test_result(harness::FinishedTest{entry("c"), TestOutcome::time_limit_exceeded(), 5s, ""}, {});
+  writer.test_start(named_entry("a"));
+  writer.test_result(harness::FinishedTest{named_entry("a"), TestOutcome::ok(), 5s, ""}, {});
+  writer.test_result(harness::FinishedTest{named_entry("b"), TestOutcome::ignored(), std::nullopt, ""}, {});
+  writer.test_timeout(named_entry("c"));
+  writer.test_result(harness::FinishedTest{named_entry("c"), TestOutcome::time_limit_exceeded(), 5s, ""}, {});
   EXPECT_EQ(*out.text,
             "\nrunning 3 tests (shuffle seed: 7)\n{green}.{reset}{yellow}i{reset}"
             "test c has been running for over 60 seconds\n 2/3\nc --- {red}FAILED{reset}\n");
 }
 
 TEST(TerseWriter, IgnoreMessageLineOnlyForASingleIgnoredTest) {
-  TestEntry with_message = entry("later");
-  with_message.ignore = true;
-  with_message.has_ignore_message = true;
-  with_message.ignore_message = "flaky on CI";
-  TestEntry without_message = entry("later");
-  without_message.ignore = true;
+  const TestEntry with_message = harness_test::ignored(named_entry("later"), "flaky on CI");
+  const TestEntry without_message = harness_test::ignored(named_entry("later"));
   struct Case {
     std::uint64_t total;
     std::vector<harness::TestOutputPair> ignores;

@@ -11,11 +11,13 @@
 #include "harness/report/json_text.hpp"
 #include "harness/report/json_writer.hpp"
 #include "tests/support/report_checks.hpp"
+#include "tests/support/synthetic.hpp"
 
 namespace harness {
 namespace {
 
 using namespace std::chrono_literals;
+using harness_test::named_entry;
 
 TEST(EscapeJsonString, EscapesQuotesBackslashesAndEveryControlCharacter) {
   const struct {
@@ -55,13 +57,6 @@ class WriteLog final : public OutputStream {
   std::vector<std::string> writes;
 };
 
-TestEntry entry_named(std::string_view name) {
-  TestEntry entry;
-  entry.name = name;
-  entry.kind = TestKind::integration;
-  return entry;
-}
-
 struct EventCase {
   const char* what;
   std::function<void(JsonReportWriter&)> event;
@@ -69,17 +64,17 @@ struct EventCase {
 };
 
 std::vector<EventCase> event_cases() {
-  static const TestEntry plain = entry_named("stdin_body_accepted");
-  static const TestEntry odd = entry_named("odd \"name\"\x1b \xC3\xA9");
+  static const TestEntry plain = named_entry("stdin_body_accepted");
+  static const TestEntry odd = named_entry("odd \"name\"\x1b \xC3\xA9");
   static TestEntry ignored_with_message = [] {
-    TestEntry e = entry_named("slow");
+    TestEntry e = named_entry("slow");
     e.ignore = true;
     e.has_ignore_message = true;
     e.ignore_message = "needs \"network\"";
     return e;
   }();
   static TestEntry listed = [] {
-    TestEntry e = entry_named("a_test");
+    TestEntry e = named_entry("a_test");
     e.ignore = true;
     e.source_file = "tests\\win\\suite.cpp";
     e.start_line = 7;

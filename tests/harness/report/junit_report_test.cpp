@@ -12,11 +12,13 @@
 #include "harness/report/junit_text.hpp"
 #include "harness/report/junit_writer.hpp"
 #include "tests/support/report_checks.hpp"
+#include "tests/support/synthetic.hpp"
 
 namespace harness {
 namespace {
 
 using namespace std::chrono_literals;
+using harness_test::named_entry;
 using report_checks::xpath_string;
 
 TEST(WrapCdata, AppliesTheFiveStepsInOrder) {
@@ -79,13 +81,6 @@ TEST(EscapeXmlAttribute, EscapesReservedCharactersAndReplacesInvalidOnes) {
             "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9");
 }
 
-TestEntry entry_named(std::string_view name, TestKind kind = TestKind::integration) {
-  TestEntry entry;
-  entry.name = name;
-  entry.kind = kind;
-  return entry;
-}
-
 constexpr const char* DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // Feeds one run with every kind of outcome to a writer and returns its whole output.
@@ -98,8 +93,8 @@ std::string document_of_every_outcome(bool show_output, std::string* before_fini
   writer.run_start(7, std::nullopt);
   const auto result = [&](std::string_view name, TestOutcome outcome, std::optional<Duration> time,
                           std::string_view output) {
-    writer.test_start(entry_named(name));
-    writer.test_result(harness::FinishedTest{entry_named(name), outcome, time, std::string(output)}, tally);
+    writer.test_start(named_entry(name));
+    writer.test_result(harness::FinishedTest{named_entry(name), outcome, time, std::string(output)}, tally);
   };
   result("quiet", TestOutcome::ok(), 1500ms, "");
   result("chatty", TestOutcome::ok(), std::nullopt, "hello\n");
@@ -107,7 +102,7 @@ std::string document_of_every_outcome(bool show_output, std::string* before_fini
   result("broken_loud", TestOutcome::failed(), 12us, "boom ]]> \xff\x01\n");
   result("should_panic", TestOutcome::failed_with_message("did not \"panic\" <&>\nat a.cpp:1"),
          std::nullopt, "");
-  writer.test_timeout(entry_named("slow"));
+  writer.test_timeout(named_entry("slow"));
   result("slow", TestOutcome::time_limit_exceeded(), 3s, "printed anyway\n");
   result("skipped", TestOutcome::ignored(), std::nullopt, "");
   if (before_finish) *before_finish = out->text();
@@ -168,7 +163,7 @@ TEST(JunitReportWriter, AnyNameOrMessageKeepsTheDocumentWellFormed) {
   JunitReportWriter writer(std::move(stream));
   RunTally tally;
   writer.run_start(1, std::nullopt);
-  const TestEntry entry = entry_named(name, TestKind::unit);
+  const TestEntry entry = named_entry(name, TestKind::unit);
   writer.test_result(harness::FinishedTest{entry, TestOutcome::failed_with_message("]]> & \x02"), std::nullopt, ""}, tally);
   tally.total = 1;
   tally.failed = 1;
@@ -186,7 +181,7 @@ TEST(JunitReportWriter, ResultsAreDroppedOnceTheDocumentIsWritten) {
   RunTally tally;
   tally.total = 1;
   tally.passed = 1;
-  writer.test_result(harness::FinishedTest{entry_named("once"), TestOutcome::ok(), std::nullopt, ""}, tally);
+  writer.test_result(harness::FinishedTest{named_entry("once"), TestOutcome::ok(), std::nullopt, ""}, tally);
   EXPECT_TRUE(writer.run_finish(tally));
   const std::size_t first = out->text().size();
   writer.run_finish(tally);

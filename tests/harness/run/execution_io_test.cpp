@@ -35,10 +35,8 @@ TEST(LogFile, ReplacesTheFileAndWritesEachLineBeforeItsResult) {
   const auto path = dir.path() / "run.log";
   test_support::write_file(path, "left from an earlier run\n");
 
-  harness::TestEntry ignored = make_entry("c_ignored", harness::test_body<&passes>);
-  ignored.ignore = true;
-  ignored.has_ignore_message = true;
-  ignored.ignore_message = "later";
+  const harness::TestEntry ignored =
+      harness_test::ignored(make_entry("c_ignored", harness::test_body<&passes>), "later");
   const harness::TestEntry table[] = {make_entry("a_passes", harness::test_body<&passes>),
                                       make_entry("b_fails", harness::test_body<&fails>), ignored};
   RunOptions options;
