@@ -32,25 +32,32 @@ FixtureRun run_suite(const std::vector<std::string>& args, const std::string& cl
 
 std::string masked(const std::string& text) { return golden::mask(text, golden::variable_parts()); }
 
-struct JsonCase {
+// A run of the suite whose report is compared with a golden file.
+struct ReportCase {
   const char* golden;
   std::vector<std::string> args;
   const char* mode;  // the stand-in's behaviour; empty for the real CLI
   int status;
 };
 
+// Runs `c` and checks its status, an empty standard error and the report against the golden file.
+FixtureRun run_against_golden(const ReportCase& c) {
+  const FixtureRun run = *c.mode ? run_suite(c.args, STAND_IN_EXE, c.mode) : run_suite(c.args);
+  EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
+  EXPECT_EQ(run.err, "") << c.golden;
+  EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
+  return run;
+}
+
 TEST(SuiteReports, JsonRunsAndListing) {
-  const JsonCase cases[] = {
+  const ReportCase cases[] = {
       {"json/run_all_pass.jsonl", {"--format", "json"}, "", 0},
       {"json/run_stand_in_failure.jsonl", {"--format", "json"}, "accept-all", 101},
       {"json/run_empty_selection.jsonl", {"--format", "json", "no_such_test"}, "", 0},
       {"json/listing_suite.jsonl", {"--list", "--format", "json"}, "", 0},
   };
-  for (const JsonCase& c : cases) {
-    const FixtureRun run = *c.mode ? run_suite(c.args, STAND_IN_EXE, c.mode) : run_suite(c.args);
-    EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
-    EXPECT_EQ(run.err, "") << c.golden;
-    EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
+  for (const ReportCase& c : cases) {
+    const FixtureRun run = run_against_golden(c);
     if (report_checks::host_validators_available()) {
       EXPECT_TRUE(report_checks::valid_json_events(run.out)) << c.golden;
     }
@@ -71,26 +78,16 @@ TEST(SuiteReports, JsonRunReportsTheFailingTestsOutput) {
   EXPECT_EQ(lines[7]["failed"], 1);
 }
 
-struct JunitCase {
-  const char* golden;
-  std::vector<std::string> args;
-  const char* mode;
-  int status;
-};
-
 TEST(SuiteReports, JunitDocuments) {
-  const JunitCase cases[] = {
+  const ReportCase cases[] = {
       {"junit/run_all_pass.xml", {"--format", "junit"}, "", 0},
       {"junit/run_stand_in_failure.xml", {"--format", "junit"}, "accept-all", 101},
       {"junit/run_empty_selection.xml", {"--format", "junit", "no_such_test"}, "", 0},
   };
   std::vector<std::string> documents;
-  for (const JunitCase& c : cases) {
-    const FixtureRun run = *c.mode ? run_suite(c.args, STAND_IN_EXE, c.mode) : run_suite(c.args);
+  for (const ReportCase& c : cases) {
+    const FixtureRun run = run_against_golden(c);
     documents.push_back(run.out);
-    EXPECT_EQ(run.status, c.status) << c.golden << "\n" << run.out << run.err;
-    EXPECT_EQ(run.err, "") << c.golden;
-    EXPECT_TRUE(golden::matches(c.golden, masked(run.out)));
     if (report_checks::host_validators_available()) {
       EXPECT_TRUE(report_checks::well_formed_xml(run.out)) << c.golden;
     }
