@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/report_checks.hpp"
 #include "suite_process.hpp"
+#include "tests/support/report_checks.hpp"
 #include "tests/support/test_env.hpp"
 
 namespace fs = std::filesystem;

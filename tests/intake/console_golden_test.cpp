@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
-#include "platform/temp_dir.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/env_guard.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
+#include "tests/support/env_guard.hpp"
 
 namespace {
 

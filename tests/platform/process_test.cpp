@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "child.hpp"
-#include "tests/support/env_guard.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/env_guard.hpp"
 #include "tests/support/files.hpp"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "test_child_os.hpp"
 #include "platform/system.hpp"
+#include "test_child_os.hpp"
 
 namespace {
 

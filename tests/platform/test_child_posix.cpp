@@ -5,8 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "test_child_os.hpp"
 #include "platform/system.hpp"
+#include "test_child_os.hpp"
 
 namespace test_child {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "child.hpp"
-#include "tests/support/env_guard.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/env_guard.hpp"
 #include "tests/support/files.hpp"
 
 namespace {

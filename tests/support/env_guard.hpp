@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/test_env.hpp"
 #include "platform/system.hpp"
+#include "tests/support/test_env.hpp"
 
 namespace test_support {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "tests/support/test_env.hpp"
 #include "platform/utf16.hpp"
+#include "tests/support/test_env.hpp"
 
 namespace platform_test {
 namespace {

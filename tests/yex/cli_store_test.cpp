@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "yex/civil_time.hpp"
 #include "tests/support/files.hpp"
+#include "yex/civil_time.hpp"
 #include "yex_process.hpp"
 
 namespace yex_test {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 #include "yex/store.hpp"
 #include "yex/store_posix.hpp"
 #include "yex/temporary_files.hpp"
-#include "platform/temp_dir.hpp"
-#include "tests/support/files.hpp"
 #include "yex_process.hpp"
 
 namespace yex {

@@ -6,10 +6,10 @@
 
 #include <regex>
 
-#include "tests/support/env_guard.hpp"
 #include "harness/cli/help_text.hpp"
-#include "tests/support/program_run.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/env_guard.hpp"
+#include "tests/support/program_run.hpp"
 
 namespace {
 

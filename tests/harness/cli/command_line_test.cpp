@@ -6,8 +6,8 @@
 #include <functional>
 #include <sstream>
 
-#include "tests/support/env_guard.hpp"
 #include "harness/cli/command_line.hpp"
+#include "tests/support/env_guard.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/golden.hpp"
 #include "harness/cli/help_text.hpp"
+#include "tests/support/golden.hpp"
 
 namespace {
 

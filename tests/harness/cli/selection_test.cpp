@@ -8,9 +8,9 @@
 #include <random>
 #include <regex>
 
-#include "tests/support/env_guard.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/cli/siphash.hpp"
+#include "tests/support/env_guard.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/env_guard.hpp"
 #include "harness/cli/time_thresholds_env.hpp"
+#include "tests/support/env_guard.hpp"
 
 namespace {
 

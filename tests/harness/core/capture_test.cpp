@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "harness/core/capture.hpp"
-#include "tests/support/synthetic.hpp"
 #include "platform/system.hpp"
+#include "tests/support/synthetic.hpp"
 
 namespace {
 

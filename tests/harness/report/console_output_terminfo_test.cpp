@@ -5,10 +5,10 @@
 #include <string>
 
 #include "colour_bytes.hpp"
-#include "tests/support/env_guard.hpp"
-#include "tests/support/files.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
+#include "tests/support/env_guard.hpp"
+#include "tests/support/files.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "colour_bytes.hpp"
+#include "harness/report/console_output.hpp"
 #include "tests/support/env_guard.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
-#include "harness/report/console_output.hpp"
 
 namespace {
 

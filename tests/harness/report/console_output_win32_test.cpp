@@ -8,9 +8,9 @@
 #include <string>
 
 #include "colour_bytes.hpp"
-#include "tests/support/env_guard.hpp"
 #include "harness/report/console_output.hpp"
 #include "platform/terminal.hpp"
+#include "tests/support/env_guard.hpp"
 
 namespace {
 

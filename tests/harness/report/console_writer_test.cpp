@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/golden.hpp"
-#include "tests/support/synthetic.hpp"
 #include "harness/report/console_common.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "harness/report/terse_writer.hpp"
 #include "recording_console.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/synthetic.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/golden.hpp"
-#include "harness/run/execution.hpp"
 #include "harness/report/junit_text.hpp"
 #include "harness/report/junit_writer.hpp"
+#include "harness/run/execution.hpp"
+#include "tests/support/golden.hpp"
 #include "tests/support/report_checks.hpp"
 #include "tests/support/synthetic.hpp"
 

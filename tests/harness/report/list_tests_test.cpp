@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/golden.hpp"
 #include "harness/core/io_error.hpp"
 #include "harness/report/list_tests.hpp"
 #include "harness/report/pretty_writer.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/golden.hpp"
 #include "tests/support/report_checks.hpp"
 
 namespace harness {

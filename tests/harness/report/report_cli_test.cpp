@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/temp_dir.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
-#include "platform/temp_dir.hpp"
 #include "tests/support/report_checks.hpp"
 
 namespace {

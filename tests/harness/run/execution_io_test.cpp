@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "harness/core/check.hpp"
-#include "harness/run/execution.hpp"
 #include "harness/core/io_error.hpp"
-#include "tests/support/recording_writer.hpp"
-#include "tests/support/synthetic.hpp"
+#include "harness/run/execution.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/recording_writer.hpp"
+#include "tests/support/synthetic.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness/core/check.hpp"
-#include "harness/run/execution.hpp"
 #include "harness/report/log_file.hpp"
+#include "harness/run/execution.hpp"
 #include "tests/support/recording_writer.hpp"
 #include "tests/support/synthetic.hpp"
 
