@@ -1,5 +1,6 @@
 #pragma once
-// Building blocks for synthetic test tables run in-process by the run loop's tests.
+// Building blocks for synthetic test tables: entries for the tests of the report writers and the
+// run loop, and the gates and waits of tables run in-process.
 
 #include <chrono>
 #include <condition_variable>
