@@ -19,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "report_checks.hpp"
 #include "suite_process.hpp"
+#include "tests/support/report_checks.hpp"
+#include "tests/support/test_env.hpp"
 
 namespace fs = std::filesystem;
+using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
@@ -33,10 +35,6 @@ namespace {
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                              "stdin_body_accepted"};
 constexpr int RUNS = 20;
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 std::vector<pid_t> pids_in(const fs::path& file) {
   std::vector<pid_t> pids;
@@ -55,15 +53,6 @@ bool wait_for_pids(const fs::path& file, std::size_t count) {
   return true;
 }
 
-// Whether `pid` is a live process (a zombie waiting for its new parent counts as gone).
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
-}
-
 // The processes of `file` still alive one second after the suite ended.
 std::vector<pid_t> alive_a_second_later(const fs::path& file) {
   const auto until = Clock::now() + std::chrono::seconds(1);
@@ -71,7 +60,7 @@ std::vector<pid_t> alive_a_second_later(const fs::path& file) {
   for (;;) {
     left.clear();
     for (const pid_t pid : pids_in(file)) {
-      if (alive(pid)) left.push_back(pid);
+      if (platform_test::process_running(pid)) left.push_back(pid);
     }
     if (left.empty() || Clock::now() > until) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -18,8 +17,10 @@
 
 #include "sanitized.hpp"
 #include "suite_process.hpp"
+#include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
+using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
@@ -29,10 +30,6 @@ namespace {
 
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                               "stdin_body_accepted"};
-
-bool contains(const std::string& text, const std::string& piece) {
-  return text.find(piece) != std::string::npos;
-}
 
 constexpr std::uint64_t MIB = 1024 * 1024;
 
@@ -93,7 +90,7 @@ TEST_P(UnusableTempDir, FailsEveryTestAtItsFirstSetUpStep) {
   if (std::string(c.name) == "missing") {
     tmpdir = sandbox.tmp() / "missing" / "dir";
   } else if (std::string(c.name) == "under_a_file") {
-    std::ofstream(sandbox.tmp() / "file") << "x";
+    test_support::write_file(sandbox.tmp() / "file", "x");
     tmpdir = sandbox.tmp() / "file" / "dir";
   } else {
     if (::geteuid() == 0) {

@@ -13,10 +13,9 @@
 #include <system_error>
 
 #include "platform/process.hpp"
+#include "tests/support/files.hpp"
 
 namespace faults {
-namespace fs = std::filesystem;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -188,11 +187,7 @@ SuiteRun StartedSuite::finish(std::chrono::seconds deadline) {
   return run;
 }
 
-std::vector<std::string> SuiteSandbox::leftovers() const {
-  std::vector<std::string> names;
-  for (const auto& item : fs::directory_iterator(tmp_.path())) names.push_back(item.path().filename().string());
-  return names;
-}
+std::vector<std::string> SuiteSandbox::leftovers() const { return test_support::names_in(tmp_.path()); }
 
 std::string describe(const SuiteRun& run) {
   std::string text = run.hung ? "hung" : run.code ? "exit " + std::to_string(*run.code)

@@ -92,4 +92,9 @@ class SuiteSandbox {
 // Debug text of a run for failure messages: status, then both streams.
 std::string describe(const SuiteRun& run);
 
+// Whether `text` holds `piece` anywhere.
+inline bool contains(const std::string& text, const std::string& piece) {
+  return text.find(piece) != std::string::npos;
+}
+
 }  // namespace faults

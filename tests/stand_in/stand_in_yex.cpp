@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/files.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,19 +38,15 @@ std::string read_all(std::istream& in) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return in ? read_all(in) : std::string("<missing>");
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+// The content of a file the suite was to prepare, "<missing>" when it is not there.
+std::string prepared_file(const fs::path& path) {
+  return fs::exists(path) ? test_support::read_file(path) : std::string("<missing>");
 }
 
 // Writes each argument, the input bytes, the environment of interest and the sandbox files into
 // the record directory, one file each.
 void record(const std::vector<std::string>& args, const std::string& input) {
+  using test_support::write_file;
   const fs::path dir = env_or("STAND_IN_RECORD", "");
   if (dir.empty()) return;
   fs::create_directories(dir);
@@ -58,8 +56,8 @@ void record(const std::vector<std::string>& args, const std::string& input) {
   write_file(dir / "stdin", input);
   for (const char* name : {"HOME", "USERPROFILE", "KVR_HOME"}) write_file(dir / name, env_or(name, "<unset>"));
   const fs::path home = env_or("HOME", "");
-  write_file(dir / "settings.json", read_file(home / ".claude" / "settings.json"));
-  write_file(dir / "LIVE_AGENT_IDS.json", read_file(home / ".claude" / "LIVE_AGENT_IDS.json"));
+  write_file(dir / "settings.json", prepared_file(home / ".claude" / "settings.json"));
+  write_file(dir / "LIVE_AGENT_IDS.json", prepared_file(home / ".claude" / "LIVE_AGENT_IDS.json"));
   const fs::path kvr = env_or("KVR_HOME", "");
   std::string listing = fs::is_directory(kvr) ? "dir:" : "missing:";
   if (fs::is_directory(kvr)) {

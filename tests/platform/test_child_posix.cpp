@@ -1,0 +1,64 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/system.hpp"
+#include "test_child_os.hpp"
+
+namespace test_child {
+
+long long read_stdin(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+long long start_sleeper(const std::string& self, unsigned long long ms) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string duration = std::to_string(ms);
+    ::execl(self.c_str(), self.c_str(), "sleep", duration.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int os_mode(std::string_view mode, const std::vector<std::string>& args) {
+  const auto record = [](const std::string& text) {
+    if (platform::write_stdout(text) || platform::write_stdout(std::string_view("", 1))) std::exit(3);
+  };
+  if (mode == "kill-self") {
+    ::kill(::getpid(), std::atoi(args.at(2).c_str()));
+    ::pause();
+    return 4;
+  }
+  if (mode == "signal-state") {
+    struct sigaction action {};
+    ::sigaction(SIGPIPE, nullptr, &action);
+    sigset_t mask;
+    ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+    bool blocked = false;
+    for (int sig = 1; sig < NSIG; ++sig) blocked = blocked || sigismember(&mask, sig) == 1;
+    const std::string report = std::string("pipe=") +
+                               (action.sa_handler == SIG_DFL ? "default" : "other") +
+                               " mask=" + (blocked ? "blocked" : "empty");
+    return platform::write_stdout(report) ? 3 : 0;
+  }
+  if (mode == "list-fds") {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (dir == nullptr) return 3;
+    while (const dirent* entry = ::readdir(dir)) {
+      const int fd = std::atoi(entry->d_name);
+      if (entry->d_name[0] != '.' && fd > 2 && fd != ::dirfd(dir)) record(entry->d_name);
+    }
+    ::closedir(dir);
+    return 0;
+  }
+  return 2;
+}
+
+}  // namespace test_child
