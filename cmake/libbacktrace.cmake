@@ -6,8 +6,9 @@
 # show as frames of their own. It does so on both platforms: ELF on Linux, PE/COFF for the MinGW
 # build, whose executables carry DWARF too. The alternatives measured here: GCC 12 as Debian ships
 # it has no `-lstdc++_libbacktrace` (`<stacktrace>` is off in the native and the MinGW compiler
-# alike), and the debug help library reads DWARF only in Wine's version (DWARF 4 and older,
-# without the anonymous namespace in names), not in Windows' own.
+# alike); the debug help library reads DWARF only in Wine's version (DWARF 4 and older, without
+# the anonymous namespace in names), not in Windows' own; libdw (elfutils) names and places
+# frames as well on Linux, statically linked too, but has no Windows side.
 #
 # It is built from the sources in GCC's source archive (Debian package gcc-12-source) rather than
 # taken from the copy GCC installs beside its libraries, because that copy finds no file or line
@@ -28,7 +29,7 @@ find_program(NAI_PATCH_EXE patch REQUIRED)
 
 get_filename_component(nai_archive_name "${NAI_GCC_SOURCE_ARCHIVE}" NAME)
 string(REGEX MATCH "^gcc-[0-9.]+" nai_gcc_top "${nai_archive_name}")
-set(nai_libbacktrace_dir ${CMAKE_BINARY_DIR}/libbacktrace)
+set(nai_libbacktrace_dir ${PROJECT_BINARY_DIR}/libbacktrace)
 set(nai_gcc_tree ${nai_libbacktrace_dir}/src/${nai_gcc_top})
 
 set(nai_libbacktrace_sources dwarf.c fileline.c posix.c sort.c state.c)
