@@ -68,6 +68,19 @@ TEST(BacktraceProcess, FullFormGivesFileAndLineThenModuleAndOffset) {
             std::string::npos) << out;
 }
 
+// Every frame of the project's own code has its file and line, templates instantiated in several
+// files included: the linker keeps one copy of those, and the debug information of every file
+// that had one points at it.
+TEST(BacktraceProcess, EveryFrameOfTheProjectsCodeHasFileAndLine) {
+  const std::regex frame("\n +[0-9]+: 0x[0-9a-f]+ - ((?:int )?(?:harness|fixture|\\(anonymous namespace\\))::[^\n]*)\n"
+                         "(?! {13}at [^\n]+:[0-9]+\n)");
+  for (const char* test : {"fails_first", "fails_in_anonymous_namespace", "fails_through_inlined_call"}) {
+    const std::string out = run_fixture(test, "full");
+    std::smatch match;
+    EXPECT_FALSE(std::regex_search(out, match, frame)) << test << ": no source position for " << match[1] << "\n" << out;
+  }
+}
+
 // An inlined call is a frame of its own, at the same address as the function it was inlined into.
 TEST(BacktraceProcess, InlinedCallIsAFrameOfItsOwn) {
   const std::string inlined = "   0: fail_inlined\n" + at_line("harness::fail(\"inlined failure\")") +
