@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
           libxml2-utils bats python3 nlohmann-json3-dev python3-jsonschema libclang-rt-14-dev)
+# libbacktrace's sources (GCC's source archive) and the tool that applies its fix, for the
+# backtraces of failure reports (cmake/libbacktrace.cmake).
+packages+=(gcc-12-source patch)
 if [ "${1:-}" = "--windows" ]; then
   # The Windows cross build and Wine to run it; googletest ships the sources built for Windows.
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest)

@@ -17,6 +17,9 @@ constexpr std::array<std::string_view, 7> REPORTING_FRAMES = {
     "harness::report_termination",
 };
 
+// The lines under a frame's function line that say where it is.
+constexpr std::string_view LOCATION_INDENT = "             ";
+
 // Whether `function` (a demangled name) is the function `name`, whatever its parameters, return
 // type or ABI tag ("harness::fail(...)", "harness::failure_report[abi:cxx11](...)").
 bool names(std::string_view function, std::string_view name) {
@@ -79,12 +82,19 @@ std::string format_backtrace(const std::vector<platform::StackFrame>& frames, Ba
     text += std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + ": ";
     if (style == BacktraceStyle::full) text += hex(frame.address) + " - ";
     text += frame.function.empty() ? "<unknown>" : frame.function;
-    if (style == BacktraceStyle::full) {
-      if (!frame.module.empty()) text += "\n             at " + frame.module + " +" + hex(frame.offset);
-    } else if (frame.function.empty() && !frame.module.empty()) {
+    if (style != BacktraceStyle::full && frame.function.empty() && !frame.module.empty()) {
       text += " (" + module_name(frame.module) + " +" + hex(frame.offset) + ")";
     }
     text += '\n';
+    // Where the call is in the source, then (full form) in the binary.
+    if (!frame.file.empty()) {
+      text += std::string(LOCATION_INDENT) + "at " + frame.file;
+      if (frame.line != 0) text += ':' + std::to_string(frame.line);
+      text += '\n';
+    }
+    if (style == BacktraceStyle::full && !frame.module.empty()) {
+      text += std::string(LOCATION_INDENT) + "at " + frame.module + " +" + hex(frame.offset) + '\n';
+    }
   }
   if (style == BacktraceStyle::short_form) {
     text += "note: Some details are omitted, run with `BACKTRACE=full` for a verbose backtrace.\n";

@@ -23,7 +23,9 @@ BacktraceStyle backtrace_style();
 // The style for one value of BACKTRACE (std::nullopt when it is unset or not valid Unicode).
 BacktraceStyle backtrace_style_for(const std::optional<std::string>& value);
 
-// "stack backtrace:\n" and one line per frame, innermost first. The short form leaves out the
+// "stack backtrace:\n" and one line per frame, innermost first, each followed by an indented
+// "at file:line" line where the frame's source position is known. The full form starts each frame
+// line with its address and adds an "at module +offset" line. The short form leaves out the
 // frames of the harness's own reporting at the top and everything below the call of the test
 // body, and ends with a note on how to see the full form.
 std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style);

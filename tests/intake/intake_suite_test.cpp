@@ -155,6 +155,41 @@ TEST(IntakeSuite, FailureSectionLayout) {
   EXPECT_TRUE(std::regex_search(run.out, layout)) << run.out;
 }
 
+// The lines [first, last] of the function `signature` in the suite's source: from its signature
+// to the first closing brace at the start of a line.
+std::pair<unsigned, unsigned> suite_function_lines(const std::string& signature) {
+  std::ifstream in(SUITE_SOURCE);
+  unsigned number = 0;
+  unsigned first = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (first == 0 && line.starts_with(signature)) first = number;
+    if (first != 0 && line.starts_with("}")) return {first, number};
+  }
+  ADD_FAILURE() << signature << " not found in " << SUITE_SOURCE;
+  return {0, 0};
+}
+
+// The suite is linked without exported symbols: its test functions, in an anonymous namespace,
+// are still named, with the file and a line inside the function. A build that inlines the test
+// function into its caller names it as its debug information does, without the namespace.
+TEST(IntakeSuite, BacktraceNamesTheTestFunctionWithFileAndLine) {
+  const auto [first, last] = suite_function_lines("void stdin_body_accepted() {");
+  const std::regex frame(" +[0-9]+: (0x[0-9a-f]+ - )?(\\(anonymous namespace\\)::stdin_body_accepted\\(\\)|"
+                         "stdin_body_accepted)\n {13}at tests/new_alarm_intake\\.cpp:([0-9]+)\n");
+  for (const char* style : {"1", "full"}) {
+    SuiteRunner runner;
+    const SuiteRun run = runner.run({"stdin_body_accepted"}, {{"BIN_EXE_yex", STAND_IN_EXE},
+                                                              {"STAND_IN_MODE", "exit1"}, {"BACKTRACE", style}});
+    EXPECT_EQ(run.status, 101) << run.out;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.out, match, frame)) << style << "\n" << run.out;
+    const unsigned line = static_cast<unsigned>(std::stoul(match[3]));
+    EXPECT_GT(line, first) << run.out;
+    EXPECT_LT(line, last) << run.out;
+  }
+}
+
 TEST(IntakeSuite, CliThatCannotStartOrIsNotAFile) {
   SuiteRunner runner;
   const fs::path not_executable = runner.scratch() / (std::string("yex") + EXE);
