@@ -2,22 +2,12 @@
 // ignored. It takes the harness's own command line (run it with --test-threads 1 for a fixed
 // order).
 
-
-#include "harness/harness_main.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/harness.hpp"
 
 namespace {
 
-void passes() {}
-int fails() { return 1; }
-
-const harness::TestEntry TESTS[] = {
-    {.name = "fails", .kind = harness::TestKind::unit, .body = harness::test_body<&fails>},
-    {.name = "ignored", .ignore = true, .has_ignore_message = true, .ignore_message = "not today",
-     .kind = harness::TestKind::unit, .body = harness::test_body<&passes>},
-    {.name = "passes", .kind = harness::TestKind::unit, .body = harness::test_body<&passes>},
-};
+HARNESS_TEST(fails, harness::kind::unit) { harness::fail("fails on purpose"); }
+HARNESS_TEST(ignored, harness::kind::unit, harness::ignore("not today")) {}
+HARNESS_TEST(passes, harness::kind::unit) {}
 
 }  // namespace
-
-int main(int argc, char** argv) { harness::harness_main(argc, argv, TESTS); }
