@@ -20,6 +20,8 @@
 // declaration written on one line with the name right after the parenthesis, as clang-format
 // writes it.
 
+#include <string_view>
+
 #include "harness/core/check.hpp"
 #include "harness/core/source_location.hpp"
 #include "harness/core/test_entry.hpp"
@@ -31,41 +33,45 @@
 #define HARNESS_DETAIL_STR2(x) #x
 #define HARNESS_DETAIL_STR(x) HARNESS_DETAIL_STR2(x)
 #define HARNESS_DETAIL_FIRST(first, ...) first
-#define HARNESS_DETAIL_OPTIONS(first, ...) __VA_OPT__(, __VA_ARGS__)
+// A string literal as a std::string_view of known length: no length to compute while compiling.
+#define HARNESS_DETAIL_LITERAL(literal) ::std::string_view(literal, sizeof(literal) - 1)
+#define HARNESS_DETAIL_REST(first, ...) __VA_ARGS__
 
 // The column of the name. GCC gives a macro's expansion the position of its first character,
 // clang the position of its closing parenthesis: from there the name is found by the length of the
 // declaration's text.
 #if defined(__clang__)
-#define HARNESS_DETAIL_NAME_COLUMN(arguments_text) \
+#define HARNESS_DETAIL_NAME_COLUMN(arguments_text)                                                      \
   (::harness::SourceLocation::current().column - (sizeof(arguments_text) - 1))
 #else
-#define HARNESS_DETAIL_NAME_COLUMN(arguments_text) \
+#define HARNESS_DETAIL_NAME_COLUMN(arguments_text)                                                      \
   (::harness::SourceLocation::current().column + (sizeof("HARNESS_TEST(") - 1))
 #endif
 
 #if defined(__GNUC__) && defined(__ELF__)
-#define HARNESS_DETAIL_REGISTER(name, entry)                                                   \
-  [[gnu::used, gnu::section("harness_tests")]] static const ::harness::TestEntry* HARNESS_DETAIL_CAT( \
+#define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
+  [[gnu::used, gnu::section("harness_tests")]] static const ::harness::TestEntry* HARNESS_DETAIL_CAT(   \
       harness_declared_, name) = &entry;
 #elif defined(__GNUC__) && defined(_WIN32)
-#define HARNESS_DETAIL_REGISTER(name, entry)                                                       \
+#define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
   [[gnu::used, gnu::section("harness_tests$m")]] static const ::harness::TestEntry* HARNESS_DETAIL_CAT( \
       harness_declared_, name) = &entry;
 #else
-#define HARNESS_DETAIL_REGISTER(name, entry) \
+#define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
   static const ::harness::TestRegistration HARNESS_DETAIL_CAT(harness_declared_, name){entry};
 #endif
 
-#define HARNESS_DETAIL_TEST(name, arguments_text, ...)                                                       \
-  static void name();                                                                                        \
-  static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, name) =                           \
-      ::harness::detail::make_entry(HARNESS_DETAIL_STR(name), ::harness::SourceLocation::current().file,                        \
-                                    ::harness::SourceLocation::current().line,                               \
-                                    HARNESS_DETAIL_NAME_COLUMN(arguments_text),                              \
-                                    &::harness::test_body<&name> HARNESS_DETAIL_OPTIONS(__VA_ARGS__));        \
-  HARNESS_DETAIL_REGISTER(name, HARNESS_DETAIL_CAT(harness_entry_, name))                                     \
-  static void name()
+// A declaration defines the test function, the entry (constant data) and its registration. The source position is read once per
+// declaration: the compiler's cost for it grows with each read.
+#define HARNESS_DETAIL_TEST(test_name, arguments_text, ...)                                            \
+  static void test_name();                                                                            \
+  static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) =               \
+      ::harness::detail::declared_entry(HARNESS_DETAIL_LITERAL(HARNESS_DETAIL_STR(test_name)),        \
+                                        HARNESS_DETAIL_LITERAL(__FILE__), __LINE__,                   \
+                                        HARNESS_DETAIL_NAME_COLUMN(arguments_text), &test_name,       \
+                                        ::harness::detail::declared(HARNESS_DETAIL_REST(__VA_ARGS__))); \
+  HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                   \
+  static void test_name()
 
 // HARNESS_TEST(name [, options...]) { body }: see the top of this file.
 #define HARNESS_TEST(...) HARNESS_DETAIL_TEST(HARNESS_DETAIL_FIRST(__VA_ARGS__, ~), #__VA_ARGS__, __VA_ARGS__)

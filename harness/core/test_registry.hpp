@@ -19,63 +19,98 @@
 
 namespace harness {
 
-// The kind of a declared test, which chooses its execution-time thresholds:
-// HARNESS_TEST(name, harness::kind::integration).
-namespace kind {
-struct Option {
-  TestKind value;
+// One option of a declaration (see harness.hpp), set after the test's name:
+// HARNESS_TEST(name, harness::kind::integration, harness::ignore("why")).
+struct TestOption {
+  enum class Sets { kind, ignore, should_panic };
+  Sets sets = Sets::kind;
+  TestKind kind = TestKind::unknown;
+  ShouldPanicMode should_panic = ShouldPanicMode::no;
+  bool has_text = false;
+  std::string_view text{};
 };
-inline constexpr Option unit{TestKind::unit};
-inline constexpr Option integration{TestKind::integration};
-inline constexpr Option doc_example{TestKind::doc_example};
+
+// The kind of a declared test, which chooses its execution-time thresholds.
+namespace kind {
+inline constexpr TestOption unit{.sets = TestOption::Sets::kind, .kind = TestKind::unit};
+inline constexpr TestOption integration{.sets = TestOption::Sets::kind, .kind = TestKind::integration};
+inline constexpr TestOption doc_example{.sets = TestOption::Sets::kind, .kind = TestKind::doc_example};
 }  // namespace kind
 
 // `harness::ignore` skips the test unless ignored tests are asked for; `harness::ignore("why")`
 // also gives the reason shown with it.
-struct IgnoreOption {
-  bool has_message = false;
-  std::string_view message{};
-  constexpr IgnoreOption operator()(std::string_view why) const { return IgnoreOption{true, why}; }
+struct IgnoreOption : TestOption {
+  constexpr TestOption operator()(std::string_view why) const {
+    return TestOption{.sets = Sets::ignore, .has_text = true, .text = why};
+  }
 };
-inline constexpr IgnoreOption ignore{};
+inline constexpr IgnoreOption ignore{{.sets = TestOption::Sets::ignore}};
 
 // `harness::should_panic`: the body must end by a failed check; `harness::should_panic("text")`:
 // by a failed check whose message contains `text`.
-struct ShouldPanicOption {
-  ShouldPanicMode mode = ShouldPanicMode::yes;
-  std::string_view expected{};
-  constexpr ShouldPanicOption operator()(std::string_view text) const {
-    return ShouldPanicOption{ShouldPanicMode::yes_with_message, text};
+struct ShouldPanicOption : TestOption {
+  constexpr TestOption operator()(std::string_view expected) const {
+    return TestOption{.sets = Sets::should_panic, .should_panic = ShouldPanicMode::yes_with_message,
+                      .has_text = true, .text = expected};
   }
 };
-inline constexpr ShouldPanicOption should_panic{};
+inline constexpr ShouldPanicOption should_panic{{.sets = TestOption::Sets::should_panic,
+                                                 .should_panic = ShouldPanicMode::yes}};
 
 namespace detail {
 
-constexpr void apply(TestEntry& entry, kind::Option option) { entry.kind = option.value; }
-constexpr void apply(TestEntry& entry, IgnoreOption option) {
-  entry.ignore = true;
-  entry.has_ignore_message = option.has_message;
-  entry.ignore_message = option.message;
+// What a declaration's options set. Plain functions, not a variadic template: GCC's cost for
+// evaluating one template call per declaration grows with the number of declarations in a file,
+// these keep a file of tests compiling in time proportional to its size.
+struct Declared {
+  TestKind kind = TestKind::unknown;
+  bool ignore = false;
+  bool has_ignore_message = false;
+  std::string_view ignore_message{};
+  ShouldPanicMode should_panic = ShouldPanicMode::no;
+  std::string_view expected_panic_message{};
+};
+
+constexpr Declared with(Declared declared, TestOption option) {
+  switch (option.sets) {
+    case TestOption::Sets::kind:
+      declared.kind = option.kind;
+      break;
+    case TestOption::Sets::ignore:
+      declared.ignore = true;
+      declared.has_ignore_message = option.has_text;
+      declared.ignore_message = option.text;
+      break;
+    case TestOption::Sets::should_panic:
+      declared.should_panic = option.should_panic;
+      declared.expected_panic_message = option.text;
+      break;
+  }
+  return declared;
 }
-constexpr void apply(TestEntry& entry, ShouldPanicOption option) {
-  entry.should_panic = option.mode;
-  entry.expected_panic_message = option.expected;
+constexpr Declared declared() { return Declared{}; }
+constexpr Declared declared(TestOption a) { return with(Declared{}, a); }
+constexpr Declared declared(TestOption a, TestOption b) { return with(with(Declared{}, a), b); }
+constexpr Declared declared(TestOption a, TestOption b, TestOption c) {
+  return with(with(with(Declared{}, a), b), c);
 }
 
-// The entry of a test whose name starts at `line`:`column` of `file`.
-template <typename... Options>
-constexpr TestEntry make_entry(std::string_view name, std::string_view file, unsigned line, unsigned column,
-                               TestBody body, Options... options) {
-  TestEntry entry{.name = name,
-                  .source_file = file,
-                  .start_line = line,
-                  .start_col = column,
-                  .end_line = line,
-                  .end_col = column + static_cast<unsigned>(name.size()),
-                  .body = body};
-  (apply(entry, options), ...);
-  return entry;
+// The entry of a test declared at `line`:`column` of `file`.
+constexpr TestEntry declared_entry(std::string_view name, std::string_view file, unsigned line,
+                                   unsigned column, void (*function)(), const Declared& options) {
+  return TestEntry{.name = name,
+                   .ignore = options.ignore,
+                   .has_ignore_message = options.has_ignore_message,
+                   .ignore_message = options.ignore_message,
+                   .source_file = file,
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name.size()),
+                   .should_panic = options.should_panic,
+                   .expected_panic_message = options.expected_panic_message,
+                   .kind = options.kind,
+                   .function = function};
 }
 
 }  // namespace detail

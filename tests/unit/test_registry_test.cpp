@@ -41,8 +41,8 @@ TEST(TestRegistry, ADeclarationIsPlacedAtItsName) {
   EXPECT_EQ(plain->kind, harness::TestKind::unknown);
   EXPECT_FALSE(plain->ignore);
   EXPECT_EQ(plain->should_panic, harness::ShouldPanicMode::no);
-  ASSERT_NE(plain->body, nullptr);
-  EXPECT_EQ(plain->body(), 0);
+  EXPECT_EQ(plain->body, nullptr);
+  ASSERT_NE(plain->function, nullptr);
 
   const harness::TestEntry* with_options = declared("registry_with_options");
   ASSERT_NE(with_options, nullptr);
