@@ -8,6 +8,7 @@
 #include "harness/cli/command_line.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/core/io_error.hpp"
+#include "harness/core/test_registry.hpp"
 #include "harness/report/list_tests.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
@@ -26,7 +27,7 @@ int io_failure(const IoError& error) {
 
 }  // namespace
 
-int run_harness(const std::vector<std::string>& arguments, std::span<const TestEntry> table) {
+int run_harness(const std::vector<std::string>& arguments, TestTable table) {
   for (const std::string& argument : arguments) {
     if (!platform::is_valid_utf8(argument)) {
       fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
@@ -41,7 +42,7 @@ int run_harness(const std::vector<std::string>& arguments, std::span<const TestE
   return run_with_options(std::get<RunOptions>(parsed), table);
 }
 
-int run_with_options(const RunOptions& options, std::span<const TestEntry> table) {
+int run_with_options(const RunOptions& options, TestTable table) {
   try {
     if (options.list) {
       list_tests(options, table);
@@ -53,7 +54,8 @@ int run_with_options(const RunOptions& options, std::span<const TestEntry> table
   }
 }
 
-void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
+void harness_main(int argc, char** argv, TestTable table) {
+  const std::vector<const TestEntry*> tests = ordered_tests(table);
   platform::init_process();
   watch_run_stops();
   install_capture_streams();
@@ -62,7 +64,7 @@ void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
   const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
   int status = 0;
   try {
-    status = run_harness(arguments, table);
+    status = run_harness(arguments, tests);
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
@@ -78,5 +80,7 @@ void harness_main(int argc, char** argv, std::span<const TestEntry> table) {
   }
   std::exit(status);
 }
+
+void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
 
 }  // namespace harness

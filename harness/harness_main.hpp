@@ -6,22 +6,26 @@
 #include <vector>
 
 #include "harness/core/run_options.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/core/test_table.hpp"
 
 namespace harness {
 
 // Runs the harness over `table` with the process arguments and returns the exit status: 0 for
 // success, help and listing, 101 for a usage error, a failed test or an I/O error of a report.
 // Fatal conditions (invalid arguments, malformed environment values) end the process with 101.
-int run_harness(const std::vector<std::string>& arguments, std::span<const TestEntry> table);
+int run_harness(const std::vector<std::string>& arguments, TestTable table);
 
 // Lists or runs the tests of `table` as `options` ask and returns the exit status: 0 for a listing
 // or a run in which every test passed, 101 for a failed test or an I/O error of a report or the
 // log file (after "error: io error when listing tests: {error}" on standard error).
-int run_with_options(const RunOptions& options, std::span<const TestEntry> table);
+int run_with_options(const RunOptions& options, TestTable table);
 
-// The process entry's call: prepares the process, runs the harness and ends the process with its
-// status.
-[[noreturn]] void harness_main(int argc, char** argv, std::span<const TestEntry> table);
+// The process entry's call: puts the tests of `table` in name order (two tests of the same name end
+// the process with status 101 before anything runs), prepares the process, runs the harness and
+// ends the process with its status.
+[[noreturn]] void harness_main(int argc, char** argv, TestTable table);
+
+// harness_main over the tests declared with HARNESS_TEST in the executable.
+[[noreturn]] void harness_main(int argc, char** argv);
 
 }  // namespace harness

@@ -4,15 +4,15 @@
 // however long, is then released as soon as the message holds it, before the failure is
 // reported.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 
 #include "cli_run.hpp"
-#include "harness/core/check.hpp"
-#include "harness/harness_main.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/harness.hpp"
 #include "sandbox_fixture.hpp"
 
+// Two helpers that fail the calling test on a set-up error, then the three tests.
 namespace {
 
 using harness::fail;
@@ -36,7 +36,7 @@ platform::TempDir sandbox_home(harness::SourceLocation location = harness::Sourc
   }
 }
 
-void stdin_body_accepted() {
+HARNESS_TEST(stdin_body_accepted, harness::kind::integration) {
   const platform::TempDir home = sandbox_home();
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h").input("stdin reminder body");
@@ -50,7 +50,7 @@ void stdin_body_accepted() {
   }
 }
 
-void message_file_body_accepted() {
+HARNESS_TEST(message_file_body_accepted, harness::kind::integration) {
   const platform::TempDir home = sandbox_home();
   const auto message_file = home.path() / "msg.txt";
   try {
@@ -66,7 +66,7 @@ void message_file_body_accepted() {
   if (!run.err.contains("NEW-ALARM-SCHEDULED")) fail("expected scheduled status; stderr=" + std::move(run.err));
 }
 
-void positional_mangled_body_rejected() {
+HARNESS_TEST(positional_mangled_body_rejected, harness::kind::integration) {
   const platform::TempDir home = sandbox_home();
   platform::Command command = intake::make_cli_command(home.path());
   command.arg("new-alarm").arg("test-id").arg("+1h");
@@ -80,17 +80,4 @@ void positional_mangled_body_rejected() {
 
 }  // namespace
 
-// The registered tests, sorted by name. Positions are those of the test functions' names above.
-const harness::TestEntry TESTS[] = {
-    {.name = "message_file_body_accepted", .source_file = "tests/new_alarm_intake.cpp",
-     .start_line = 53, .start_col = 6, .end_line = 53, .end_col = 32,
-     .kind = harness::TestKind::integration, .body = harness::test_body<&message_file_body_accepted>},
-    {.name = "positional_mangled_body_rejected", .source_file = "tests/new_alarm_intake.cpp",
-     .start_line = 69, .start_col = 6, .end_line = 69, .end_col = 38,
-     .kind = harness::TestKind::integration, .body = harness::test_body<&positional_mangled_body_rejected>},
-    {.name = "stdin_body_accepted", .source_file = "tests/new_alarm_intake.cpp",
-     .start_line = 39, .start_col = 6, .end_line = 39, .end_col = 25,
-     .kind = harness::TestKind::integration, .body = harness::test_body<&stdin_body_accepted>},
-};
-
-int main(int argc, char** argv) { harness::harness_main(argc, argv, TESTS); }
+// The three tests run under harness::main, which gathers them into one table in name order.

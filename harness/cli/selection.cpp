@@ -24,7 +24,7 @@ bool matches_any(std::string_view name, const std::vector<std::string>& patterns
 
 }  // namespace
 
-std::vector<TestEntry> select_tests(const RunOptions& options, std::span<const TestEntry> entries) {
+std::vector<TestEntry> select_tests(const RunOptions& options, TestTable entries) {
   std::vector<TestEntry> selected;
   selected.reserve(entries.size());
   for (const TestEntry& entry : entries) {

@@ -9,13 +9,14 @@
 
 #include "harness/core/run_options.hpp"
 #include "harness/core/test_entry.hpp"
+#include "harness/core/test_table.hpp"
 
 namespace harness {
 
 // The entries that `options` selects, in table order: name filters, then skip patterns, then
 // the should-panic exclusion, then the ignored mode (which may clear the ignore flag of the
 // copies it returns).
-std::vector<TestEntry> select_tests(const RunOptions& options, std::span<const TestEntry> entries);
+std::vector<TestEntry> select_tests(const RunOptions& options, TestTable entries);
 
 // The shuffle seed of a run: `shuffle_seed` when present; else, with `shuffle` set, the system
 // time as nanoseconds since the Unix epoch (lowest 64 bits); else none. A clock before the epoch

@@ -52,7 +52,12 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
 
 BodyEnd invoke_body(const TestEntry& entry) {
   try {
-    const int status = entry.body();
+    int status = 0;
+    if (entry.body != nullptr) {
+      status = entry.body();
+    } else {
+      entry.function();
+    }
     if (status == 0) return {};
     return BodyEnd{true,
                    "the test returned a termination value with a non-zero status code (" +

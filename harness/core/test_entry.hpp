@@ -38,6 +38,10 @@ struct TestEntry {
   bool no_run = false;
   TestKind kind = TestKind::unknown;
   TestBody body = nullptr;
+  // A test declared with HARNESS_TEST: its own function, called when `body` is null. It returns
+  // nothing, and calling it directly spares each declared test an adapter function, which would
+  // double the compile time of a file of tests.
+  void (*function)() = nullptr;
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

@@ -10,7 +10,7 @@
 
 namespace harness {
 
-void list_tests(const RunOptions& options, std::span<const TestEntry> table, OutputStream& out) {
+void list_tests(const RunOptions& options, TestTable table, OutputStream& out) {
   auto writer = make_list_writer(options, std::make_unique<BorrowedStream>(out));
   std::optional<LogFile> log;
   if (options.logfile) log.emplace(LogFile::create(*options.logfile));
@@ -27,7 +27,7 @@ void list_tests(const RunOptions& options, std::span<const TestEntry> table, Out
   writer->listing_finish(tally);
 }
 
-void list_tests(const RunOptions& options, std::span<const TestEntry> table) {
+void list_tests(const RunOptions& options, TestTable table) {
   StdoutStream out;
   list_tests(options, table, out);
 }

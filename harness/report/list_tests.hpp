@@ -7,6 +7,7 @@
 #include "harness/core/report_writer.hpp"
 #include "harness/core/run_options.hpp"
 #include "harness/core/test_entry.hpp"
+#include "harness/core/test_table.hpp"
 
 namespace harness {
 
@@ -14,9 +15,9 @@ namespace harness {
 // `out`, and writes "test {name}\n" per entry to the log file when `options.logfile` is set.
 // Throws IoError at the first failing write; when the log file cannot be created nothing is
 // written to `out` at all.
-void list_tests(const RunOptions& options, std::span<const TestEntry> table, OutputStream& out);
+void list_tests(const RunOptions& options, TestTable table, OutputStream& out);
 
 // list_tests on the process's standard output.
-void list_tests(const RunOptions& options, std::span<const TestEntry> table);
+void list_tests(const RunOptions& options, TestTable table);
 
 }  // namespace harness

@@ -410,7 +410,7 @@ class RunLoop {
 
 }  // namespace
 
-bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
+bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings) {
   install_capture_streams();
   install_terminate_handler();
@@ -447,7 +447,7 @@ bool run_tests(const RunOptions& options, std::span<const TestEntry> table, Repo
   return writer.run_finish(tally);
 }
 
-bool run_console(const RunOptions& options, std::span<const TestEntry> table) {
+bool run_console(const RunOptions& options, TestTable table) {
   const std::uint64_t concurrency = options.test_threads ? *options.test_threads : thread_count();
   auto writer = make_run_writer(options, concurrency);
   return run_tests(options, table, *writer, concurrency);

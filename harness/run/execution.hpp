@@ -13,6 +13,7 @@
 #include "harness/core/report_writer.hpp"
 #include "harness/core/run_options.hpp"
 #include "harness/core/test_entry.hpp"
+#include "harness/core/test_table.hpp"
 
 namespace harness {
 
@@ -36,12 +37,12 @@ struct ExecutionSettings {
 // they started is ended and they get a moment (`stop_wait`) to end and remove their sandbox
 // homes; one that does not end is left to finish unobserved. Throws RunInterrupted when a stop
 // request (run_stop.hpp) came, after reporting the tests then running and finishing the report.
-bool run_tests(const RunOptions& options, std::span<const TestEntry> table, ReportWriter& writer,
+bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 
 // The run mode as the harness entry uses it: chooses the concurrency and the writer by the
 // options, then run_tests. Returns whether every test passed; throws IoError.
-bool run_console(const RunOptions& options, std::span<const TestEntry> table);
+bool run_console(const RunOptions& options, TestTable table);
 
 // Whether test threads that a fail-fast stop left running may still be alive.
 bool detached_tests_running();

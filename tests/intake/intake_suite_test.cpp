@@ -175,7 +175,7 @@ std::pair<unsigned, unsigned> suite_function_lines(const std::string& signature)
 // are still named, with the file and a line inside the function. A build that inlines the test
 // function into its caller names it as its debug information does, without the namespace.
 TEST(IntakeSuite, BacktraceNamesTheTestFunctionWithFileAndLine) {
-  const auto [first, last] = suite_function_lines("void stdin_body_accepted() {");
+  const auto [first, last] = suite_function_lines("HARNESS_TEST(stdin_body_accepted,");
   const std::regex frame(" +[0-9]+: (0x[0-9a-f]+ - )?(\\(anonymous namespace\\)::stdin_body_accepted\\(\\)|"
                          "stdin_body_accepted)\n {13}at tests/new_alarm_intake\\.cpp:([0-9]+)\n");
   for (const char* style : {"1", "full"}) {
@@ -336,25 +336,35 @@ TEST(IntakeSuite, CliReceivesExactlyWhatTheContractSays) {
 }
 
 // The table's source positions are the real positions of the test functions' names.
+// The positions the suite lists for its tests are where HARNESS_TEST names them in the source.
 TEST(IntakeSuite, TablePositionsMatchTheSource) {
+  SuiteRunner runner;
+  const SuiteRun listing = runner.run({"--list", "-Z", "unstable-options", "--format", "json"},
+                                      {{"TOOLCHAIN_BOOTSTRAP", "1"}});
+  ASSERT_EQ(listing.status, 0) << listing.err;
   const std::string source = read_file(SUITE_SOURCE);
   std::vector<std::string> lines;
   std::istringstream in(source);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  int checked = 0;
-  const std::regex entry(R"re(\.name = "(\w+)".*\n\s*\.start_line = (\d+), \.start_col = (\d+), \.end_line = (\d+), \.end_col = (\d+))re");
-  for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it) {
+  std::vector<std::string> names;
+  const std::regex discovered(
+      R"re("name": "(\w+)", .*"source_path": "([^"]+)", "start_line": (\d+), "start_col": (\d+), "end_line": (\d+), "end_col": (\d+))re");
+  for (std::sregex_iterator it(listing.out.begin(), listing.out.end(), discovered), end; it != end; ++it) {
     const std::string name = (*it)[1];
-    const std::size_t line = std::stoul((*it)[2]), col = std::stoul((*it)[3]);
+    const std::size_t line = std::stoul((*it)[3]), col = std::stoul((*it)[4]);
+    names.push_back(name);
+    EXPECT_EQ((*it)[2], "tests/new_alarm_intake.cpp") << name;
     ASSERT_LE(line, lines.size()) << name;
+    ASSERT_GT(col, 0u) << name;
     const std::string& text = lines[line - 1];
     EXPECT_EQ(text.substr(col - 1, name.size()), name) << name << " at " << line << ":" << col;
-    EXPECT_EQ(text.find("void " + name + "()"), col - 1 - 5) << name;
-    EXPECT_EQ(std::stoul((*it)[4]), line);
-    EXPECT_EQ(std::stoul((*it)[5]), col + name.size());
-    ++checked;
+    EXPECT_EQ(text.rfind("HARNESS_TEST(" + name, 0), 0u) << name << ": " << text;
+    EXPECT_EQ(std::stoul((*it)[5]), line);
+    EXPECT_EQ(std::stoul((*it)[6]), col + name.size());
   }
-  EXPECT_EQ(checked, 3) << "the table holds three entries";
+  const std::vector<std::string> expected = {"message_file_body_accepted", "positional_mangled_body_rejected",
+                                             "stdin_body_accepted"};
+  EXPECT_EQ(names, expected) << listing.out;
 }
 
 }  // namespace

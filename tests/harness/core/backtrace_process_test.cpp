@@ -48,7 +48,7 @@ TEST(BacktraceProcess, ShortFormNamesAFunctionInAnAnonymousNamespaceWithFileAndL
   const std::string expected = "anonymous failure\nstack backtrace:\n"
                                "   0: (anonymous namespace)::fails_in_anonymous_namespace()\n" +
                                at_line("harness::fail(\"anonymous failure\")") +
-                               "   1: int harness::test_body<&(anonymous namespace)::fails_in_anonymous_namespace>()\n";
+                               "note: Some details are omitted";
   EXPECT_NE(out.find(expected), std::string::npos) << out;
   // The harness's run loop below the test body stays out of the short form.
   EXPECT_EQ(out.find("harness::invoke_body"), std::string::npos) << out;
@@ -85,7 +85,7 @@ TEST(BacktraceProcess, EveryFrameOfTheProjectsCodeHasFileAndLine) {
 TEST(BacktraceProcess, InlinedCallIsAFrameOfItsOwn) {
   const std::string inlined = "   0: fail_inlined\n" + at_line("harness::fail(\"inlined failure\")") +
                               "   1: (anonymous namespace)::fails_through_inlined_call()\n" +
-                              at_line("fails_through_inlined_call() { fail_inlined(); }");
+                              at_line("fails_through_inlined_call, harness::kind::unit) { fail_inlined(); }");
   const std::string short_out = run_fixture("fails_through_inlined_call", "1");
   EXPECT_NE(short_out.find("inlined failure\nstack backtrace:\n" + inlined), std::string::npos) << short_out;
 

@@ -1,0 +1,67 @@
+#pragma once
+// A read-only view of the tests a run or a listing starts from: either a contiguous table of
+// entries or a table of pointers to entries that live elsewhere (the registered tests).
+
+#include <cstddef>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "harness/core/test_entry.hpp"
+
+namespace harness {
+
+class TestTable {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = TestEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const TestEntry*;
+    using reference = const TestEntry&;
+
+    Iterator() = default;
+    Iterator(const TestTable* table, std::size_t index) : table_(table), index_(index) {}
+    const TestEntry& operator*() const { return (*table_)[index_]; }
+    const TestEntry* operator->() const { return &(*table_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++index_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+   private:
+    const TestTable* table_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  TestTable() = default;
+  TestTable(std::span<const TestEntry> entries) : entries_(entries.data()), size_(entries.size()) {}
+  TestTable(const std::vector<TestEntry>& entries) : TestTable(std::span<const TestEntry>(entries)) {}
+  template <std::size_t N>
+  TestTable(const TestEntry (&entries)[N]) : TestTable(std::span<const TestEntry>(entries)) {}
+  TestTable(std::span<const TestEntry* const> pointers) : pointers_(pointers.data()), size_(pointers.size()) {}
+  TestTable(const std::vector<const TestEntry*>& pointers)
+      : TestTable(std::span<const TestEntry* const>(pointers)) {}
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const TestEntry& operator[](std::size_t index) const {
+    return pointers_ != nullptr ? *pointers_[index] : entries_[index];
+  }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+ private:
+  const TestEntry* entries_ = nullptr;
+  const TestEntry* const* pointers_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace harness
