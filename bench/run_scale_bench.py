@@ -15,7 +15,8 @@ Per-test overhead is (median wall time - median wall time of a run that selects 
 peak memory per test likewise. "vs gtest" is a run's per-test overhead over GoogleTest's console
 per-test overhead measured in the same run. Compile times of the generated files come from the build's
 .ninja_log; our generated files are recompiled on every run of this script so that the figure is
-fresh, the GoogleTest one is not (it takes minutes).
+fresh, the GoogleTest one is not (it takes minutes). "table 100000: no test selected" starts the
+hand-written table the harness took before HARNESS_TEST: the reference for start-up time.
 """
 import argparse
 import json
@@ -44,15 +45,21 @@ def looks_like(fmt, out, count):
 
 
 def compile_seconds(target):
-    """Seconds the last build took to compile the generated source of `target`, from .ninja_log."""
-    suffix = f"{target}.dir/{target}.cpp.o"
-    seconds = None
+    """(CPU seconds, wall seconds) the last build took to compile the generated sources of `target`,
+    from .ninja_log: the sum of the files' compile times, and the time from the first start to the
+    last end (files compile in parallel)."""
+    prefix = f"{target}.dir/{target}"
+    latest = {}
     with open(bc.BUILD / ".ninja_log", encoding="utf-8") as log:
         for line in log:
             fields = line.rstrip("\n").split("\t")
-            if len(fields) >= 4 and fields[3].endswith(suffix):
-                seconds = (int(fields[1]) - int(fields[0])) / 1000
-    return seconds
+            if len(fields) >= 4 and prefix in fields[3] and fields[3].endswith(".cpp.o"):
+                latest[fields[3]] = (int(fields[0]), int(fields[1]))
+    if not latest:
+        return None
+    cpu = sum(end - start for start, end in latest.values()) / 1000
+    wall = (max(end for _, end in latest.values()) - min(start for start, _ in latest.values())) / 1000
+    return cpu, wall
 
 
 def main():
@@ -61,12 +68,13 @@ def main():
     parser.add_argument("--no-build", action="store_true")
     args = parser.parse_args()
     ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
+    table = "scale_table_100000"
     gtest = "scale_gtest_10000"
     if not args.no_build:
-        for target in ours.values():
+        for target in [*ours.values(), table]:
             for obj in (bc.BUILD / "bench" / "CMakeFiles" / f"{target}.dir").glob("*.o"):
                 obj.unlink()
-        bc.build(["run_measured", *ours.values(), gtest])
+        bc.build(["run_measured", *ours.values(), table, gtest])
 
     base_env = dict(os.environ, TOOLCHAIN_BOOTSTRAP="1")
     one_env = dict(base_env, TEST_THREADS="1")
@@ -88,6 +96,8 @@ def main():
                 contenders[name] = ([exe, *fmt_args], env)
                 baselines[name] = baselines_name
                 counts[name] = count
+    # Start-up with the hand-written table of before HARNESS_TEST, beside the declared tests'.
+    contenders["table 100000: no test selected"] = ([bc.BIN / table, "no_such_test"], base_env)
     gexe = bc.BIN / gtest
     contenders["gtest 10000: no test selected"] = ([gexe, "--gtest_filter=-*"], base_env)
     for label, extra in (("console", []), ("xml", ["--gtest_output=xml:/dev/null"]),
@@ -116,10 +126,10 @@ def main():
     print(f"\nHarness overhead at scale: {args.runs} interleaved runs each, output to /dev/null\n")
     bc.print_table(["run", "median ms", "per test us", "vs gtest", "peak MiB", "peak KiB per test"], rows)
 
-    print("\nCompile time of the generated file (from .ninja_log):")
-    for target in [*ours.values(), gtest]:
-        seconds = compile_seconds(target)
-        print(f"  {target}: " + (f"{seconds:.1f} s" if seconds is not None else "not in the log"))
+    print("\nCompile time of the generated files (from .ninja_log; CPU = sum over files, wall = first start to last end):")
+    for target in [*ours.values(), table, gtest]:
+        times = compile_seconds(target)
+        print(f"  {target}: " + (f"{times[0]:.1f} s CPU, {times[1]:.1f} s wall" if times else "not in the log"))
 
 
 if __name__ == "__main__":
