@@ -65,7 +65,7 @@
 // declaration: the compiler's cost for it grows with each read.
 #define HARNESS_DETAIL_TEST(test_name, arguments_text, ...)                                            \
   static void test_name();                                                                            \
-  static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) =               \
+  alignas(::harness::TestEntry) static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
       ::harness::detail::declared_entry(HARNESS_DETAIL_LITERAL(HARNESS_DETAIL_STR(test_name)),        \
                                         HARNESS_DETAIL_LITERAL(__FILE__), __LINE__,                   \
                                         HARNESS_DETAIL_NAME_COLUMN(arguments_text), &test_name,       \

@@ -54,8 +54,10 @@ int run_with_options(const RunOptions& options, TestTable table) {
   }
 }
 
-void harness_main(int argc, char** argv, TestTable table) {
-  const std::vector<const TestEntry*> tests = ordered_tests(table);
+namespace {
+
+// harness_main over `tests`, already in name order.
+[[noreturn]] void run_main(int argc, char** argv, const std::vector<const TestEntry*>& tests) {
   platform::init_process();
   watch_run_stops();
   install_capture_streams();
@@ -81,6 +83,14 @@ void harness_main(int argc, char** argv, TestTable table) {
   std::exit(status);
 }
 
-void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
+}  // namespace
+
+void harness_main(int argc, char** argv, TestTable table) { run_main(argc, argv, ordered_tests(table)); }
+
+void harness_main(int argc, char** argv) {
+  std::vector<const TestEntry*> tests = declared_tests();
+  order_tests(tests);
+  run_main(argc, argv, tests);
+}
 
 }  // namespace harness

@@ -38,6 +38,8 @@ void sort_by_name(std::vector<const TestEntry*>& tests) {
       merged.push_back(run_starts[i]);
       if (i + 1 == run_starts.size()) break;
       const std::size_t end = i + 2 < run_starts.size() ? run_starts[i + 2] : tests.size();
+      // Files linked in name order give runs that already follow each other.
+      if (!name_less(tests[run_starts[i + 1]], tests[run_starts[i + 1] - 1])) continue;
       std::inplace_merge(tests.begin() + static_cast<std::ptrdiff_t>(run_starts[i]),
                          tests.begin() + static_cast<std::ptrdiff_t>(run_starts[i + 1]),
                          tests.begin() + static_cast<std::ptrdiff_t>(end), name_less);
@@ -62,6 +64,7 @@ extern const TestEntry* const __stop_harness_tests[] __attribute__((weak, visibi
 }
 static void add_section_tests(std::vector<const TestEntry*>& tests) {
   if (__start_harness_tests == nullptr) return;
+  tests.reserve(tests.size() + static_cast<std::size_t>(__stop_harness_tests - __start_harness_tests));
   for (const TestEntry* const* p = __start_harness_tests; p != __stop_harness_tests; ++p) tests.push_back(*p);
 }
 #elif defined(__GNUC__) && defined(_WIN32)
@@ -107,16 +110,20 @@ std::string duplicate_message(const TestEntry& first, const TestEntry& second) {
          place(second) + "\n";
 }
 
-std::vector<const TestEntry*> ordered_tests(TestTable table) {
-  std::vector<const TestEntry*> tests;
-  tests.reserve(table.size());
-  for (const TestEntry& entry : table) tests.push_back(&entry);
+void order_tests(std::vector<const TestEntry*>& tests) {
   sort_by_name(tests);
   const auto [first, second] = first_duplicate(tests);
   if (first != nullptr) {
     (void)platform::write_stderr(duplicate_message(*first, *second));
     std::exit(101);
   }
+}
+
+std::vector<const TestEntry*> ordered_tests(TestTable table) {
+  std::vector<const TestEntry*> tests;
+  tests.reserve(table.size());
+  for (const TestEntry& entry : table) tests.push_back(&entry);
+  order_tests(tests);
   return tests;
 }
 

@@ -135,6 +135,8 @@ std::vector<const TestEntry*> declared_tests();
 // The tests of `table` in ascending byte order of their names. Two tests of the same name end the
 // process with status 101 and a message naming both places, before anything runs.
 std::vector<const TestEntry*> ordered_tests(TestTable table);
+// ordered_tests in place.
+void order_tests(std::vector<const TestEntry*>& tests);
 
 // The first two tests of `ordered` (sorted by name) that share a name, or nulls.
 std::pair<const TestEntry*, const TestEntry*> first_duplicate(std::span<const TestEntry* const> ordered);
