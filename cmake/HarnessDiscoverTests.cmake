@@ -1,0 +1,76 @@
+# harness_discover_tests(<target>
+#                        [TEST_PREFIX <prefix>]
+#                        [EXTRA_ARGS <arg>...]
+#                        [PROPERTIES <name> <value>...]
+#                        [DISCOVERY_TIMEOUT <seconds>]
+#                        [DISCOVERY_MODE POST_BUILD|PRE_TEST])
+#
+# Makes every test of the harness executable <target> a CTest test of its own, named
+# <prefix><test name> and run as `<target> --exact <test name> <extra args>`. The tests are found
+# in the executable's listing (`--list`, and `--list --ignored` for the ignored ones, which are
+# registered as DISABLED): right after each build (POST_BUILD, the default) or when ctest runs
+# (PRE_TEST, for executables that cannot run at build time, e.g. under an emulator).
+# PROPERTIES are set on every test found, as set_tests_properties takes them. The variable
+# HARNESS_DISCOVER_TESTS_DISCOVERY_MODE gives the mode when the call does not.
+
+set(_HARNESS_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/HarnessDiscoverTestsScript.cmake")
+
+function(harness_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;DISCOVERY_MODE"
+                        "EXTRA_ARGS;PROPERTIES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "harness_discover_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_DISCOVERY_TIMEOUT)
+    set(arg_DISCOVERY_TIMEOUT 60)
+  endif()
+  if(NOT arg_DISCOVERY_MODE)
+    if(HARNESS_DISCOVER_TESTS_DISCOVERY_MODE)
+      set(arg_DISCOVERY_MODE ${HARNESS_DISCOVER_TESTS_DISCOVERY_MODE})
+    else()
+      set(arg_DISCOVERY_MODE POST_BUILD)
+    endif()
+  endif()
+  if(NOT arg_DISCOVERY_MODE MATCHES "^(POST_BUILD|PRE_TEST)$")
+    message(FATAL_ERROR "harness_discover_tests: DISCOVERY_MODE is POST_BUILD or PRE_TEST, not ${arg_DISCOVERY_MODE}")
+  endif()
+
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_harness_tests.cmake")
+  set(emulator "$<TARGET_PROPERTY:${target},CROSSCOMPILING_EMULATOR>")
+  # The discovery's settings, with the executable's path known only at generation time.
+  set(settings "${CMAKE_CURRENT_BINARY_DIR}/${target}_harness_discovery_$<CONFIG>.cmake")
+  file(GENERATE OUTPUT "${settings}" CONTENT
+"set(HARNESS_EXECUTABLE [==[$<TARGET_FILE:${target}>]==])
+set(HARNESS_EMULATOR [==[${emulator}]==])
+set(HARNESS_TEST_PREFIX [==[${arg_TEST_PREFIX}]==])
+set(HARNESS_EXTRA_ARGS [==[${arg_EXTRA_ARGS}]==])
+set(HARNESS_PROPERTIES [==[${arg_PROPERTIES}]==])
+set(HARNESS_TIMEOUT [==[${arg_DISCOVERY_TIMEOUT}]==])
+set(HARNESS_CTEST_FILE [==[${ctest_file}]==])
+")
+
+  if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" -D "HARNESS_SETTINGS=${settings}" -P "${_HARNESS_DISCOVERY_SCRIPT}"
+      VERBATIM)
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_harness_include.cmake")
+    file(WRITE "${include_file}"
+"if(EXISTS [==[${ctest_file}]==])
+  include([==[${ctest_file}]==])
+else()
+  add_test([==[${arg_TEST_PREFIX}${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])
+endif()
+")
+  else()
+    set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_harness_include.cmake")
+    file(WRITE "${include_file}"
+"set(HARNESS_CONFIG \"\${CTEST_CONFIGURATION_TYPE}\")
+if(NOT HARNESS_CONFIG)
+  set(HARNESS_CONFIG [==[${CMAKE_BUILD_TYPE}]==])
+endif()
+set(HARNESS_SETTINGS \"${CMAKE_CURRENT_BINARY_DIR}/${target}_harness_discovery_\${HARNESS_CONFIG}.cmake\")
+include([==[${_HARNESS_DISCOVERY_SCRIPT}]==])
+")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()

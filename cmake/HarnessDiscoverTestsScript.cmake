@@ -1,0 +1,73 @@
+# Lists the tests of a harness executable and writes one add_test per test (see
+# HarnessDiscoverTests.cmake). Run with -P after a build, or included by ctest before the tests.
+
+cmake_minimum_required(VERSION 3.20)
+include("${HARNESS_SETTINGS}")
+
+function(_harness_list out_var)
+  execute_process(
+    COMMAND ${HARNESS_EMULATOR} "${HARNESS_EXECUTABLE}" --list ${ARGN}
+    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status
+    TIMEOUT ${HARNESS_TIMEOUT})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "listing the tests of ${HARNESS_EXECUTABLE} failed (${status}):\n${output}${error}")
+  endif()
+  string(REPLACE "\r" "" output "${output}")
+  # One "name: test" line per test; names hold no line feed.
+  string(REGEX MATCHALL "[^\n]+: test\n" lines "${output}")
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ": test\n$" "" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+# A CMake bracket argument holding `text` whatever it contains.
+function(_harness_quote out_var text)
+  set(equals "=")
+  while(text MATCHES "]${equals}]")
+    string(APPEND equals "=")
+  endwhile()
+  set(${out_var} "[${equals}[${text}]${equals}]" PARENT_SCOPE)
+endfunction()
+
+if(NOT EXISTS "${HARNESS_EXECUTABLE}")
+  set(script "add_test([==[${HARNESS_TEST_PREFIX}NOT_BUILT]==] [==[${HARNESS_EXECUTABLE}]==])\n")
+else()
+  _harness_list(tests)
+  _harness_list(ignored --ignored)
+  set(command)
+  foreach(word IN LISTS HARNESS_EMULATOR ITEMS "${HARNESS_EXECUTABLE}")
+    _harness_quote(quoted "${word}")
+    string(APPEND command " ${quoted}")
+  endforeach()
+  set(extra)
+  foreach(word IN LISTS HARNESS_EXTRA_ARGS)
+    _harness_quote(quoted "${word}")
+    string(APPEND extra " ${quoted}")
+  endforeach()
+  set(properties)
+  foreach(word IN LISTS HARNESS_PROPERTIES)
+    _harness_quote(quoted "${word}")
+    string(APPEND properties " ${quoted}")
+  endforeach()
+  set(script "")
+  foreach(name IN LISTS tests)
+    _harness_quote(test "${HARNESS_TEST_PREFIX}${name}")
+    _harness_quote(quoted_name "${name}")
+    string(APPEND script "add_test(${test}${command} --exact ${quoted_name}${extra})\n")
+    if(properties)
+      string(APPEND script "set_tests_properties(${test} PROPERTIES${properties})\n")
+    endif()
+    if(name IN_LIST ignored)
+      string(APPEND script "set_tests_properties(${test} PROPERTIES DISABLED TRUE)\n")
+    endif()
+  endforeach()
+endif()
+
+file(WRITE "${HARNESS_CTEST_FILE}" "${script}")
+# Included by ctest (PRE_TEST): the tests are added now.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  include("${HARNESS_CTEST_FILE}")
+endif()
