@@ -13,9 +13,10 @@
 # PROPERTIES are set on every test found, as set_tests_properties takes them. The variable
 # HARNESS_DISCOVER_TESTS_DISCOVERY_MODE gives the mode when the call does not.
 
-set(_HARNESS_DISCOVERY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/HarnessDiscoverTestsScript.cmake")
 
 function(harness_discover_tests target)
+  # Beside this file, wherever it was included from (this project, a parent project, a package).
+  set(_HARNESS_DISCOVERY_SCRIPT "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/HarnessDiscoverTestsScript.cmake")
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;DISCOVERY_MODE"
                         "EXTRA_ARGS;PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)

@@ -1,0 +1,27 @@
+# `cmake --install`: the harness's headers, its libraries and the CMake package `harness`, so that
+# another project writes
+#     find_package(harness CONFIG REQUIRED)
+#     target_link_libraries(my_tests PRIVATE harness::main)
+#     harness_discover_tests(my_tests)
+include(CMakePackageConfigHelpers)
+
+set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
+
+install(TARGETS harness harness_default_main platform nai_libbacktrace EXPORT harnessTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# Headers keep the layout the sources include them by: <harness/...> and <platform/...>.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
+        FILES_MATCHING PATTERN "*.hpp")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform
+        FILES_MATCHING PATTERN "*.hpp")
+install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harnessConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/harnessConfig.cmake
+                              INSTALL_DESTINATION ${NAI_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/harnessConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/harnessConfig.cmake ${PROJECT_BINARY_DIR}/harnessConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/HarnessDiscoverTests.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/HarnessDiscoverTestsScript.cmake
+        DESTINATION ${NAI_PACKAGE_DIR})
