@@ -25,37 +25,6 @@ int io_failure(const IoError& error) {
   return 101;
 }
 
-}  // namespace
-
-int run_harness(const std::vector<std::string>& arguments, TestTable table) {
-  for (const std::string& argument : arguments) {
-    if (!platform::is_valid_utf8(argument)) {
-      fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
-    }
-  }
-  ParseResult parsed = parse_run_options(arguments);
-  if (std::holds_alternative<HelpShown>(parsed)) return 0;
-  if (auto* usage = std::get_if<UsageError>(&parsed)) {
-    (void)platform::write_stderr("error: " + usage->message + "\n");
-    return 101;
-  }
-  return run_with_options(std::get<RunOptions>(parsed), table);
-}
-
-int run_with_options(const RunOptions& options, TestTable table) {
-  try {
-    if (options.list) {
-      list_tests(options, table);
-      return 0;
-    }
-    return run_console(options, table) ? 0 : 101;
-  } catch (const IoError& error) {
-    return io_failure(error);
-  }
-}
-
-namespace {
-
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, const std::vector<const TestEntry*>& tests) {
   platform::init_process();
@@ -84,6 +53,33 @@ namespace {
 }
 
 }  // namespace
+
+int run_harness(const std::vector<std::string>& arguments, TestTable table) {
+  for (const std::string& argument : arguments) {
+    if (!platform::is_valid_utf8(argument)) {
+      fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
+    }
+  }
+  ParseResult parsed = parse_run_options(arguments);
+  if (std::holds_alternative<HelpShown>(parsed)) return 0;
+  if (auto* usage = std::get_if<UsageError>(&parsed)) {
+    (void)platform::write_stderr("error: " + usage->message + "\n");
+    return 101;
+  }
+  return run_with_options(std::get<RunOptions>(parsed), table);
+}
+
+int run_with_options(const RunOptions& options, TestTable table) {
+  try {
+    if (options.list) {
+      list_tests(options, table);
+      return 0;
+    }
+    return run_console(options, table) ? 0 : 101;
+  } catch (const IoError& error) {
+    return io_failure(error);
+  }
+}
 
 void harness_main(int argc, char** argv, TestTable table) { run_main(argc, argv, ordered_tests(table)); }
 

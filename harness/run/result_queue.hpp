@@ -53,7 +53,6 @@ class ResultQueue {
   // empty.
   template <typename BeforeSleep>
   void take_all(Batch& batch, std::optional<Clock::time_point> deadline, BeforeSleep&& before_sleep) {
-    const auto ready = [&] { return !items_.empty() || woken_; };
     if (!spin_until([&] {
           return ready_count_.load(std::memory_order_acquire) != 0 ||
                  woken_flag_.load(std::memory_order_acquire);
@@ -61,17 +60,7 @@ class ResultQueue {
       before_sleep();
     }
     std::unique_lock lock(mutex_);
-    if (!ready()) {
-      sleeping_ = true;
-      if (deadline) {
-        ready_.wait_until(lock, *deadline, ready);
-      } else {
-        ready_.wait(lock, ready);
-      }
-      sleeping_ = false;
-    }
-    woken_ = false;
-    woken_flag_.store(false, std::memory_order_relaxed);
+    wait_ready(lock, deadline);
     if (batch.empty()) {
       batch.swap(items_);
     } else {
@@ -85,16 +74,7 @@ class ResultQueue {
   // deadline passed first or wake was called.
   std::optional<Item> pop(std::optional<Clock::time_point> deadline) {
     std::unique_lock lock(mutex_);
-    const auto ready = [&] { return !items_.empty() || woken_; };
-    sleeping_ = true;
-    if (deadline) {
-      ready_.wait_until(lock, *deadline, ready);
-    } else {
-      ready_.wait(lock, ready);
-    }
-    sleeping_ = false;
-    woken_ = false;
-    woken_flag_.store(false, std::memory_order_relaxed);
+    wait_ready(lock, deadline);
     if (items_.empty()) return std::nullopt;
     Item item = std::move(items_.front());
     items_.erase(items_.begin());
@@ -103,6 +83,23 @@ class ResultQueue {
   }
 
  private:
+  // Waits under `lock` until a result is queued, wake was called or `deadline` passed; then clears
+  // the wake.
+  void wait_ready(std::unique_lock<std::mutex>& lock, std::optional<Clock::time_point> deadline) {
+    const auto ready = [&] { return !items_.empty() || woken_; };
+    if (!ready()) {
+      sleeping_ = true;
+      if (deadline) {
+        ready_.wait_until(lock, *deadline, ready);
+      } else {
+        ready_.wait(lock, ready);
+      }
+      sleeping_ = false;
+    }
+    woken_ = false;
+    woken_flag_.store(false, std::memory_order_relaxed);
+  }
+
   std::mutex mutex_;
   std::condition_variable ready_;
   Batch items_;
