@@ -15,6 +15,9 @@ filtered_target=//tests:new_alarm_intake
 step() { printf '\n---- bazel: %s ----\n' "$*"; }
 die() { echo "error: $*" >&2; exit 1; }
 
+step "the shard check's own tests"
+python3 tools/check_bazel_shards_test.py || die "tools/check_bazel_shards.py fails its own tests"
+
 # The server holds a JVM's memory: it goes when the checks end, however they end.
 trap 'bazel shutdown >/dev/null 2>&1 || true' EXIT
 
