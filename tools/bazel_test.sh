@@ -14,6 +14,8 @@ filtered_target=//tests:new_alarm_intake
 
 step() { printf '\n---- bazel: %s ----\n' "$*"; }
 die() { echo "error: $*" >&2; exit 1; }
+# Checks that fail are named at the end; the later checks still run.
+failed=()
 
 step "the shard check's own tests"
 python3 tools/check_bazel_shards_test.py || die "tools/check_bazel_shards.py fails its own tests"
@@ -29,7 +31,7 @@ testlogs=$(bazel info bazel-testlogs)
 
 step "each test in exactly one shard, documents valid"
 python3 tools/check_bazel_shards.py --bin "$bin" --testlogs "$testlogs" "${targets[@]}" ||
-  die "the shards' test.xml documents are wrong (see above)"
+  failed+=("the shards' test.xml documents of ${targets[*]}")
 
 # A test whose name is no part of another's, so that a filter by it selects it alone.
 executable="$bin/${filtered_target#//}"
@@ -49,6 +51,10 @@ step "bazel test $filtered_target --test_filter=$only"
 bazel test --cache_test_results=no "$filtered_target" --test_filter="$only" ||
   die "bazel test $filtered_target --test_filter=$only failed"
 python3 tools/check_bazel_shards.py --bin "$bin" --testlogs "$testlogs" --only "$only" "$filtered_target" ||
-  die "the filtered run's documents name more or less than $only (see above)"
+  failed+=("the documents of $filtered_target --test_filter=$only")
 
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'error: wrong (see above): %s\n' "${failed[@]}" >&2
+  exit 1
+fi
 step "ok"
