@@ -1,11 +1,15 @@
 #include "harness/harness_main.hpp"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <variant>
 
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
+#include "harness/cli/runner_requests.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/core/io_error.hpp"
 #include "harness/core/test_registry.hpp"
@@ -14,6 +18,7 @@
 #include "harness/run/termination.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
+#include "platform/file.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
 
@@ -25,6 +30,15 @@ int io_failure(const IoError& error) {
   return 101;
 }
 
+// A file that exists while the process runs: created here, removed only by a normal end.
+void create_marker(const std::optional<std::string>& path, const char* variable) {
+  if (!path) return;
+  if (const std::error_code error = platform::touch_file(*path)) {
+    fatal_error(std::string("cannot create the file that ") + variable + " names, " +
+                platform::debug_quote(*path) + ": " + platform::error_debug(error));
+  }
+}
+
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, const std::vector<const TestEntry*>& tests) {
   platform::init_process();
@@ -32,15 +46,19 @@ int io_failure(const IoError& error) {
   install_capture_streams();
   install_terminate_handler();
   set_current_thread_name("main");
+  const RunnerRequests runner = read_runner_requests();
+  create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
   const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
   int status = 0;
   try {
-    status = run_harness(arguments, tests);
+    status = run_harness(arguments, tests, runner);
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
     platform::end_by_request(interrupted.request);
   }
+  // The run ended as it should, passed or not: the runner must not take it for a crash.
+  if (runner.premature_exit_file) (void)platform::remove_file(*runner.premature_exit_file);
   if (detached_tests_running()) {
     // A test that a stop left running and that did not end in time: what it started is ended and
     // its sandbox home removed here, and it must not see the process's statics torn down.
@@ -54,7 +72,7 @@ int io_failure(const IoError& error) {
 
 }  // namespace
 
-int run_harness(const std::vector<std::string>& arguments, TestTable table) {
+int run_harness(const std::vector<std::string>& arguments, TestTable table, const RunnerRequests& runner) {
   for (const std::string& argument : arguments) {
     if (!platform::is_valid_utf8(argument)) {
       fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
@@ -66,7 +84,9 @@ int run_harness(const std::vector<std::string>& arguments, TestTable table) {
     (void)platform::write_stderr("error: " + usage->message + "\n");
     return 101;
   }
-  return run_with_options(std::get<RunOptions>(parsed), table);
+  RunOptions& options = std::get<RunOptions>(parsed);
+  options.runner = runner;
+  return run_with_options(options, table);
 }
 
 int run_with_options(const RunOptions& options, TestTable table) {
@@ -75,6 +95,7 @@ int run_with_options(const RunOptions& options, TestTable table) {
       list_tests(options, table);
       return 0;
     }
+    if (options.runner.shard) create_marker(options.runner.shard_status_file, "TEST_SHARD_STATUS_FILE");
     return run_console(options, table) ? 0 : 101;
   } catch (const IoError& error) {
     return io_failure(error);

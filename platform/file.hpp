@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -20,5 +21,16 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // until a reader comes; writes to an opened FIFO block as usual. Returns nullptr and sets `error`
 // (an errno value in the generic category) when the file cannot be opened.
 UniqueFile create_output_file(const std::string& path, std::error_code& error);
+
+// Gives `path` the content `bytes` as one whole: they are written to a new file beside it, which
+// is then renamed over `path`. A reader never finds part of the bytes, and a process that ends
+// half-way leaves `path` as it was. Returns the error, after removing the new file.
+std::error_code replace_file(const std::string& path, std::string_view bytes);
+
+// Creates the empty file `path` when nothing is there; an existing file keeps its content.
+std::error_code touch_file(const std::string& path);
+
+// Removes the file `path`; nothing there is no error.
+std::error_code remove_file(const std::string& path);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/file.hpp"
 
@@ -9,6 +10,19 @@ namespace platform {
 namespace {
 
 std::error_code errno_code() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+
+// Writes all of `bytes` to `fd`, going on after a partial write or an interruption.
+std::error_code write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno_code();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -31,6 +45,30 @@ UniqueFile create_output_file(const std::string& path, std::error_code& error) {
   }
   error.clear();
   return UniqueFile(file);
+}
+
+std::error_code replace_file(const std::string& path, std::string_view bytes) {
+  // The process id keeps two processes that replace the same file apart.
+  const std::string partial = path + ".partial-" + std::to_string(::getpid());
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno_code();
+  std::error_code error = write_all(fd, bytes);
+  if (::close(fd) != 0 && !error) error = errno_code();
+  if (!error && ::rename(partial.c_str(), path.c_str()) != 0) error = errno_code();
+  if (error) ::unlink(partial.c_str());
+  return error;
+}
+
+std::error_code touch_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return errno_code();
+  ::close(fd);
+  return {};
+}
+
+std::error_code remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errno_code();
+  return {};
 }
 
 }  // namespace platform

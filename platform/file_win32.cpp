@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "platform/file.hpp"
 #include "platform/win32_util.hpp"
@@ -17,6 +19,50 @@ UniqueFile create_output_file(const std::string& path, std::error_code& error) {
   }
   error.clear();
   return UniqueFile(file);
+}
+
+std::error_code replace_file(const std::string& path, std::string_view bytes) {
+  // The process id keeps two processes that replace the same file apart.
+  const std::wstring target = to_wide(path);
+  const std::wstring partial = target + L".partial-" + std::to_wstring(::GetCurrentProcessId());
+  std::error_code error;
+  {
+    // Not inheritable (null security attributes): no child process keeps the file open.
+    UniqueHandle file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+    while (!bytes.empty() && !error) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD written = 0;
+      if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+        error = last_error();
+      } else {
+        bytes.remove_prefix(written);
+      }
+    }
+  }
+  if (!error && !::MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = last_error();
+  }
+  if (error) ::DeleteFileW(partial.c_str());
+  return error;
+}
+
+std::error_code touch_file(const std::string& path) {
+  UniqueHandle file(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) return last_error();
+  return {};
+}
+
+std::error_code remove_file(const std::string& path) {
+  if (!::DeleteFileW(to_wide(path).c_str())) {
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
+      return {static_cast<int>(code), std::system_category()};
+    }
+  }
+  return {};
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// Self-removing, uniquely named directories under the system's temporary directory.
+// Self-removing, uniquely named directories under the system's temporary directory, or the folder
+// a test runner gives for scratch files.
 
 #include <filesystem>
 
@@ -10,13 +11,17 @@ namespace platform {
 // system has it, else GetTempPathW.
 std::filesystem::path system_temp_dir();
 
+// Where scratch directories go: TEST_TMPDIR when a test runner names one (Bazel gives each test a
+// private folder of its own there and empties it), made absolute; otherwise system_temp_dir().
+std::filesystem::path scratch_root();
+
 // A directory that is removed with all its content when its owner ends; errors while removing are
 // ignored. Move-only; the destructor never throws. While it lives it is recorded for clean-up
 // (platform/cleanup.hpp), so that a run that stops early or is interrupted removes it too.
 class TempDir {
  public:
-  // Creates `prefix` + `random_len` characters from [A-Za-z0-9] under `parent` (default: the
-  // system's temporary directory), trying up to 65536 fresh names; each try is one non-recursive
+  // Creates `prefix` + `random_len` characters from [A-Za-z0-9] under `parent` (default:
+  // scratch_root()), trying up to 65536 fresh names; each try is one non-recursive
   // directory creation, owner-only on POSIX (0700). Names come from a per-thread random generator.
   // Throws std::filesystem::filesystem_error: the first error other than "already exists" with the
   // path tried, or, when every name existed, an "already exists" error with the text

@@ -1,8 +1,11 @@
+#include <optional>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/cleanup.hpp"
+#include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/temp_dir_os.hpp"
 
@@ -23,8 +26,18 @@ std::string random_name(const std::string& prefix, int random_len) {
 
 }  // namespace
 
+std::filesystem::path scratch_root() {
+  const std::optional<std::string> given = get_env("TEST_TMPDIR");
+  if (!given || given->empty()) return system_temp_dir();
+  // Read as UTF-8 on every system (a narrow path is in the ANSI code page on Windows).
+  const std::filesystem::path dir(std::u8string(given->begin(), given->end()));
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(dir, ignored);
+  return absolute.empty() ? dir : absolute;
+}
+
 TempDir TempDir::create(const std::string& prefix, int random_len) {
-  return create_in(system_temp_dir(), prefix, random_len);
+  return create_in(scratch_root(), prefix, random_len);
 }
 
 TempDir TempDir::create_in(const std::filesystem::path& parent, const std::string& prefix,

@@ -29,6 +29,7 @@ std::vector<TestEntry> select_tests(const RunOptions& options, TestTable entries
   selected.reserve(entries.size());
   for (const TestEntry& entry : entries) {
     if (!options.filters.empty() && !matches_any(entry.name, options.filters, options.exact)) continue;
+    if (options.runner.name_filter && !matches(entry.name, *options.runner.name_filter, options.exact)) continue;
     if (!options.skip.empty() && matches_any(entry.name, options.skip, options.exact)) continue;
     if (options.exclude_should_panic && entry.should_panic != ShouldPanicMode::no) continue;
     if (options.ignored_mode == IgnoredMode::only && !entry.ignore) continue;
@@ -37,6 +38,16 @@ std::vector<TestEntry> select_tests(const RunOptions& options, TestTable entries
     selected.push_back(copy);
   }
   return selected;
+}
+
+void keep_shard(const Shard& shard, std::vector<TestEntry>& tests) {
+  std::size_t kept = 0;
+  // Steps are checked against what is left, so that a huge total cannot wrap the position around.
+  for (std::uint64_t i = shard.index; i < tests.size(); i += shard.total) {
+    tests[kept++] = tests[i];
+    if (tests.size() - i <= shard.total) break;
+  }
+  tests.resize(kept);
 }
 
 std::optional<std::uint64_t> choose_seed(const RunOptions& options) {

@@ -13,10 +13,15 @@
 
 namespace harness {
 
-// The entries that `options` selects, in table order: name filters, then skip patterns, then
-// the should-panic exclusion, then the ignored mode (which may clear the ignore flag of the
-// copies it returns).
+// The entries that `options` selects, in table order: name filters (and the test runner's name
+// filter, which must match too), then skip patterns, then the should-panic exclusion, then the
+// ignored mode (which may clear the ignore flag of the copies it returns).
 std::vector<TestEntry> select_tests(const RunOptions& options, TestTable entries);
+
+// Keeps the tests of `shard`: those at positions index, index + total, ... of `tests`, which is
+// the selection in name order. Run before any shuffle, so that the shards together run each test
+// exactly once whatever seed each of them shuffles with.
+void keep_shard(const Shard& shard, std::vector<TestEntry>& tests);
 
 // The shuffle seed of a run: `shuffle_seed` when present; else, with `shuffle` set, the system
 // time as nanoseconds since the Unix epoch (lowest 64 bits); else none. A clock before the epoch

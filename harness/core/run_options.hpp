@@ -52,6 +52,29 @@ struct TimeOptions {
   }
 };
 
+// One of several processes that share a run: it runs the tests at positions index, index + total,
+// index + 2 * total, ... of the name-ordered selection, so that the shards together run each test
+// once.
+struct Shard {
+  std::uint64_t index = 0;
+  std::uint64_t total = 1;
+};
+
+// What a test runner that drives the executable through its environment (Bazel's test protocol)
+// asks of the run; each part is absent in an ordinary run.
+struct RunnerRequests {
+  std::optional<Shard> shard;
+  // Created when the run honours the shard, which tells the runner it need not run every test in
+  // every shard.
+  std::optional<std::string> shard_status_file;
+  // Gets the run's JUnit document, whatever report standard output carries.
+  std::optional<std::string> junit_file;
+  // One more name filter, which a test must match besides those of the command line.
+  std::optional<std::string> name_filter;
+  // Exists from the start until the process ends normally: a crash leaves it behind.
+  std::optional<std::string> premature_exit_file;
+};
+
 struct RunOptions {
   bool list = false;
   std::vector<std::string> filters;
@@ -72,6 +95,8 @@ struct RunOptions {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeOptions> time_options;
+  // From the environment, never from the command line.
+  RunnerRequests runner;
 };
 
 }  // namespace harness

@@ -17,6 +17,7 @@
 #include "harness/cli/selection.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
+#include "harness/report/junit_file.hpp"
 #include "harness/report/writer_factory.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/system.hpp"
@@ -423,6 +424,7 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
   const auto started = Clock::now();
 
   std::vector<TestEntry> tests = select_tests(options, table);
+  if (options.runner.shard) keep_shard(*options.runner.shard, tests);
   tally.filtered_out = table.size() - tests.size();
   tally.total = tests.size();
   const std::optional<std::uint64_t> seed = choose_seed(options);
@@ -449,7 +451,8 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
 
 bool run_console(const RunOptions& options, TestTable table) {
   const std::uint64_t concurrency = options.test_threads ? *options.test_threads : thread_count();
-  auto writer = make_run_writer(options, concurrency);
+  std::unique_ptr<ReportWriter> writer = make_run_writer(options, concurrency);
+  if (options.runner.junit_file) writer = with_junit_file(std::move(writer), *options.runner.junit_file);
   return run_tests(options, table, *writer, concurrency);
 }
 

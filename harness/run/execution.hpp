@@ -29,7 +29,8 @@ struct ExecutionSettings {
   std::function<void(const TestEntry&)> after_handover;
 };
 
-// Runs the tests that `options` selects from `table` with at most `concurrency` at once,
+// Runs the tests that `options` selects from `table` (of them, only the runner's shard, when it
+// names one; `table` is then in name order) with at most `concurrency` at once,
 // reporting every event through `writer`; creates the log file that `options.logfile` names
 // before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be
 // created or when the writer's output or the log file fails; no further test is started then.
@@ -41,7 +42,8 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 
 // The run mode as the harness entry uses it: chooses the concurrency and the writer by the
-// options, then run_tests. Returns whether every test passed; throws IoError.
+// options (with a copy of the report as a JUnit document in the file the runner names), then
+// run_tests. Returns whether every test passed; throws IoError.
 bool run_console(const RunOptions& options, TestTable table);
 
 // Whether test threads that a fail-fast stop left running may still be alive.

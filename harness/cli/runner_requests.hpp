@@ -1,0 +1,20 @@
+#pragma once
+// The requests of a test runner that drives the executable through environment variables, as
+// Bazel does for each test (its test protocol):
+//   TEST_TOTAL_SHARDS, TEST_SHARD_INDEX  run one shard of the tests
+//   TEST_SHARD_STATUS_FILE               created to say the shard was honoured
+//   XML_OUTPUT_FILE                      the run's JUnit document
+//   TESTBRIDGE_TEST_ONLY                 one more name filter
+//   TEST_PREMATURE_EXIT_FILE             exists until the process ends normally
+// (TEST_TMPDIR, the parent of scratch directories, is read by platform::scratch_root.)
+
+#include "harness/core/run_options.hpp"
+
+namespace harness {
+
+// The requests the environment makes; a variable that is unset or empty makes none. The shard
+// variables go together: one without the other, a value that is not an unsigned decimal, a total
+// of zero or an index not below the total ends the process as a fatal error.
+RunnerRequests read_runner_requests();
+
+}  // namespace harness

@@ -1,0 +1,60 @@
+#include "harness/report/junit_file.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "harness/core/io_error.hpp"
+#include "harness/report/junit_writer.hpp"
+#include "harness/report/output.hpp"
+#include "platform/file.hpp"
+
+namespace harness {
+namespace {
+
+// An output that keeps its bytes for the owner to take once the document is complete.
+class HeldDocument final : public OutputStream {
+ public:
+  explicit HeldDocument(std::string& bytes) : bytes_(bytes) {}
+  void write(std::string_view bytes) override { bytes_.append(bytes); }
+
+ private:
+  std::string& bytes_;
+};
+
+class JunitFileCopy final : public ReportWriter {
+ public:
+  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path)
+      : report_(std::move(report)), path_(std::move(path)), junit_(std::make_unique<HeldDocument>(document_)) {}
+
+  void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
+    report_->run_start(test_count, shuffle_seed);
+    junit_.run_start(test_count, shuffle_seed);
+  }
+  void test_start(const TestEntry& entry) override { report_->test_start(entry); }
+  bool shows_test_start() const override { return report_->shows_test_start(); }
+  void test_timeout(const TestEntry& entry) override { report_->test_timeout(entry); }
+  void test_result(const FinishedTest& finished, const RunTally& tally) override {
+    report_->test_result(finished, tally);
+    junit_.test_result(finished, tally);
+  }
+  bool run_finish(const RunTally& tally) override {
+    const bool passed = report_->run_finish(tally);
+    (void)junit_.run_finish(tally);
+    if (const std::error_code error = platform::replace_file(path_, document_)) throw IoError(error);
+    return passed;
+  }
+
+ private:
+  std::unique_ptr<ReportWriter> report_;
+  std::string path_;
+  std::string document_;
+  JunitReportWriter junit_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path) {
+  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path));
+}
+
+}  // namespace harness

@@ -1,0 +1,18 @@
+#pragma once
+// A run's JUnit document written to a file beside whatever report standard output carries, for a
+// test runner that reads the file (Bazel's XML_OUTPUT_FILE).
+
+#include <memory>
+#include <string>
+
+#include "harness/core/report_writer.hpp"
+
+namespace harness {
+
+// A writer that passes every event to `report` and also builds the run's JUnit document, which it
+// writes to `path` when the run finishes: whole, under a temporary name first, then renamed, so
+// that a reader never finds part of it. run_finish returns what `report` returns; it throws IoError
+// when the file cannot be written, after `report` has finished.
+std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path);
+
+}  // namespace harness
