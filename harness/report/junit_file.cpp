@@ -11,20 +11,10 @@
 namespace harness {
 namespace {
 
-// An output that keeps its bytes for the owner to take once the document is complete.
-class HeldDocument final : public OutputStream {
- public:
-  explicit HeldDocument(std::string& bytes) : bytes_(bytes) {}
-  void write(std::string_view bytes) override { bytes_.append(bytes); }
-
- private:
-  std::string& bytes_;
-};
-
 class JunitFileCopy final : public ReportWriter {
  public:
-  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path)
-      : report_(std::move(report)), path_(std::move(path)), junit_(std::make_unique<HeldDocument>(document_)) {}
+  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path, std::unique_ptr<StringStream> document)
+      : report_(std::move(report)), path_(std::move(path)), document_(*document), junit_(std::move(document)) {}
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     report_->run_start(test_count, shuffle_seed);
@@ -40,21 +30,21 @@ class JunitFileCopy final : public ReportWriter {
   bool run_finish(const RunTally& tally) override {
     const bool passed = report_->run_finish(tally);
     (void)junit_.run_finish(tally);
-    if (const std::error_code error = platform::replace_file(path_, document_)) throw IoError(error);
+    if (const std::error_code error = platform::replace_file(path_, document_.text())) throw IoError(error);
     return passed;
   }
 
  private:
   std::unique_ptr<ReportWriter> report_;
   std::string path_;
-  std::string document_;
+  const StringStream& document_;  // owned by junit_
   JunitReportWriter junit_;
 };
 
 }  // namespace
 
 std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path) {
-  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path));
+  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path), std::make_unique<StringStream>());
 }
 
 }  // namespace harness

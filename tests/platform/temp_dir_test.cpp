@@ -22,7 +22,7 @@ constexpr std::string_view NAME_CHARS =
 
 TEST(TempDir, FreshOwnerOnlyDirectoryWithTheExpectedName) {
   const platform::TempDir dir = platform::TempDir::create();
-  EXPECT_EQ(dir.path().parent_path(), platform::system_temp_dir());
+  EXPECT_EQ(dir.path().parent_path(), platform::scratch_root());
   EXPECT_TRUE(std::regex_match(dir.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
       << dir.path();
   EXPECT_TRUE(fs::is_directory(dir.path()));
@@ -123,5 +123,27 @@ TEST(SystemTempDir, FollowsTmpdirMadeAbsolute) {
 }
 
 #endif
+
+// A test runner's TEST_TMPDIR, made absolute, takes the place of the system's temporary directory
+// for scratch directories; unset or empty, it changes nothing.
+TEST(ScratchRoot, FollowsTestTmpdirWhenARunnerSetsIt) {
+  const platform::TempDir runner_dir = platform::TempDir::create(".runner");
+  const std::string relative = "relative-scratch";
+  const std::pair<std::optional<std::string>, fs::path> cases[] = {
+      {std::nullopt, platform::system_temp_dir()},
+      {"", platform::system_temp_dir()},
+      {runner_dir.path().string(), runner_dir.path()},
+      {relative, fs::current_path() / relative},
+  };
+  for (const auto& [value, expected] : cases) {
+    test_support::EnvGuard env;
+    env.set("TEST_TMPDIR", value);
+    EXPECT_EQ(platform::scratch_root(), expected) << value.value_or("(unset)");
+  }
+  test_support::EnvGuard env;
+  env.set("TEST_TMPDIR", runner_dir.path().string());
+  const platform::TempDir inside = platform::TempDir::create();
+  EXPECT_EQ(inside.path().parent_path(), runner_dir.path());
+}
 
 }  // namespace

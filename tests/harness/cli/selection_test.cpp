@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <random>
 #include <regex>
@@ -233,6 +235,60 @@ TEST(SipHash, MatchesTheReferenceVectorAndIgnoresHowTheStreamIsSplit) {
   harness::SipHasher13 as_u64;
   as_u64.write_u64(0x0102030405060708ULL);
   EXPECT_EQ(as_u64.finish(), as_bytes.finish());
+}
+
+// A runner's name filter must match besides the command line's filters, exactly under --exact.
+TEST(Selection, RunnersNameFilterNarrowsTheCommandLinesSelection) {
+  struct Case {
+    std::vector<std::string> filters;
+    bool exact;
+    std::string runner_filter;
+    Names expected;
+  };
+  const Case cases[] = {
+      {{}, false, "body", {"message_file_body_accepted", "positional_mangled_body_rejected", "stdin_body_accepted"}},
+      {{}, false, "stdin", {"stdin_body_accepted"}},
+      {{"message", "stdin"}, false, "accepted", {"message_file_body_accepted", "stdin_body_accepted"}},
+      {{"message"}, false, "stdin", {}},
+      {{}, true, "stdin", {}},
+      {{}, true, "stdin_body_accepted", {"stdin_body_accepted"}},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.filters = c.filters;
+    options.exact = c.exact;
+    options.runner.name_filter = c.runner_filter;
+    EXPECT_EQ(names(harness::select_tests(options, SUITE)), c.expected) << c.runner_filter;
+  }
+}
+
+// A shard keeps every total-th test from its index on; all shards together keep each test once,
+// and a total beyond the table (up to the largest 64-bit number) cannot wrap around.
+TEST(Selection, ShardsPartitionTheSelection) {
+  std::vector<TestEntry> table;
+  std::vector<std::string> storage;
+  for (int i = 0; i < 10; ++i) storage.push_back("t" + std::to_string(i));
+  for (const std::string& name : storage) table.push_back({.name = name});
+  const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::uint64_t index, total;
+    Names expected;
+  };
+  const Case cases[] = {
+      {0, 1, storage},
+      {0, 3, {"t0", "t3", "t6", "t9"}},
+      {2, 3, {"t2", "t5", "t8"}},
+      {9, 10, {"t9"}},
+      {5, 11, {"t5"}},
+      {10, 11, {}},
+      {1, huge, {"t1"}},
+      {huge - 1, huge, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TestEntry> tests = table;
+    harness::keep_shard({.index = c.index, .total = c.total}, tests);
+    EXPECT_EQ(names(tests), c.expected) << c.index << " of " << c.total;
+  }
 }
 
 }  // namespace

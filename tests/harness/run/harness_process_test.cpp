@@ -216,4 +216,18 @@ TEST(HarnessProcess, FullBacktraceShowsEveryFrameWithAddresses) {
   EXPECT_EQ(run.out.find("for a verbose backtrace"), std::string::npos) << run.out;
 }
 
+// A crash is told apart from a normal end by the file that TEST_PREMATURE_EXIT_FILE names: the
+// crashed process leaves it, a run that ends as it should (here a failed one) removes it.
+TEST(HarnessProcess, CrashLeavesThePrematureExitFile) {
+  const platform::TempDir tmp = platform::TempDir::create(".premature");
+  const std::string marker = (tmp.path() / "test.exited_prematurely").string();
+  const ChildRun crashed = run_fixture({"--exact", "crashes_segv"}, "", {{"TEST_PREMATURE_EXIT_FILE", marker}});
+  EXPECT_EQ(crashed.status.signal, SIGSEGV) << crashed.status.debug() << crashed.err;
+  EXPECT_TRUE(std::filesystem::exists(marker));
+
+  const ChildRun failed = run_fixture({"--exact", "fails_first"}, "", {{"TEST_PREMATURE_EXIT_FILE", marker}});
+  EXPECT_EQ(failed.status.code, 101) << failed.status.debug() << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 }  // namespace
