@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
-# Usage: tools/install_packages.sh [--windows]   (--windows adds the cross compiler and Wine)
+# Usage: tools/install_packages.sh [--windows | --bazel]
+#   --windows adds the cross compiler and Wine, --bazel adds Bazel (tools/bazel_test.sh)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
@@ -11,6 +12,10 @@ packages+=(gcc-12-source patch)
 if [ "${1:-}" = "--windows" ]; then
   # The Windows cross build and Wine to run it; googletest ships the sources built for Windows.
   packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest)
+fi
+if [ "${1:-}" = "--bazel" ]; then
+  # Debian's build of Bazel 4.2; the workspace needs nothing from the internet.
+  packages+=(bazel-bootstrap)
 fi
 
 missing=()
