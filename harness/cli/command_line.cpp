@@ -128,6 +128,7 @@ ParseResult build_options(const ReadArguments& given) {
   }
 
   options.show_output = given.has("show-output");
+  options.list_kinds = env_flag("HARNESS_LIST_KINDS");
   return options;
 }
 

@@ -95,6 +95,9 @@ struct RunOptions {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeOptions> time_options;
+  // The JSON listing adds each test's kind ("kind": "unit", ...); set by HARNESS_LIST_KINDS for
+  // harness_discover_tests, which labels the CTest tests by kind. Off, the listing is unchanged.
+  bool list_kinds = false;
   // From the environment, never from the command line.
   RunnerRequests runner;
 };

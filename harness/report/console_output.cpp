@@ -43,17 +43,21 @@ std::unique_ptr<ConsoleOutput> make_console_output() {
                              platform::get_env("MSYSCON"));
 }
 
-bool use_color(ColorChoice choice, bool no_capture, bool stdout_is_terminal) {
+bool use_color(ColorChoice choice, bool no_capture, bool stdout_is_terminal,
+               const std::optional<std::string>& no_color) {
   switch (choice) {
     case ColorChoice::always: return true;
     case ColorChoice::never: return false;
     case ColorChoice::auto_: break;
   }
-  return stdout_is_terminal && !no_capture;
+  // NO_COLOR's convention: any non-empty value, "0" included, asks for no colour.
+  const bool colour_refused = no_color && !no_color->empty();
+  return stdout_is_terminal && !no_capture && !colour_refused;
 }
 
 bool use_color(const RunOptions& options) {
-  return use_color(options.color, options.no_capture, platform::stdout_is_terminal());
+  return use_color(options.color, options.no_capture, platform::stdout_is_terminal(),
+                   platform::get_env("NO_COLOR"));
 }
 
 }  // namespace harness

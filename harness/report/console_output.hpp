@@ -67,9 +67,10 @@ std::unique_ptr<ConsoleOutput> make_console_output(std::unique_ptr<OutputStream>
 std::unique_ptr<ConsoleOutput> make_console_output();
 
 // Whether a run colours its report: always → yes, never → no, auto → when standard output is a
-// terminal and output capture is on.
-bool use_color(ColorChoice choice, bool no_capture, bool stdout_is_terminal);
-// The same for `options` and the process's standard output.
+// terminal, output capture is on and `no_color` (the value of NO_COLOR) is unset or empty.
+bool use_color(ColorChoice choice, bool no_capture, bool stdout_is_terminal,
+               const std::optional<std::string>& no_color);
+// The same for `options`, the process's standard output and its NO_COLOR.
 bool use_color(const RunOptions& options);
 
 }  // namespace harness

@@ -5,26 +5,41 @@
 #include "harness/core/text.hpp"
 
 namespace harness {
+namespace {
 
-JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+std::string_view kind_word(TestKind kind) {
+  switch (kind) {
+    case TestKind::unit: return "unit";
+    case TestKind::integration: return "integration";
+    case TestKind::doc_example: return "doc_example";
+    case TestKind::unknown: break;
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out, bool list_kinds)
+    : out_(std::move(out)), list_kinds_(list_kinds) {}
 
 void JsonReportWriter::listing_start() {
   out_->write(JsonLine().string("type", "suite").string("event", "discovery").finish());
 }
 
 void JsonReportWriter::test_listed(const TestEntry& entry, std::string_view kind) {
-  out_->write(JsonLine()
-                  .string("type", kind)
-                  .string("event", "discovered")
-                  .string("name", entry.name)
-                  .flag("ignore", entry.ignore)
-                  .string("ignore_message", entry.has_ignore_message ? entry.ignore_message : "")
-                  .string("source_path", entry.source_file)
-                  .number("start_line", entry.start_line)
-                  .number("start_col", entry.start_col)
-                  .number("end_line", entry.end_line)
-                  .number("end_col", entry.end_col)
-                  .finish());
+  JsonLine line;
+  line.string("type", kind)
+      .string("event", "discovered")
+      .string("name", entry.name)
+      .flag("ignore", entry.ignore)
+      .string("ignore_message", entry.has_ignore_message ? entry.ignore_message : "")
+      .string("source_path", entry.source_file)
+      .number("start_line", entry.start_line)
+      .number("start_col", entry.start_col)
+      .number("end_line", entry.end_line)
+      .number("end_col", entry.end_col);
+  if (list_kinds_) line.string("kind", kind_word(entry.kind));
+  out_->write(line.finish());
 }
 
 void JsonReportWriter::listing_finish(const ListingTally& tally) {

@@ -12,7 +12,9 @@ namespace harness {
 // Keeps no state between events. Every operation throws IoError when the output fails.
 class JsonReportWriter final : public ReportWriter {
  public:
-  explicit JsonReportWriter(std::unique_ptr<OutputStream> out);
+  // `list_kinds` adds "kind" ("unit", "integration", "doc_example" or "unknown") to each
+  // "discovered" line, after its other fields.
+  explicit JsonReportWriter(std::unique_ptr<OutputStream> out, bool list_kinds = false);
 
   void listing_start() override;
   void test_listed(const TestEntry& entry, std::string_view kind) override;
@@ -26,6 +28,7 @@ class JsonReportWriter final : public ReportWriter {
 
  private:
   std::unique_ptr<OutputStream> out_;
+  bool list_kinds_;
 };
 
 }  // namespace harness

@@ -29,7 +29,7 @@ std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
                                                std::unique_ptr<OutputStream> out) {
   switch (options.format) {
     case ReportFormat::json:
-      return std::make_unique<JsonReportWriter>(std::move(out));
+      return std::make_unique<JsonReportWriter>(std::move(out), options.list_kinds);
     case ReportFormat::terse:
       return std::make_unique<TerseWriter>(std::make_unique<PlainConsole>(std::move(out)), false);
     case ReportFormat::pretty:

@@ -15,7 +15,8 @@ namespace harness {
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency);
 
 // The writer of a listing by `format`, on `out`: json gives the JSON writer, terse the terse
-// writer, pretty and junit the pretty writer; never coloured.
+// writer, pretty and junit the pretty writer; never coloured. `options.list_kinds` reaches the
+// JSON writer only.
 std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
                                                std::unique_ptr<OutputStream> out);
 

@@ -1,30 +1,97 @@
-# Uses the harness from a project of its own (tests/consumer) in the two ways another project
-# would: find_package after `cmake --install` of the build BUILD, and FetchContent (which adds the
-# source tree ROOT with add_subdirectory). Each consumer builds, lists its tests through harness_discover_tests and runs
-# them. As a subproject nothing but the harness and what it needs is built.
+# Uses the harness from the project in examples/ in the two ways another project would:
+# find_package after `cmake --install` of the build BUILD, and FetchContent (which adds the source
+# tree ROOT with add_subdirectory). Each way builds the examples, lists their tests through
+# harness_discover_tests, runs each by name and by its kind's label through ctest, and runs the
+# ignored one to read its failure report. A scratch project then shows that two tests of one name
+# stop the executable before it runs anything. As a subproject nothing but the harness and what
+# it needs is built.
 # Run with -D ROOT=<source tree> -D BUILD=<build tree> -D WORK=<scratch folder> -P.
 cmake_minimum_required(VERSION 3.25)
 
+# Runs the command and sets `out`, `err` and `status` in the caller; a status other than 0 fails
+# the check unless the first argument is ANY_STATUS.
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${out}\n${err}")
+  set(command ${ARGN})
+  set(any_status FALSE)
+  if(ARGV0 STREQUAL "ANY_STATUS")
+    list(POP_FRONT command)
+    set(any_status TRUE)
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 AND NOT any_status)
+    message(FATAL_ERROR "failed (${status}): ${command}\n${out}\n${err}")
   endif()
   set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(status "${status}" PARENT_SCOPE)
 endfunction()
 
-function(check_consumer dir)
-  run(${CMAKE_COMMAND} --build ${dir})
-  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N)
-  foreach(name consumer.adds_two_numbers consumer.joins_text consumer.not_today)
-    if(NOT out MATCHES "${name}")
-      message(FATAL_ERROR "${name} not registered in ${dir}:\n${out}")
+function(expect text regex what)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "${what}: no match for ${regex} in:\n${text}")
+  endif()
+endfunction()
+
+# The position "file:line:column" of the first line of `file` (under `dir`) that holds `text`, the
+# column being where `text` starts.
+function(position_of out_var dir file text)
+  file(STRINGS "${dir}/${file}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(FIND "${line}" "${text}" at)
+    if(at GREATER -1)
+      math(EXPR column "${at} + 1")
+      set(${out_var} "${file}:${number}:${column}" PARENT_SCOPE)
+      return()
     endif()
   endforeach()
-  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure)
-  if(NOT out MATCHES "100% tests passed, 0 tests failed out of 2" OR NOT out MATCHES "Disabled")
-    message(FATAL_ERROR "unexpected test run in ${dir}:\n${out}")
+  message(FATAL_ERROR "${text} not found in ${dir}/${file}")
+endfunction()
+
+set(EXAMPLES ${ROOT}/examples)
+set(PASSING joins_parsed_values joins_words parses_minutes)
+set(IGNORED shows_a_failure_report)
+
+function(check_examples dir)
+  run(${CMAKE_COMMAND} --build ${dir} --parallel 2)
+
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N)
+  foreach(name IN LISTS PASSING)
+    expect("${out}" "example\\.${name}\n" "${name} not registered in ${dir}")
+  endforeach()
+  expect("${out}" "example\\.${IGNORED} \\(Disabled\\)\n" "${IGNORED} not registered as disabled in ${dir}")
+  expect("${out}" "Total Tests: 4\n" "tests registered in ${dir}")
+
+  foreach(name IN LISTS PASSING)
+    run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure -R "^example\\.${name}$")
+    expect("${out}" "100% tests passed, 0 tests failed out of 1\n" "example.${name} in ${dir}")
+  endforeach()
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -R "^example\\.${IGNORED}$")
+  expect("${out}" "example\\.${IGNORED} [.]*[*]*Not Run \\(Disabled\\)" "the ignored test in ${dir}")
+
+  # Labels by kind: the unit tests, the integration test; an ignored test without a kind has none.
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N -L "^unit$")
+  expect("${out}" "example\\.joins_words\n.*example\\.parses_minutes\n+Total Tests: 2\n" "-L unit in ${dir}")
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N -L "^integration$")
+  expect("${out}" "example\\.joins_parsed_values\n+Total Tests: 1\n" "-L integration in ${dir}")
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N --print-labels)
+  expect("${out}" "All Labels:\n +integration\n +unit\n*$" "labels of ${dir}")
+
+  # The failing check's report: the check's own place in the project's file, and both values.
+  run(ANY_STATUS ${dir}/example_tests --ignored --exact ${IGNORED})
+  if(NOT status EQUAL 101)
+    message(FATAL_ERROR "the failing example ended with ${status}, not 101:\n${out}\n${err}")
   endif()
+  # The column is that of the call's opening parenthesis (GCC) or of its first character (clang).
+  set(check "harness::check_eq(join({\"a\", \"b\"}, \",\"), \"a, b\")")
+  position_of(start ${EXAMPLES} example_test.cpp "${check}")
+  position_of(parenthesis ${EXAMPLES} example_test.cpp "(join({\"a\", \"b\"}, \",\"), \"a, b\")")
+  string(REPLACE "." "\\." start "${start}")
+  string(REPLACE "." "\\." parenthesis "${parenthesis}")
+  expect("${out}" "thread '${IGNORED}' \\([0-9]+\\) panicked at (${start}|${parenthesis}):\ncheck_eq failed: actual == expected\n  actual: \"a,b\"\nexpected: \"a, b\"\n"
+         "the failure's place and values")
+  expect("${out}" "test result: FAILED\\. 0 passed; 1 failed; 0 ignored" "the failing example's summary")
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
@@ -35,17 +102,53 @@ foreach(header harness/harness.hpp harness/core/check.hpp platform/process.hpp)
   endif()
 endforeach()
 
-run(${CMAKE_COMMAND} -S ${ROOT}/tests/consumer -B ${WORK}/installed -G Ninja
-    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=Debug)
-check_consumer(${WORK}/installed)
+run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/installed -G Ninja
+    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=)
+check_examples(${WORK}/installed)
 
-run(${CMAKE_COMMAND} -S ${ROOT}/tests/consumer -B ${WORK}/subproject -G Ninja
-    -D HARNESS_USE=FetchContent -D HARNESS_SOURCE_DIR=${ROOT} -D CMAKE_BUILD_TYPE=Debug)
+# Two files that declare a test of the same name: the executable refuses with status 101 and both
+# places, before the run's header and before any test body.
+file(WRITE ${WORK}/duplicate/CMakeLists.txt
+"cmake_minimum_required(VERSION 3.25)
+project(duplicate_tests LANGUAGES C CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(harness CONFIG REQUIRED)
+add_executable(duplicate_tests first.cpp second.cpp)
+target_link_libraries(duplicate_tests PRIVATE harness::main)
+")
+foreach(file first second)
+  file(WRITE ${WORK}/duplicate/${file}.cpp
+"#include <harness/harness.hpp>
+#include <cstdio>
+
+namespace {
+
+HARNESS_TEST(${file}_only) { std::puts(\"BODY RAN\"); }
+HARNESS_TEST(same_name) { std::puts(\"BODY RAN\"); }
+
+}  // namespace
+")
+endforeach()
+run(${CMAKE_COMMAND} -S ${WORK}/duplicate -B ${WORK}/duplicate/build -G Ninja
+    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=)
+run(${CMAKE_COMMAND} --build ${WORK}/duplicate/build --parallel 2)
+run(ANY_STATUS ${WORK}/duplicate/build/duplicate_tests)
+position_of(first ${WORK}/duplicate first.cpp "same_name")
+position_of(second ${WORK}/duplicate second.cpp "same_name")
+# The two places in either order: which declaration the linker puts first is its choice.
+set(message "error: two tests are named `same_name`: ")
+if(NOT status EQUAL 101 OR out MATCHES "running|BODY RAN" OR err MATCHES "BODY RAN"
+   OR NOT (err STREQUAL "${message}${first} and ${second}\n" OR err STREQUAL "${message}${second} and ${first}\n"))
+  message(FATAL_ERROR "two tests of one name were not refused (${status}):\n${out}\n${err}")
+endif()
+
+run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/subproject -G Ninja
+    -D HARNESS_USE=FetchContent -D HARNESS_SOURCE_DIR=${ROOT} -D CMAKE_BUILD_TYPE=)
 run(${CMAKE_COMMAND} --build ${WORK}/subproject --target help)
 foreach(target yex new_alarm_intake harness_tests micro_bench)
   if(out MATCHES "(^|\n)${target}:")
     message(FATAL_ERROR "the subproject build has the target ${target}")
   endif()
 endforeach()
-check_consumer(${WORK}/subproject)
+check_examples(${WORK}/subproject)
 message(STATUS "the harness works installed and as a subproject")

@@ -1,6 +1,6 @@
 // The console report on a real pseudo-terminal: colour reaches it as exactly the escape sequences
 // of the terminal's terminfo description, and never when colour is off, the output is redirected
-// or capture is off in auto mode.
+// or capture is off in auto mode, or NO_COLOR is set in auto mode.
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -25,13 +25,14 @@ struct TerminalRun {
 };
 
 // Runs `program` with `args` on a fresh pseudo-terminal in raw mode (so the bytes arrive as
-// written, without line-end translation), TERM=xterm-256color, and collects everything it writes.
+// written, without line-end translation), TERM=xterm-256color, NO_COLOR unset unless `env` sets
+// it, and collects everything it writes.
 TerminalRun run_on_terminal(const std::string& program, const std::vector<std::string>& args,
                             std::vector<std::pair<std::string, std::string>> env = {}) {
   env.emplace_back("TERM", "xterm-256color");
   env.emplace_back("BIN_EXE_yex", YEX_EXE);
   std::vector<std::string> env_text;
-  for (const auto& [name, value] : platform::merged_environment(env)) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : platform::merged_environment(env, {"NO_COLOR"})) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& item : env_text) envp.push_back(item.data());
   envp.push_back(nullptr);
@@ -119,6 +120,27 @@ TEST(ConsoleTerminal, NoEscapeWhenColourIsOff) {
     EXPECT_EQ(run.status, 101) << run.out;
     EXPECT_NE(run.out.find("test result: FAILED."), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << args.front() << "\n" << run.out;
+  }
+}
+
+// A non-empty NO_COLOR turns off auto mode's colour on a terminal; forced colour stays.
+TEST(ConsoleTerminal, NoColorTurnsOffAutoModeOnly) {
+  const Expected xterm = xterm_256color();
+  struct Case {
+    std::string color;
+    std::string no_color;
+    bool coloured;
+  };
+  for (const Case& c : {Case{"--color=auto", "1", false}, Case{"--color=auto", "", true},
+                        Case{"--color=always", "1", true}}) {
+    const TerminalRun run = run_on_terminal(FIXTURE_EXE, {c.color}, {{"NO_COLOR", c.no_color}});
+    EXPECT_EQ(run.status, 101) << run.out;
+    EXPECT_NE(run.out.find("1 passed; 1 failed; 1 ignored"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(xterm.red + "FAILED" + xterm.reset) != std::string::npos, c.coloured)
+        << c.color << " NO_COLOR=" << c.no_color << "\n" << run.out;
+    if (!c.coloured) {
+      EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    }
   }
 }
 

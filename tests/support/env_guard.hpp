@@ -41,11 +41,12 @@ class EnvGuard {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-// Every variable the command line, the selection and the thresholds read.
+// Every variable the command line, the selection, the thresholds and the colour decision read.
 inline const std::vector<std::string>& harness_variables() {
   static const std::vector<std::string> names = {
       "TEST_NOCAPTURE",   "TEST_SHUFFLE",          "TEST_SHUFFLE_SEED", "TOOLCHAIN_BOOTSTRAP",
-      "TEST_THREADS",     "TEST_TIME_UNIT",        "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST"};
+      "TEST_THREADS",     "TEST_TIME_UNIT",        "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST",
+      "HARNESS_LIST_KINDS", "NO_COLOR"};
   return names;
 }
 

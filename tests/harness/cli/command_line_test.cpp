@@ -34,7 +34,8 @@ std::string describe(const RunOptions& o) {
     << " test_threads=" << (o.test_threads ? std::to_string(*o.test_threads) : "<none>")
     << " color=" << static_cast<int>(o.color) << " format=" << static_cast<int>(o.format)
     << " shuffle=" << o.shuffle
-    << " shuffle_seed=" << (o.shuffle_seed ? std::to_string(*o.shuffle_seed) : "<none>");
+    << " shuffle_seed=" << (o.shuffle_seed ? std::to_string(*o.shuffle_seed) : "<none>")
+    << " list_kinds=" << o.list_kinds;
   if (o.time_options) {
     const auto& t = *o.time_options;
     s << " time_options{ensure=" << t.ensure_time << " unit=" << t.unit.warn.count() << ","
@@ -102,6 +103,10 @@ TEST(ParseRunOptions, ValidCommandLinesGiveTheirOptions) {
        [](RunOptions& o) { o.no_capture = true; }},
       {"TEST_NOCAPTURE=00 turns it off", {}, {{"TEST_NOCAPTURE", "00"}},
        [](RunOptions& o) { o.no_capture = true; }},
+      {"HARNESS_LIST_KINDS asks for the kinds in listings", {"--list"}, {{"HARNESS_LIST_KINDS", "1"}},
+       [](RunOptions& o) { o.list = o.list_kinds = true; }},
+      {"HARNESS_LIST_KINDS=0 does not", {"--list"}, {{"HARNESS_LIST_KINDS", "0"}},
+       [](RunOptions& o) { o.list = true; }},
       {"shuffle variables are not read with the gate closed", {},
        {{"TEST_SHUFFLE", "1"}, {"TEST_SHUFFLE_SEED", "not a number"}}, [](RunOptions&) {}},
       {"gate open with an empty TOOLCHAIN_BOOTSTRAP", gated({"--format", "json"}),

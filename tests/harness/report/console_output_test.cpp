@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "colour_bytes.hpp"
@@ -50,15 +51,25 @@ TEST(ConsoleOutput, ColourDecision) {
     ColorChoice choice;
     bool no_capture;
     bool terminal;
+    std::optional<std::string> no_color;
     bool expected;
   };
-  for (const Case& c : {Case{ColorChoice::always, true, false, true},
-                        Case{ColorChoice::never, false, true, false},
-                        Case{ColorChoice::auto_, false, true, true},
-                        Case{ColorChoice::auto_, true, true, false},
-                        Case{ColorChoice::auto_, false, false, false}}) {
-    EXPECT_EQ(harness::use_color(c.choice, c.no_capture, c.terminal), c.expected)
-        << static_cast<int>(c.choice) << c.no_capture << c.terminal;
+  for (const Case& c : {Case{ColorChoice::always, true, false, std::nullopt, true},
+                        Case{ColorChoice::never, false, true, std::nullopt, false},
+                        Case{ColorChoice::auto_, false, true, std::nullopt, true},
+                        Case{ColorChoice::auto_, true, true, std::nullopt, false},
+                        Case{ColorChoice::auto_, false, false, std::nullopt, false},
+                        // NO_COLOR: any non-empty value turns auto's colour off, "0" too; an
+                        // empty one does not; always and never do not read it.
+                        Case{ColorChoice::auto_, false, true, "1", false},
+                        Case{ColorChoice::auto_, false, true, "0", false},
+                        Case{ColorChoice::auto_, false, true, "", true},
+                        Case{ColorChoice::always, false, true, "1", true},
+                        Case{ColorChoice::always, false, false, "yes", true},
+                        Case{ColorChoice::never, false, true, "", false}}) {
+    EXPECT_EQ(harness::use_color(c.choice, c.no_capture, c.terminal, c.no_color), c.expected)
+        << static_cast<int>(c.choice) << c.no_capture << c.terminal << " NO_COLOR="
+        << c.no_color.value_or("<unset>");
   }
 }
 

@@ -97,6 +97,50 @@ TEST(ListTests, JsonListingDescribesEachSelectedTest) {
   EXPECT_EQ(ignored_lines[2]["tests"], 1);
 }
 
+// The channel harness_discover_tests reads: each discovered line ends with the test's kind, and
+// is otherwise the ordinary line. The console listings do not change.
+TEST(ListTests, KindsAreAddedToTheJsonListingOnlyWhenAsked) {
+  const TestEntry kinds_table[] = {
+      {.name = "doc - example", .kind = TestKind::doc_example, .body = never_called},
+      {.name = "plain", .body = never_called},
+  };
+  struct Case {
+    TestTable table;
+    std::vector<std::string> kinds;
+  };
+  for (const Case& c : {Case{TABLE, {"integration", "unit", "integration"}},
+                        Case{kinds_table, {"doc_example", "unknown"}}}) {
+    RunOptions options = with(ReportFormat::json, {});
+    StringStream plain;
+    list_tests(options, c.table, plain);
+    options.list_kinds = true;
+    StringStream with_kinds;
+    list_tests(options, c.table, with_kinds);
+
+    const auto lines = report_checks::parse_json_lines(with_kinds.text());
+    ASSERT_EQ(lines.size(), c.kinds.size() + 2);
+    std::string without = with_kinds.text();
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+      EXPECT_EQ(lines[i + 1]["kind"], c.kinds[i]) << lines[i + 1].dump();
+      const std::string member = ", \"kind\": \"" + c.kinds[i] + "\" }";
+      const std::size_t at = without.find(member);
+      ASSERT_NE(at, std::string::npos) << without;
+      without.replace(at, member.size(), " }");
+    }
+    EXPECT_EQ(without, plain.text());
+    EXPECT_EQ(lines.front().count("kind") + lines.back().count("kind"), 0u);
+    if (report_checks::host_validators_available()) {
+      EXPECT_TRUE(report_checks::valid_json_events(with_kinds.text()));
+    }
+  }
+  for (ReportFormat format : {ReportFormat::pretty, ReportFormat::terse}) {
+    RunOptions options = with(format, {});
+    const std::string ordinary = listing(options);
+    options.list_kinds = true;
+    EXPECT_EQ(listing(options), ordinary);
+  }
+}
+
 TEST(ListTests, LogFileGetsOneLinePerListedTestReplacingOldContent) {
   const auto dir = platform::TempDir::create(".listing-log");
   const auto log = dir.path() / "list.log";
