@@ -23,8 +23,8 @@ namespace harness {
 // One option of a declaration (see harness.hpp), set after the test's name:
 // HARNESS_TEST(name, harness::kind::integration, harness::ignore("why")).
 struct TestOption {
-  enum class Sets { nothing, kind, ignore, should_panic };
-  Sets sets = Sets::nothing;
+  enum class Sets { kind, ignore, should_panic };
+  Sets sets = Sets::kind;
   TestKind kind = TestKind::unknown;
   ShouldPanicMode should_panic = ShouldPanicMode::no;
   bool has_text = false;
@@ -60,10 +60,46 @@ inline constexpr ShouldPanicOption should_panic{{.sets = TestOption::Sets::shoul
 
 namespace detail {
 
-constexpr void apply(TestEntry& entry, const TestOption& option) {
+// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line`:`column`
+// of `file` (`file_size` bytes), with its options applied in order. One plain function per number
+// of options: the compiler's cost of a declaration is mostly what it evaluates, and default
+// arguments, a variadic template or a call per option would each add to it for every test. Lengths
+// come from the declaration's literals, so no string is measured while compiling.
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)()) {
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .source_file = std::string_view(file, file_size),
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name_size),
+                   .function = function};
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)(), const TestOption& option) {
+  const bool ignores = option.sets == TestOption::Sets::ignore;
+  const bool panics = option.sets == TestOption::Sets::should_panic;
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .ignore = ignores,
+                   .has_ignore_message = ignores && option.has_text,
+                   .ignore_message = ignores ? option.text : std::string_view(),
+                   .source_file = std::string_view(file, file_size),
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name_size),
+                   .should_panic = option.should_panic,
+                   .expected_panic_message = panics ? option.text : std::string_view(),
+                   .kind = option.sets == TestOption::Sets::kind ? option.kind : TestKind::unknown,
+                   .function = function};
+}
+
+// A further option, applied over those before it.
+constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
   switch (option.sets) {
-    case TestOption::Sets::nothing:
-      break;
     case TestOption::Sets::kind:
       entry.kind = option.kind;
       break;
@@ -77,28 +113,20 @@ constexpr void apply(TestEntry& entry, const TestOption& option) {
       entry.expected_panic_message = option.text;
       break;
   }
+  return entry;
 }
 
-// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line`:`column`
-// of `file` (`file_size` bytes), with up to three options applied in order. One plain function
-// for every declaration: the compiler's cost of a declaration is mostly what it evaluates, and a
-// variadic template or a call per option would each add to it. Lengths come from the
-// declaration's literals, so no string is measured while compiling.
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
                                    std::size_t file_size, unsigned line, unsigned column,
-                                   void (*function)(), const TestOption& a = {},
-                                   const TestOption& b = {}, const TestOption& c = {}) {
-  TestEntry entry{.name = std::string_view(name, name_size),
-                  .source_file = std::string_view(file, file_size),
-                  .start_line = line,
-                  .start_col = column,
-                  .end_line = line,
-                  .end_col = column + static_cast<unsigned>(name_size),
-                  .function = function};
-  apply(entry, a);
-  apply(entry, b);
-  apply(entry, c);
-  return entry;
+                                   void (*function)(), const TestOption& a, const TestOption& b) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a), b);
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)(), const TestOption& a, const TestOption& b,
+                                   const TestOption& c) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a, b), c);
 }
 
 }  // namespace detail
