@@ -4,7 +4,7 @@ same tests in GoogleTest.
 
     bench/run_scale_bench.py [--runs 5] [--no-build]
     bench/run_scale_bench.py --startup [--runs 21] [--baseline-dir DIR] [--no-build]
-    bench/run_scale_bench.py --compile-cpu [--no-build]
+    bench/run_scale_bench.py --compile-cpu [--baseline-build DIR] [--no-build]
 
 Our harness runs 10,000 and 100,000 tests with the pretty, JSON and JUnit reports (standard output
 to /dev/null), with the default thread count and with one thread (TEST_THREADS=1). The JSON and
@@ -25,7 +25,8 @@ tests and of the 100,000-test table), interleaved; --baseline-dir adds the same 
 earlier build made them (copies of scale_harness_100000 and scale_table_100000), side by side.
 --compile-cpu compiles the generated files of the declared and table flavours again, one at a time
 with the build's own commands (`ninja -t commands`), and prints the user CPU time of each file and
-their sum: unlike the wall times of .ninja_log, it does not grow with what else the machine runs.
+their sum: unlike the wall times of .ninja_log, it grows little with what else the machine runs.
+--baseline-build adds the same files of an earlier checkout's build folder, compiled alternately.
 """
 import argparse
 import json
@@ -33,7 +34,6 @@ import os
 import resource
 import shlex
 import subprocess
-import time
 
 import bench_common as bc
 
@@ -75,35 +75,44 @@ def compile_seconds(target):
     return cpu, wall
 
 
-def compile_commands(target):
-    """The build's commands that compile the generated sources of `target`, as `ninja -t commands`
-    gives them (to be run in the build folder)."""
-    out = subprocess.run(["ninja", "-C", str(bc.BUILD), "-t", "commands", target], check=True,
+def compile_commands(build, target):
+    """The commands of the build in `build` that compile the generated sources of `target`, as
+    `ninja -t commands` gives them (to be run in that folder)."""
+    out = subprocess.run(["ninja", "-C", str(build), "-t", "commands", target], check=True,
                          capture_output=True, text=True).stdout
     return [line for line in out.splitlines() if f"{target}.dir/" in line and " -c " in line]
 
 
-def compile_cpu(targets):
+def user_seconds(build, command):
+    """Runs one compile command in `build` and returns its user CPU seconds (the compiler and the
+    assembler, as children of this process)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(shlex.split(command), cwd=build, check=True)
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - before.ru_utime
+
+
+def compile_cpu(targets, baseline_build):
     """Compiles the generated files of `targets` one at a time and prints each file's user CPU
-    seconds (the compiler and the assembler, as the children of this process) and their sum."""
+    seconds and their sum; with `baseline_build` (the build folder of an earlier checkout, whose
+    scale targets were built once) the same files of that build are compiled too, alternating with
+    ours file by file so that both see the same load."""
     print("Compile time of the generated files (user CPU, one file at a time):")
     for target in targets:
-        commands = compile_commands(target)
-        if not commands:
-            print(f"  {target}: no compile command found (build it once first)")
-            continue
-        times = []
-        for command in commands:
-            before = resource.getrusage(resource.RUSAGE_CHILDREN)
-            start = time.monotonic()
-            subprocess.run(shlex.split(command), cwd=bc.BUILD, check=True)
-            after = resource.getrusage(resource.RUSAGE_CHILDREN)
-            times.append((after.ru_utime - before.ru_utime, time.monotonic() - start))
-        user = sum(t[0] for t in times)
-        wall = sum(t[1] for t in times)
-        files = ", ".join(f"{t[0]:.1f}" for t in times)
-        print(f"  {target}: {len(times)} files, {user:.1f} s user in all ({wall:.1f} s wall one after "
-              f"another); per file: {files}")
+        builds = {"": bc.BUILD}
+        if baseline_build:
+            builds[" (baseline)"] = baseline_build
+        commands = {label: compile_commands(build, target) for label, build in builds.items()}
+        times = {label: [] for label in builds}
+        for index in range(max(len(c) for c in commands.values())):
+            for label, build in builds.items():
+                if index < len(commands[label]):
+                    times[label].append(user_seconds(build, commands[label][index]))
+        for label, seconds in times.items():
+            if not seconds:
+                print(f"  {target}{label}: no compile command found (build it once first)")
+                continue
+            files = ", ".join(f"{t:.1f}" for t in seconds)
+            print(f"  {target}{label}: {len(seconds)} files, {sum(seconds):.1f} s user in all; per file: {files}")
 
 
 def startup(args, ours, table):
@@ -132,6 +141,7 @@ def main():
     parser.add_argument("--startup", action="store_true", help="only the runs that select no test")
     parser.add_argument("--baseline-dir", help="with --startup: a folder with an earlier build's executables")
     parser.add_argument("--compile-cpu", action="store_true", help="only the compile time, as user CPU")
+    parser.add_argument("--baseline-build", help="with --compile-cpu: an earlier checkout's build folder")
     args = parser.parse_args()
     ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
     table = "scale_table_100000"
@@ -140,7 +150,7 @@ def main():
         if not args.no_build:
             bc.build(["run_measured", *ours.values(), table])
         if args.compile_cpu:
-            compile_cpu(["scale_harness_100000", table])
+            compile_cpu(["scale_harness_100000", table], args.baseline_build)
         if args.startup:
             startup(args, ours, table)
         return
