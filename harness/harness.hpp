@@ -23,7 +23,6 @@
 #include <string_view>
 
 #include "harness/core/check.hpp"
-#include "harness/core/source_location.hpp"
 #include "harness/core/test_entry.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/harness_main.hpp"
