@@ -3,6 +3,8 @@
 same tests in GoogleTest.
 
     bench/run_scale_bench.py [--runs 5] [--no-build]
+    bench/run_scale_bench.py --startup [--runs 21] [--baseline-dir DIR] [--no-build]
+    bench/run_scale_bench.py --compile-cpu [--baseline-build DIR] [--no-build]
 
 Our harness runs 10,000 and 100,000 tests with the pretty, JSON and JUnit reports (standard output
 to /dev/null), with the default thread count and with one thread (TEST_THREADS=1). The JSON and
@@ -17,10 +19,21 @@ per-test overhead measured in the same run. Compile times of the generated files
 .ninja_log; our generated files are recompiled on every run of this script so that the figure is
 fresh, the GoogleTest one is not (it takes minutes). "table 100000: no test selected" starts the
 hand-written table the harness took before HARNESS_TEST: the reference for start-up time.
+
+--startup runs only the runs that select no test (the start-up of 10,000 and 100,000 declared
+tests and of the 100,000-test table), interleaved; --baseline-dir adds the same executables as an
+earlier build made them (copies of scale_harness_100000 and scale_table_100000), side by side.
+--compile-cpu compiles the generated files of the declared and table flavours again, one at a time
+with the build's own commands (`ninja -t commands`), and prints the user CPU time of each file and
+their sum: unlike the wall times of .ninja_log, it grows little with what else the machine runs.
+--baseline-build adds the same files of an earlier checkout's build folder, compiled alternately.
 """
 import argparse
 import json
 import os
+import resource
+import shlex
+import subprocess
 
 import bench_common as bc
 
@@ -62,14 +75,85 @@ def compile_seconds(target):
     return cpu, wall
 
 
+def compile_commands(build, target):
+    """The commands of the build in `build` that compile the generated sources of `target`, as
+    `ninja -t commands` gives them (to be run in that folder)."""
+    out = subprocess.run(["ninja", "-C", str(build), "-t", "commands", target], check=True,
+                         capture_output=True, text=True).stdout
+    return [line for line in out.splitlines() if f"{target}.dir/" in line and " -c " in line]
+
+
+def user_seconds(build, command):
+    """Runs one compile command in `build` and returns its user CPU seconds (the compiler and the
+    assembler, as children of this process)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(shlex.split(command), cwd=build, check=True)
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - before.ru_utime
+
+
+def compile_cpu(targets, baseline_build):
+    """Compiles the generated files of `targets` one at a time and prints each file's user CPU
+    seconds and their sum; with `baseline_build` (the build folder of an earlier checkout, whose
+    scale targets were built once) the same files of that build are compiled too, alternating with
+    ours file by file so that both see the same load."""
+    print("Compile time of the generated files (user CPU, one file at a time):")
+    for target in targets:
+        builds = {"": bc.BUILD}
+        if baseline_build:
+            builds[" (baseline)"] = baseline_build
+        commands = {label: compile_commands(build, target) for label, build in builds.items()}
+        times = {label: [] for label in builds}
+        for index in range(max(len(c) for c in commands.values())):
+            for label, build in builds.items():
+                if index < len(commands[label]):
+                    times[label].append(user_seconds(build, commands[label][index]))
+        for label, seconds in times.items():
+            if not seconds:
+                print(f"  {target}{label}: no compile command found (build it once first)")
+                continue
+            files = ", ".join(f"{t:.1f}" for t in seconds)
+            print(f"  {target}{label}: {len(seconds)} files, {sum(seconds):.1f} s user in all; per file: {files}")
+
+
+def startup(args, ours, table):
+    """Start-up only: interleaved runs that select no test, with the earlier build's executables
+    from --baseline-dir beside them."""
+    contenders = {}
+    for count, target in ours.items():
+        contenders[f"harness {count}: no test selected"] = ([bc.BIN / target, "no_such_test"], None)
+    contenders["table 100000: no test selected"] = ([bc.BIN / table, "no_such_test"], None)
+    if args.baseline_dir:
+        for name, exe in (("harness 100000", "scale_harness_100000"), ("table 100000", "scale_table_100000")):
+            contenders[f"{name}: no test selected (baseline)"] = ([os.path.join(args.baseline_dir, exe), "no_such_test"], None)
+    samples = bc.interleaved(contenders, args.runs)
+    rows = []
+    for name, runs in samples.items():
+        rows.append([name, f"{bc.median_wall(runs) * 1000:.1f}", f"{min(s.wall for s in runs) * 1000:.1f}",
+                     f"{bc.median_rss_mib(runs):.1f}"])
+    print(f"\nStart-up: {args.runs} interleaved runs each of a filter that matches nothing\n")
+    bc.print_table(["run", "median ms", "min ms", "peak MiB"], rows)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--startup", action="store_true", help="only the runs that select no test")
+    parser.add_argument("--baseline-dir", help="with --startup: a folder with an earlier build's executables")
+    parser.add_argument("--compile-cpu", action="store_true", help="only the compile time, as user CPU")
+    parser.add_argument("--baseline-build", help="with --compile-cpu: an earlier checkout's build folder")
     args = parser.parse_args()
     ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
     table = "scale_table_100000"
     gtest = "scale_gtest_10000"
+    if args.startup or args.compile_cpu:
+        if not args.no_build:
+            bc.build(["run_measured", *ours.values(), table])
+        if args.compile_cpu:
+            compile_cpu(["scale_harness_100000", table], args.baseline_build)
+        if args.startup:
+            startup(args, ours, table)
+        return
     if not args.no_build:
         for target in [*ours.values(), table]:
             for obj in (bc.BUILD / "bench" / "CMakeFiles" / f"{target}.dir").glob("*.o"):

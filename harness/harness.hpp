@@ -23,55 +23,63 @@
 #include <string_view>
 
 #include "harness/core/check.hpp"
-#include "harness/core/source_location.hpp"
 #include "harness/core/test_entry.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/harness_main.hpp"
+
+#if !defined(__clang__)
+#include <source_location>
+#endif
 
 #define HARNESS_DETAIL_CAT2(a, b) a##b
 #define HARNESS_DETAIL_CAT(a, b) HARNESS_DETAIL_CAT2(a, b)
 #define HARNESS_DETAIL_STR2(x) #x
 #define HARNESS_DETAIL_STR(x) HARNESS_DETAIL_STR2(x)
 #define HARNESS_DETAIL_FIRST(first, ...) first
-// A string literal as a std::string_view of known length: no length to compute while compiling.
-#define HARNESS_DETAIL_LITERAL(literal) ::std::string_view(literal, sizeof(literal) - 1)
 #define HARNESS_DETAIL_REST(first, ...) __VA_ARGS__
 
 // The column of the name. GCC gives a macro's expansion the position of its first character,
 // clang the position of its closing parenthesis: from there the name is found by the length of the
-// declaration's text.
+// declaration's text. Read once per declaration, straight from the compiler: each read costs the
+// compiler more than the rest of the entry.
 #if defined(__clang__)
-#define HARNESS_DETAIL_NAME_COLUMN(arguments_text)                                                      \
-  (::harness::SourceLocation::current().column - (sizeof(arguments_text) - 1))
+#define HARNESS_DETAIL_NAME_COLUMN(arguments_text) (__builtin_COLUMN() - (sizeof(arguments_text) - 1))
 #else
 #define HARNESS_DETAIL_NAME_COLUMN(arguments_text)                                                      \
-  (::harness::SourceLocation::current().column + (sizeof("HARNESS_TEST(") - 1))
+  (::std::source_location::current().column() + (sizeof("HARNESS_TEST(") - 1))
 #endif
 
+// Where the entry goes. With named sections (GCC and clang, ELF and PE) the entry itself is placed
+// in the section that the registry reads as one array of entries: nothing runs at start-up and the
+// executable holds no pointer per test. The entry's own alignment, stated, keeps the compiler from
+// aligning a large object further (which would leave gaps between entries). Elsewhere each
+// declaration links a node into a list while statics are initialised.
 #if defined(__GNUC__) && defined(__ELF__)
-#define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
-  [[gnu::used, gnu::section("harness_tests")]] static const ::harness::TestEntry* HARNESS_DETAIL_CAT(   \
-      harness_declared_, name) = &entry;
+#define HARNESS_DETAIL_PLACED alignas(::harness::TestEntry) [[gnu::used, gnu::section("harness_tests")]]
+#define HARNESS_DETAIL_REGISTER(name, entry)
 #elif defined(__GNUC__) && defined(_WIN32)
-#define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
-  [[gnu::used, gnu::section("harness_tests$m")]] static const ::harness::TestEntry* HARNESS_DETAIL_CAT( \
-      harness_declared_, name) = &entry;
+#define HARNESS_DETAIL_PLACED alignas(::harness::TestEntry) [[gnu::used, gnu::section("harness_tests$m")]]
+#define HARNESS_DETAIL_REGISTER(name, entry)
 #else
+#define HARNESS_DETAIL_PLACED
 #define HARNESS_DETAIL_REGISTER(name, entry)                                                            \
   static const ::harness::TestRegistration HARNESS_DETAIL_CAT(harness_declared_, name){entry};
 #endif
 
-// A declaration defines the test function, the entry (constant data) and its registration. The source position is read once per
-// declaration: the compiler's cost for it grows with each read.
-#define HARNESS_DETAIL_TEST(test_name, arguments_text, ...)                                            \
-  static void test_name();                                                                            \
-  alignas(::harness::TestEntry) static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
-      ::harness::detail::declared_entry(HARNESS_DETAIL_LITERAL(HARNESS_DETAIL_STR(test_name)),        \
-                                        HARNESS_DETAIL_LITERAL(__FILE__), __LINE__,                   \
-                                        HARNESS_DETAIL_NAME_COLUMN(arguments_text), &test_name,       \
-                                        ::harness::detail::declared(HARNESS_DETAIL_REST(__VA_ARGS__))); \
-  HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                   \
+// A declaration defines the test function, its entry (constant data) and, without named sections,
+// its registration. The entry is one call of a plain constexpr function with the literals' lengths
+// given: what the compiler spends on each of 10,000 declarations in a file adds up.
+#define HARNESS_DETAIL_TEST(test_name, arguments_text, ...)                                              \
+  static void test_name();                                                                              \
+  HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
+      ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                                \
+                                        sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,         \
+                                        sizeof(__FILE__) - 1, __LINE__,                                \
+                                        HARNESS_DETAIL_NAME_COLUMN(arguments_text),                    \
+                                        &test_name __VA_OPT__(, ) __VA_ARGS__);                        \
+  HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
   static void test_name()
 
 // HARNESS_TEST(name [, options...]) { body }: see the top of this file.
-#define HARNESS_TEST(...) HARNESS_DETAIL_TEST(HARNESS_DETAIL_FIRST(__VA_ARGS__, ~), #__VA_ARGS__, __VA_ARGS__)
+#define HARNESS_TEST(...)                                                                               \
+  HARNESS_DETAIL_TEST(HARNESS_DETAIL_FIRST(__VA_ARGS__, ~), #__VA_ARGS__, HARNESS_DETAIL_REST(__VA_ARGS__))

@@ -40,7 +40,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
 }
 
 // harness_main over `tests`, already in name order.
-[[noreturn]] void run_main(int argc, char** argv, const std::vector<const TestEntry*>& tests) {
+[[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
   platform::init_process();
   watch_run_stops();
   install_capture_streams();
@@ -102,12 +102,13 @@ int run_with_options(const RunOptions& options, TestTable table) {
   }
 }
 
-void harness_main(int argc, char** argv, TestTable table) { run_main(argc, argv, ordered_tests(table)); }
-
-void harness_main(int argc, char** argv) {
-  std::vector<const TestEntry*> tests = declared_tests();
-  order_tests(tests);
-  run_main(argc, argv, tests);
+// A table already in name order (as the tests of one file are, and those of files linked in name
+// order) is run where it is: no table of pointers is built for it.
+void harness_main(int argc, char** argv, TestTable table) {
+  if (strictly_ordered(table)) run_main(argc, argv, table);
+  run_main(argc, argv, ordered_tests(table));
 }
+
+void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
 
 }  // namespace harness

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "harness/core/run_options.hpp"
 #include "harness/core/test_table.hpp"
 
 namespace harness {
+
+// What the command line asks for (harness/core/run_options.hpp); declared here only, so that a file
+// of tests, which includes this header through harness.hpp, does not compile all that it holds.
+struct RunOptions;
 
 // Runs the harness over `table` with the process arguments and returns the exit status: 0 for
 // success, help and listing, 101 for a usage error, a failed test or an I/O error of a report.

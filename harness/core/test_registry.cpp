@@ -53,49 +53,90 @@ std::string place(const TestEntry& entry) {
          std::to_string(entry.start_col);
 }
 
-}  // namespace
+[[noreturn]] void refuse_section(std::size_t bytes) {
+  (void)platform::write_stderr("error: the declared tests' section holds " + std::to_string(bytes) +
+                               " bytes, not a whole number of " + std::to_string(sizeof(TestEntry)) +
+                               "-byte entries\n");
+  std::exit(101);
+}
 
 #if defined(__GNUC__) && defined(__ELF__)
-// The linker defines these around the section that holds the declarations' pointers; weak, so that
-// an executable without declared tests links too.
+// The linker defines these around the section that holds the declarations' entries; weak, so that
+// an executable without declared tests links too. Every entry is aligned to alignof(TestEntry),
+// which divides its size, and so is every file's part of the section: the parts follow each other
+// without gaps and the section is one array. A size that is not a whole number of entries means
+// that something else was placed there.
 extern "C" {
-extern const TestEntry* const __start_harness_tests[] __attribute__((weak, visibility("hidden")));
-extern const TestEntry* const __stop_harness_tests[] __attribute__((weak, visibility("hidden")));
+extern const TestEntry __start_harness_tests[] __attribute__((weak, visibility("hidden")));
+extern const TestEntry __stop_harness_tests[] __attribute__((weak, visibility("hidden")));
 }
-static void add_section_tests(std::vector<const TestEntry*>& tests) {
-  if (__start_harness_tests == nullptr) return;
-  tests.reserve(tests.size() + static_cast<std::size_t>(__stop_harness_tests - __start_harness_tests));
-  for (const TestEntry* const* p = __start_harness_tests; p != __stop_harness_tests; ++p) tests.push_back(*p);
+TestTable section_tests() {
+  if (__start_harness_tests == nullptr) return {};
+  const auto bytes = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(__stop_harness_tests) -
+                                              reinterpret_cast<std::uintptr_t>(__start_harness_tests));
+  if (bytes % sizeof(TestEntry) != 0) refuse_section(bytes);
+  return std::span<const TestEntry>(__start_harness_tests, bytes / sizeof(TestEntry));
 }
 #elif defined(__GNUC__) && defined(_WIN32)
 // The PE linker merges the sections "harness_tests$<suffix>" into one, ordered by suffix: these two
-// markers bound the declarations' pointers ("harness_tests$m"). Slots are read through their
-// addresses as numbers, since the markers and the pointers are distinct objects.
-__attribute__((used, section("harness_tests$a"))) const TestEntry* harness_tests_begin = nullptr;
-__attribute__((used, section("harness_tests$z"))) const TestEntry* harness_tests_end = nullptr;
-static void add_section_tests(std::vector<const TestEntry*>& tests) {
-  const auto first = reinterpret_cast<std::uintptr_t>(&harness_tests_begin) + sizeof(const TestEntry*);
-  const auto last = reinterpret_cast<std::uintptr_t>(&harness_tests_end);
-  for (std::uintptr_t slot = first; slot < last; slot += sizeof(const TestEntry*)) {
-    const TestEntry* entry = *reinterpret_cast<const TestEntry* const volatile*>(slot);
-    if (entry != nullptr) tests.push_back(entry);
-  }
+// markers bound the declarations' entries ("harness_tests$m"). The linker may pad a file's part of
+// the section with zeros, so the entries are found by walking the section in steps of their
+// alignment: an entry starts where eight bytes are not all zero (they belong to its name, which is
+// never empty). Memory is read through addresses as numbers, since the markers and the entries are
+// distinct objects.
+alignas(TestEntry) __attribute__((used, section("harness_tests$a"))) const void* harness_tests_begin = nullptr;
+alignas(TestEntry) __attribute__((used, section("harness_tests$z"))) const void* harness_tests_end = nullptr;
+TestTable section_tests() {
+  static const std::vector<const TestEntry*> tests = [] {
+    std::vector<const TestEntry*> found;
+    const auto first = reinterpret_cast<std::uintptr_t>(&harness_tests_begin) + sizeof(harness_tests_begin);
+    const auto last = reinterpret_cast<std::uintptr_t>(&harness_tests_end);
+    std::uintptr_t at = first;
+    while (at < last) {
+      if (*reinterpret_cast<const void* const volatile*>(at) == nullptr) {
+        at += alignof(TestEntry);
+        continue;
+      }
+      if (last - at < sizeof(TestEntry)) refuse_section(last - first);
+      found.push_back(reinterpret_cast<const TestEntry*>(at));
+      at += sizeof(TestEntry);
+    }
+    return found;
+  }();
+  return tests;
 }
 #else
-static void add_section_tests(std::vector<const TestEntry*>&) {}
+TestTable section_tests() { return {}; }
 #endif
+
+}  // namespace
 
 TestRegistration::TestRegistration(const TestEntry& entry) noexcept : entry_(&entry), next_(registrations) {
   registrations = this;
 }
 
-std::vector<const TestEntry*> declared_tests() {
-  std::vector<const TestEntry*> tests;
-  add_section_tests(tests);
-  for (const TestRegistration* node = registrations; node != nullptr; node = node->next_) {
-    tests.push_back(node->entry_);
-  }
+TestTable declared_tests() {
+  if (registrations == nullptr) return section_tests();
+  // Declarations without named sections: the list's nodes, in the order their files were linked
+  // (each node was put in front of the list).
+  static const std::vector<const TestEntry*> tests = [] {
+    std::vector<const TestEntry*> found;
+    for (const TestEntry& entry : section_tests()) found.push_back(&entry);
+    const std::size_t from_section = found.size();
+    for (const TestRegistration* node = registrations; node != nullptr; node = node->next_) {
+      found.push_back(node->entry_);
+    }
+    std::reverse(found.begin() + static_cast<std::ptrdiff_t>(from_section), found.end());
+    return found;
+  }();
   return tests;
+}
+
+bool strictly_ordered(TestTable table) {
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (!(table[i - 1].name < table[i].name)) return false;
+  }
+  return true;
 }
 
 std::pair<const TestEntry*, const TestEntry*> first_duplicate(std::span<const TestEntry* const> ordered) {

@@ -3,11 +3,12 @@
 // at compile time, and the table of every test declared in the executable.
 //
 // Where the compiler can place data in a named section (GCC and clang, ELF and PE), a declaration
-// adds nothing but constant data: a pointer to its entry in the section "harness_tests", which the
-// linker gathers from every translation unit. No code runs at start-up for it, and a file of
-// 100,000 tests compiles as data plus the test functions themselves. Elsewhere each declaration
-// links a node into a list while statics are initialised.
+// adds nothing but its entry, constant data placed in the section "harness_tests", which the linker
+// gathers from every translation unit into one array. No code runs at start-up for it and no
+// pointer per test is stored (in a position-independent executable each would cost a relocation).
+// Elsewhere each declaration links a node into a list while statics are initialised.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,58 +60,73 @@ inline constexpr ShouldPanicOption should_panic{{.sets = TestOption::Sets::shoul
 
 namespace detail {
 
-// What a declaration's options set. Plain functions, not a variadic template: GCC's cost for
-// evaluating one template call per declaration grows with the number of declarations in a file,
-// these keep a file of tests compiling in time proportional to its size.
-struct Declared {
-  TestKind kind = TestKind::unknown;
-  bool ignore = false;
-  bool has_ignore_message = false;
-  std::string_view ignore_message{};
-  ShouldPanicMode should_panic = ShouldPanicMode::no;
-  std::string_view expected_panic_message{};
-};
-
-constexpr Declared with(Declared declared, TestOption option) {
-  switch (option.sets) {
-    case TestOption::Sets::kind:
-      declared.kind = option.kind;
-      break;
-    case TestOption::Sets::ignore:
-      declared.ignore = true;
-      declared.has_ignore_message = option.has_text;
-      declared.ignore_message = option.text;
-      break;
-    case TestOption::Sets::should_panic:
-      declared.should_panic = option.should_panic;
-      declared.expected_panic_message = option.text;
-      break;
-  }
-  return declared;
-}
-constexpr Declared declared() { return Declared{}; }
-constexpr Declared declared(TestOption a) { return with(Declared{}, a); }
-constexpr Declared declared(TestOption a, TestOption b) { return with(with(Declared{}, a), b); }
-constexpr Declared declared(TestOption a, TestOption b, TestOption c) {
-  return with(with(with(Declared{}, a), b), c);
-}
-
-// The entry of a test declared at `line`:`column` of `file`.
-constexpr TestEntry declared_entry(std::string_view name, std::string_view file, unsigned line,
-                                   unsigned column, void (*function)(), const Declared& options) {
-  return TestEntry{.name = name,
-                   .ignore = options.ignore,
-                   .has_ignore_message = options.has_ignore_message,
-                   .ignore_message = options.ignore_message,
-                   .source_file = file,
+// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line`:`column`
+// of `file` (`file_size` bytes), with its options applied in order. One plain function per number
+// of options: the compiler's cost of a declaration is mostly what it evaluates, and default
+// arguments, a variadic template or a call per option would each add to it for every test. Lengths
+// come from the declaration's literals, so no string is measured while compiling.
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)()) {
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .source_file = std::string_view(file, file_size),
                    .start_line = line,
                    .start_col = column,
                    .end_line = line,
-                   .end_col = column + static_cast<unsigned>(name.size()),
-                   .should_panic = options.should_panic,
-                   .expected_panic_message = options.expected_panic_message,
-                   .kind = options.kind,
+                   .end_col = column + static_cast<unsigned>(name_size),
                    .function = function};
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)(), const TestOption& option) {
+  const bool ignores = option.sets == TestOption::Sets::ignore;
+  const bool panics = option.sets == TestOption::Sets::should_panic;
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .ignore = ignores,
+                   .has_ignore_message = ignores && option.has_text,
+                   .ignore_message = ignores ? option.text : std::string_view(),
+                   .source_file = std::string_view(file, file_size),
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name_size),
+                   .should_panic = option.should_panic,
+                   .expected_panic_message = panics ? option.text : std::string_view(),
+                   .kind = option.sets == TestOption::Sets::kind ? option.kind : TestKind::unknown,
+                   .function = function};
+}
+
+// A further option, applied over those before it.
+constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
+  switch (option.sets) {
+    case TestOption::Sets::kind:
+      entry.kind = option.kind;
+      break;
+    case TestOption::Sets::ignore:
+      entry.ignore = true;
+      entry.has_ignore_message = option.has_text;
+      entry.ignore_message = option.text;
+      break;
+    case TestOption::Sets::should_panic:
+      entry.should_panic = option.should_panic;
+      entry.expected_panic_message = option.text;
+      break;
+  }
+  return entry;
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)(), const TestOption& a, const TestOption& b) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a), b);
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, unsigned column,
+                                   void (*function)(), const TestOption& a, const TestOption& b,
+                                   const TestOption& c) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a, b), c);
 }
 
 }  // namespace detail
@@ -124,13 +140,20 @@ class TestRegistration {
   TestRegistration& operator=(const TestRegistration&) = delete;
 
  private:
-  friend std::vector<const TestEntry*> declared_tests();
+  friend TestTable declared_tests();
   const TestEntry* entry_;
   const TestRegistration* next_ = nullptr;
 };
 
-// Every test declared in the executable, in no particular order.
-std::vector<const TestEntry*> declared_tests();
+// Every test declared in the executable, in the order the linker placed them (usually one run in
+// name order per file). On ELF the table views the section's entries where they are; elsewhere a
+// table of pointers built on the first call and kept for the program's run. Ends the process with
+// status 101 if the section does not hold whole entries.
+TestTable declared_tests();
+
+// Whether the names of `table` ascend strictly: such a table needs neither sorting nor a check for
+// duplicates.
+bool strictly_ordered(TestTable table);
 
 // The tests of `table` in ascending byte order of their names. Two tests of the same name end the
 // process with status 101 and a message naming both places, before anything runs.

@@ -21,13 +21,13 @@ HARNESS_TEST(registry_with_options, harness::kind::integration, harness::ignore(
 HARNESS_TEST(registry_ignored, harness::ignore) {}
 HARNESS_TEST(registry_panics, harness::kind::doc_example, harness::should_panic) {}
 HARNESS_TEST(registry_panics_with, harness::should_panic("boom")) { harness::fail("boom"); }
+HARNESS_TEST(registry_three_options, harness::should_panic, harness::kind::unit, harness::ignore("later")) {}
 
 const harness::TestEntry* declared(std::string_view name) {
-  const std::vector<const harness::TestEntry*> tests = harness::declared_tests();
-  const auto found = std::find_if(tests.begin(), tests.end(), [&](const harness::TestEntry* entry) {
-    return entry->name == name;
-  });
-  return found == tests.end() ? nullptr : *found;
+  for (const harness::TestEntry& entry : harness::declared_tests()) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
 TEST(TestRegistry, ADeclarationIsPlacedAtItsName) {
@@ -67,6 +67,7 @@ TEST(TestRegistry, OptionsSetKindIgnoreAndShouldPanic) {
       {"registry_ignored", TestKind::unknown, true, false, "", ShouldPanicMode::no, ""},
       {"registry_panics", TestKind::doc_example, false, false, "", ShouldPanicMode::yes, ""},
       {"registry_panics_with", TestKind::unknown, false, false, "", ShouldPanicMode::yes_with_message, "boom"},
+      {"registry_three_options", TestKind::unit, true, true, "later", ShouldPanicMode::yes, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -81,6 +82,26 @@ TEST(TestRegistry, OptionsSetKindIgnoreAndShouldPanic) {
   }
 }
 
+// The entries are read back from where the linker put them: every one must be whole, with the
+// fields only a declaration sets, and each declaration must be there exactly once.
+TEST(TestRegistry, EveryDeclaredEntryIsReadWhole) {
+  std::vector<std::string> registry_names;
+  for (const harness::TestEntry& entry : harness::declared_tests()) {
+    SCOPED_TRACE(std::string(entry.name));
+    EXPECT_FALSE(entry.name.empty());
+    EXPECT_TRUE(entry.source_file.starts_with("tests/")) << entry.source_file;
+    EXPECT_GT(entry.start_line, 0u);
+    EXPECT_EQ(entry.end_line, entry.start_line);
+    EXPECT_EQ(entry.end_col, entry.start_col + entry.name.size());
+    EXPECT_EQ(entry.body, nullptr);
+    EXPECT_NE(entry.function, nullptr);
+    if (entry.name.starts_with("registry_")) registry_names.push_back(std::string(entry.name));
+  }
+  std::sort(registry_names.begin(), registry_names.end());
+  EXPECT_EQ(std::adjacent_find(registry_names.begin(), registry_names.end()), registry_names.end());
+  EXPECT_EQ(registry_names.size(), 8u);
+}
+
 TEST(TestRegistry, DeclarationsOfEveryFileFormOneTable) {
   const std::vector<const harness::TestEntry*> ordered = harness::ordered_tests(harness::declared_tests());
   std::vector<std::string> names;
@@ -89,8 +110,8 @@ TEST(TestRegistry, DeclarationsOfEveryFileFormOneTable) {
   }
   const std::vector<std::string> expected = {"registry_a_first_elsewhere", "registry_ignored",
                                              "registry_panics", "registry_panics_with",
-                                             "registry_plain", "registry_with_options",
-                                             "registry_z_last_elsewhere"};
+                                             "registry_plain", "registry_three_options",
+                                             "registry_with_options", "registry_z_last_elsewhere"};
   EXPECT_EQ(names, expected);
   const harness::TestEntry* elsewhere = declared("registry_z_last_elsewhere");
   ASSERT_NE(elsewhere, nullptr);
@@ -123,6 +144,24 @@ TEST(TestRegistry, OrderedTestsSortEveryShapeOfTable) {
     std::vector<std::string> expected(names.begin(), names.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_of(harness::ordered_tests(table)), expected);
+  }
+}
+
+// A table in strictly ascending order is run as it is, so repeated names must not pass for ordered.
+TEST(TestRegistry, OnlyStrictlyAscendingNamesAreOrdered) {
+  const std::vector<std::pair<std::vector<std::string_view>, bool>> tables = {
+      {{}, true},
+      {{"only"}, true},
+      {{"a", "a::b", "b"}, true},
+      {{"a", "b", "b"}, false},
+      {{"a", "a"}, false},
+      {{"b", "a"}, false},
+      {{"a", "c", "b"}, false},
+  };
+  for (const auto& [names, ordered] : tables) {
+    std::vector<harness::TestEntry> table;
+    for (std::string_view name : names) table.push_back(named(name));
+    EXPECT_EQ(harness::strictly_ordered(table), ordered) << ::testing::PrintToString(names);
   }
 }
 
