@@ -72,6 +72,10 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
 
 }  // namespace
 
+int run_harness(const std::vector<std::string>& arguments, TestTable table) {
+  return run_harness(arguments, table, RunnerRequests{});
+}
+
 int run_harness(const std::vector<std::string>& arguments, TestTable table, const RunnerRequests& runner) {
   for (const std::string& argument : arguments) {
     if (!platform::is_valid_utf8(argument)) {

@@ -9,16 +9,19 @@
 
 namespace harness {
 
-// What the command line asks for (harness/core/run_options.hpp); declared here only, so that a file
-// of tests, which includes this header through harness.hpp, does not compile all that it holds.
+// What the command line and a test runner ask for (harness/core/run_options.hpp); declared here
+// only, so that a file of tests, which includes this header through harness.hpp, does not compile
+// all that it holds.
 struct RunOptions;
+struct RunnerRequests;
 
 // Runs the harness over `table` with the process arguments and returns the exit status: 0 for
 // success, help and listing, 101 for a usage error, a failed test or an I/O error of a report.
 // Fatal conditions (invalid arguments, malformed environment values) end the process with 101.
-// `runner` holds what a test runner asks through the environment; the command line cannot.
-int run_harness(const std::vector<std::string>& arguments, TestTable table,
-                const RunnerRequests& runner = {});
+int run_harness(const std::vector<std::string>& arguments, TestTable table);
+// The same with `runner`, what a test runner asks through the environment (the command line
+// cannot).
+int run_harness(const std::vector<std::string>& arguments, TestTable table, const RunnerRequests& runner);
 
 // Lists or runs the tests of `table` as `options` ask and returns the exit status: 0 for a listing
 // or a run in which every test passed, 101 for a failed test or an I/O error of a report or the
