@@ -5,24 +5,12 @@
 #include <string>
 
 #include "platform/file.hpp"
+#include "platform/unique_fd_posix.hpp"
 
 namespace platform {
 namespace {
 
 std::error_code errno_code() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
-
-// Writes all of `bytes` to `fd`, going on after a partial write or an interruption.
-std::error_code write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno_code();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ std::error_code replace_file(const std::string& path, std::string_view bytes) {
   const std::string partial = path + ".partial-" + std::to_string(::getpid());
   const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return errno_code();
-  std::error_code error = write_all(fd, bytes);
+  std::error_code error = write_fd(fd, bytes);
   if (::close(fd) != 0 && !error) error = errno_code();
   if (!error && ::rename(partial.c_str(), path.c_str()) != 0) error = errno_code();
   if (error) ::unlink(partial.c_str());

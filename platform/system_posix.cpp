@@ -48,18 +48,6 @@ std::string shown_thread_name(const std::string& name) {
   return shown;
 }
 
-std::error_code write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (errno != EINTR) {
-      return {errno, std::system_category()};
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 std::optional<std::string> get_env(const std::string& name) {

@@ -1,8 +1,12 @@
 #pragma once
-// An owned POSIX file descriptor: move-only, closed when its owner ends.
+// An owned POSIX file descriptor: move-only, closed when its owner ends; and a whole write to a
+// descriptor.
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -34,5 +38,19 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all of `bytes` to the blocking descriptor `fd`, going on after a partial write or an
+// interruption. Returns the error of the first failed write.
+inline std::error_code write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      return {errno, std::system_category()};
+    }
+  }
+  return {};
+}
 
 }  // namespace platform

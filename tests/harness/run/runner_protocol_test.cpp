@@ -188,9 +188,7 @@ TEST(RunnerProtocol, XmlOutputFileHoldsTheRunsJunitDocument) {
   EXPECT_FALSE(contains(document, "stdin_body_accepted")) << document;
 
   // Nothing but the document is left beside it.
-  std::vector<std::string> left;
-  for (const auto& item : fs::directory_iterator(tmp.path())) left.push_back(item.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"test.xml"});
+  EXPECT_EQ(test_support::names_in(tmp.path()), std::vector<std::string>{"test.xml"});
 
   if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   EXPECT_TRUE(report_checks::valid_json_events(json.out));
