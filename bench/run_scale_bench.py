@@ -5,6 +5,7 @@ same tests in GoogleTest.
     bench/run_scale_bench.py [--runs 5] [--no-build]
     bench/run_scale_bench.py --startup [--runs 21] [--baseline-dir DIR] [--no-build]
     bench/run_scale_bench.py --compile-cpu [--baseline-build DIR] [--no-build]
+    bench/run_scale_bench.py --compile-instructions [--baseline-build DIR] [--no-build]
 
 Our harness runs 10,000 and 100,000 tests with the pretty, JSON and JUnit reports (standard output
 to /dev/null), with the default thread count and with one thread (TEST_THREADS=1). The JSON and
@@ -27,6 +28,9 @@ earlier build made them (copies of scale_harness_100000 and scale_table_100000),
 with the build's own commands (`ninja -t commands`), and prints the user CPU time of each file and
 their sum: unlike the wall times of .ninja_log, it grows little with what else the machine runs.
 --baseline-build adds the same files of an earlier checkout's build folder, compiled alternately.
+--compile-instructions counts the instructions the compiler proper executes on the first generated
+file of 10,000 declarations (valgrind's cachegrind, the build's own command stopped before the
+assembler): on shared cores a count repeats exactly where CPU time moves by a fifth.
 """
 import argparse
 import json
@@ -115,6 +119,30 @@ def compile_cpu(targets, baseline_build):
             print(f"  {target}{label}: {len(seconds)} files, {sum(seconds):.1f} s user in all; per file: {files}")
 
 
+def compile_instructions(target, baseline_build):
+    """Counts, with cachegrind, the instructions of the compiler proper (the largest process under
+    the driver) compiling the first generated file of `target` to assembly, in this build and in
+    `baseline_build` if given."""
+    print(f"Instructions of the compiler proper on the first generated file of {target}:")
+    builds = {"": bc.BUILD}
+    if baseline_build:
+        builds[" (baseline)"] = baseline_build
+    for label, build in builds.items():
+        commands = compile_commands(build, target)
+        if not commands:
+            print(f"  {target}{label}: no compile command found (build it once first)")
+            continue
+        words = shlex.split(commands[0])
+        words = ["-S" if w == "-c" else w for w in words]
+        words[words.index("-o") + 1] = os.devnull
+        result = subprocess.run(["valgrind", "--tool=cachegrind", "--cache-sim=no", "--trace-children=yes",
+                                 f"--cachegrind-out-file={os.devnull}", *words],
+                                cwd=build, check=True, capture_output=True, text=True)
+        counts = [int(line.split(":")[1].replace(",", "")) for line in result.stderr.splitlines()
+                  if "I   refs:" in line]
+        print(f"  {target}{label}: {max(counts) / 1e9:.2f} G instructions")
+
+
 def startup(args, ours, table):
     """Start-up only: interleaved runs that select no test, with the earlier build's executables
     from --baseline-dir beside them."""
@@ -141,14 +169,19 @@ def main():
     parser.add_argument("--startup", action="store_true", help="only the runs that select no test")
     parser.add_argument("--baseline-dir", help="with --startup: a folder with an earlier build's executables")
     parser.add_argument("--compile-cpu", action="store_true", help="only the compile time, as user CPU")
-    parser.add_argument("--baseline-build", help="with --compile-cpu: an earlier checkout's build folder")
+    parser.add_argument("--compile-instructions", action="store_true",
+                        help="only the compiler's instruction count for one file of 10,000 declarations")
+    parser.add_argument("--baseline-build",
+                        help="with --compile-cpu or --compile-instructions: an earlier checkout's build folder")
     args = parser.parse_args()
     ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
     table = "scale_table_100000"
     gtest = "scale_gtest_10000"
-    if args.startup or args.compile_cpu:
+    if args.startup or args.compile_cpu or args.compile_instructions:
         if not args.no_build:
             bc.build(["run_measured", *ours.values(), table])
+        if args.compile_instructions:
+            compile_instructions("scale_harness_100000", args.baseline_build)
         if args.compile_cpu:
             compile_cpu(["scale_harness_100000", table], args.baseline_build)
         if args.startup:

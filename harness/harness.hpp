@@ -27,10 +27,6 @@
 #include "harness/core/test_registry.hpp"
 #include "harness/harness_main.hpp"
 
-#if !defined(__clang__)
-#include <source_location>
-#endif
-
 #define HARNESS_DETAIL_CAT2(a, b) a##b
 #define HARNESS_DETAIL_CAT(a, b) HARNESS_DETAIL_CAT2(a, b)
 #define HARNESS_DETAIL_STR2(x) #x
@@ -38,15 +34,13 @@
 #define HARNESS_DETAIL_FIRST(first, ...) first
 #define HARNESS_DETAIL_REST(first, ...) __VA_ARGS__
 
-// The column of the name. GCC gives a macro's expansion the position of its first character,
-// clang the position of its closing parenthesis: from there the name is found by the length of the
-// declaration's text. Read once per declaration, straight from the compiler: each read costs the
-// compiler more than the rest of the entry.
+// The column of the name, as the declaration's last argument. Clang gives a macro's expansion the
+// position of its closing parenthesis: from there the name is found by the length of the
+// declaration's text. GCC reads it in declared_entry's default argument (see test_registry.hpp).
 #if defined(__clang__)
-#define HARNESS_DETAIL_NAME_COLUMN(arguments_text) (__builtin_COLUMN() - (sizeof(arguments_text) - 1))
+#define HARNESS_DETAIL_NAME_AT(arguments_text) , (__builtin_COLUMN() - (sizeof(arguments_text) - 1))
 #else
-#define HARNESS_DETAIL_NAME_COLUMN(arguments_text)                                                      \
-  (::std::source_location::current().column() + (sizeof("HARNESS_TEST(") - 1))
+#define HARNESS_DETAIL_NAME_AT(arguments_text)
 #endif
 
 // Where the entry goes. With named sections (GCC and clang, ELF and PE) the entry itself is placed
@@ -74,9 +68,8 @@
   HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
       ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                                \
                                         sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,         \
-                                        sizeof(__FILE__) - 1, __LINE__,                                \
-                                        HARNESS_DETAIL_NAME_COLUMN(arguments_text),                    \
-                                        &test_name __VA_OPT__(, ) __VA_ARGS__);                        \
+                                        sizeof(__FILE__) - 1, __LINE__, &test_name __VA_OPT__(, )     \
+                                        __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text));            \
   HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
   static void test_name()
 

@@ -9,6 +9,9 @@
 // Elsewhere each declaration links a node into a list while statics are initialised.
 
 #include <cstddef>
+#if !defined(__clang__)
+#include <source_location>
+#endif
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,14 +63,34 @@ inline constexpr ShouldPanicOption should_panic{{.sets = TestOption::Sets::shoul
 
 namespace detail {
 
-// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line`:`column`
-// of `file` (`file_size` bytes), with its options applied in order. One plain function per number
-// of options: the compiler's cost of a declaration is mostly what it evaluates, and default
-// arguments, a variadic template or a call per option would each add to it for every test. Lengths
-// come from the declaration's literals, so no string is measured while compiling.
+// Where the declaration writes the test's name, as declared_entry takes it last.
+//
+// GCC has no column but std::source_location, and reading it costs the compiler most when written
+// out in the declaration's arguments: as declared_entry's default argument the same read costs
+// about a quarter of that. It is read at the declaration, where GCC places a macro's expansion at
+// its first character, so the name follows "HARNESS_TEST(". Clang's declaration passes the name's
+// column itself (see harness.hpp).
+#if defined(__clang__)
+using NameAt = unsigned;
+#define HARNESS_DETAIL_NAME_AT_DEFAULT
+constexpr unsigned name_column(unsigned column) { return column; }
+#else
+using NameAt = std::source_location;
+#define HARNESS_DETAIL_NAME_AT_DEFAULT = ::std::source_location::current()
+constexpr unsigned name_column(std::source_location macro) {
+  return macro.column() + static_cast<unsigned>(sizeof("HARNESS_TEST(") - 1);
+}
+#endif
+
+// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line` of
+// `file` (`file_size` bytes) with its name at `at`, with its options applied in order. One plain
+// function per number of options: the compiler's cost of a declaration is mostly what it
+// evaluates, and a variadic template or a call per option would each add to it for every test.
+// Lengths come from the declaration's literals, so no string is measured while compiling.
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, unsigned column,
-                                   void (*function)()) {
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  const unsigned column = name_column(at);
   return TestEntry{.name = std::string_view(name, name_size),
                    .source_file = std::string_view(file, file_size),
                    .start_line = line,
@@ -78,8 +101,9 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
 }
 
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, unsigned column,
-                                   void (*function)(), const TestOption& option) {
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& option, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  const unsigned column = name_column(at);
   const bool ignores = option.sets == TestOption::Sets::ignore;
   const bool panics = option.sets == TestOption::Sets::should_panic;
   return TestEntry{.name = std::string_view(name, name_size),
@@ -117,17 +141,20 @@ constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
 }
 
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, unsigned column,
-                                   void (*function)(), const TestOption& a, const TestOption& b) {
-  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a), b);
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& a, const TestOption& b,
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, at), b);
 }
 
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, unsigned column,
-                                   void (*function)(), const TestOption& a, const TestOption& b,
-                                   const TestOption& c) {
-  return with_option(declared_entry(name, name_size, file, file_size, line, column, function, a, b), c);
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& a, const TestOption& b, const TestOption& c,
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, at), c);
 }
+
+#undef HARNESS_DETAIL_NAME_AT_DEFAULT
 
 }  // namespace detail
 

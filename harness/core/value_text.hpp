@@ -24,7 +24,6 @@
 //   anything else               <unprintable value of type NAME, N bytes> (NAME as type_name())
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -154,9 +153,10 @@ std::string value_text(const T& value) {
   } else if constexpr (std::is_array_v<U>) {
     return detail::range_text(value);
   } else if constexpr (detail::streamable<U>) {
+    // __builtin_addressof is std::addressof without <memory>, which every test file would parse.
     return detail::streamed_text(
         [](std::ostream& out, const void* shown) { out << *static_cast<const U*>(shown); },
-        std::addressof(value));
+        __builtin_addressof(value));
   } else if constexpr (std::is_enum_v<U>) {
     return value_text(static_cast<std::underlying_type_t<U>>(value));
   } else if constexpr (detail::is_pair<U>) {

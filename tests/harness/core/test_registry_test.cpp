@@ -22,6 +22,10 @@ HARNESS_TEST(registry_ignored, harness::ignore) {}
 HARNESS_TEST(registry_panics, harness::kind::doc_example, harness::should_panic) {}
 HARNESS_TEST(registry_panics_with, harness::should_panic("boom")) { harness::fail("boom"); }
 HARNESS_TEST(registry_three_options, harness::should_panic, harness::kind::unit, harness::ignore("later")) {}
+// clang-format off
+const unsigned INDENTED_LINE = __LINE__ + 1;
+    HARNESS_TEST(registry_indented, harness::kind::unit) {}
+// clang-format on
 
 const harness::TestEntry* declared(std::string_view name) {
   for (const harness::TestEntry& entry : harness::declared_tests()) {
@@ -48,6 +52,11 @@ TEST(TestRegistry, ADeclarationIsPlacedAtItsName) {
   ASSERT_NE(with_options, nullptr);
   EXPECT_EQ(with_options->start_line, OPTIONS_LINE);
   EXPECT_EQ(with_options->start_col, 14u);
+
+  const harness::TestEntry* indented = declared("registry_indented");
+  ASSERT_NE(indented, nullptr);
+  EXPECT_EQ(indented->start_line, INDENTED_LINE);
+  EXPECT_EQ(indented->start_col, 18u);
 }
 
 TEST(TestRegistry, OptionsSetKindIgnoreAndShouldPanic) {
@@ -99,7 +108,7 @@ TEST(TestRegistry, EveryDeclaredEntryIsReadWhole) {
   }
   std::sort(registry_names.begin(), registry_names.end());
   EXPECT_EQ(std::adjacent_find(registry_names.begin(), registry_names.end()), registry_names.end());
-  EXPECT_EQ(registry_names.size(), 8u);
+  EXPECT_EQ(registry_names.size(), 9u);
 }
 
 TEST(TestRegistry, DeclarationsOfEveryFileFormOneTable) {
@@ -109,7 +118,7 @@ TEST(TestRegistry, DeclarationsOfEveryFileFormOneTable) {
     if (entry->name.starts_with("registry_")) names.push_back(std::string(entry->name));
   }
   const std::vector<std::string> expected = {"registry_a_first_elsewhere", "registry_ignored",
-                                             "registry_panics", "registry_panics_with",
+                                             "registry_indented", "registry_panics", "registry_panics_with",
                                              "registry_plain", "registry_three_options",
                                              "registry_with_options", "registry_z_last_elsewhere"};
   EXPECT_EQ(names, expected);

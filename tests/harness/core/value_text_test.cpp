@@ -28,6 +28,13 @@ std::ostream& operator<<(std::ostream& out, const Point& point) {
   return out << "Point(" << point.x << ", " << point.y << ")";
 }
 
+// Shown by operator<< although its unary & cannot be used: the value is passed on by its address.
+struct NoAddress {
+  int n;
+  void operator&() const = delete;
+};
+std::ostream& operator<<(std::ostream& out, const NoAddress& value) { return out << "NoAddress " << value.n; }
+
 struct Opaque {
   unsigned char bytes[16];
 };
@@ -101,6 +108,7 @@ TEST(ValueText, EachKindOfValueByItsRule) {
       {"null pointer", value_text(null_pointer), "nullptr"},
       {"function pointer", value_text(&free_function), "<function pointer>"},
       {"operator<<", value_text(Point{1, -2}), "Point(1, -2)"},
+      {"operator<< without unary &", value_text(NoAddress{3}), "NoAddress 3"},
       {"scoped enum", value_text(Colour::green), "7"},
       {"enum with operator<<", value_text(Shown::on), "Shown::on"},
       {"unscoped enum", value_text(plain_two), "2"},
