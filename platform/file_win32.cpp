@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -31,15 +30,7 @@ std::error_code replace_file(const std::string& path, std::string_view bytes) {
     UniqueHandle file(::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return last_error();
-    while (!bytes.empty() && !error) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-      DWORD written = 0;
-      if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
-        error = last_error();
-      } else {
-        bytes.remove_prefix(written);
-      }
-    }
+    error = write_whole(file.get(), bytes);
   }
   if (!error && !::MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     error = last_error();

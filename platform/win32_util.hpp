@@ -1,9 +1,10 @@
 #pragma once
-// Small helpers shared by the Windows sources: an owned HANDLE, wide-string conversions and the
-// calling thread's last error as an error code.
+// Small helpers shared by the Windows sources: an owned HANDLE, wide-string conversions, the
+// calling thread's last error as an error code and a whole write to a handle.
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,6 +55,18 @@ inline std::string from_wide(std::wstring_view text) {
 // The calling thread's last Windows error.
 inline std::error_code last_error() {
   return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+
+// Writes all of `bytes` to the file or pipe `handle` (not a console), going on after a partial
+// write. Returns the error of the first failed write.
+inline std::error_code write_whole(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return last_error();
+    bytes.remove_prefix(written);
+  }
+  return {};
 }
 
 // A function exported by a system DLL, or nullptr where this version of Windows lacks it.
