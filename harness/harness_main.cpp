@@ -26,7 +26,7 @@ namespace harness {
 namespace {
 
 int io_failure(const IoError& error) {
-  (void)platform::write_stderr("error: io error when listing tests: " + error.debug() + "\n");
+  (void)platform::write_stderr(error.message());
   return 101;
 }
 

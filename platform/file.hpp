@@ -27,6 +27,12 @@ UniqueFile create_output_file(const std::string& path, std::error_code& error);
 // half-way leaves `path` as it was. Returns the error, after removing the new file.
 std::error_code replace_file(const std::string& path, std::string_view bytes);
 
+// Gives `path` the content `bytes` for a reader that may be a file or a stream: a regular file
+// there (links followed), or nothing, is replaced as by replace_file; anything else that exists
+// there (a device, a FIFO, a terminal) is opened and written in place, never replaced. Opening
+// never waits (see create_output_file). Returns the error.
+std::error_code deliver_file(const std::string& path, std::string_view bytes);
+
 // Creates the empty file `path` when nothing is there; an existing file keeps its content.
 std::error_code touch_file(const std::string& path);
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,21 @@ std::error_code replace_file(const std::string& path, std::string_view bytes) {
   if (::close(fd) != 0 && !error) error = errno_code();
   if (!error && ::rename(partial.c_str(), path.c_str()) != 0) error = errno_code();
   if (error) ::unlink(partial.c_str());
+  return error;
+}
+
+std::error_code deliver_file(const std::string& path, std::string_view bytes) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return replace_file(path, bytes);
+  // Renaming over a device or a FIFO would destroy the node: the bytes go to it instead. No
+  // O_TRUNC: it means nothing for these, and a directory is refused by the open (EISDIR).
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno_code();
+  std::error_code error;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno_code();
+  if (!error) error = write_fd(fd, bytes);
+  if (::close(fd) != 0 && !error) error = errno_code();
   return error;
 }
 

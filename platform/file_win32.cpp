@@ -39,6 +39,19 @@ std::error_code replace_file(const std::string& path, std::string_view bytes) {
   return error;
 }
 
+std::error_code deliver_file(const std::string& path, std::string_view bytes) {
+  UniqueHandle existing(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Nothing there, a file on disk, or something that cannot be opened (a directory): replaced,
+  // or refused by the replacement with its own error.
+  if (existing.get() == INVALID_HANDLE_VALUE || ::GetFileType(existing.get()) == FILE_TYPE_DISK) {
+    existing.reset();
+    return replace_file(path, bytes);
+  }
+  // A device or a pipe ("NUL", "CONOUT$", "\\.\pipe\..."): written in place.
+  return write_whole(existing.get(), bytes);
+}
+
 std::error_code touch_file(const std::string& path) {
   UniqueHandle file(::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

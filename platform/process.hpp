@@ -73,8 +73,9 @@ class Command {
   // Bytes written whole to the child's standard input, which is then closed. Without input the
   // child's standard input is an empty pipe that ends at once.
   Command& input(std::string bytes) { input_ = std::move(bytes); return *this; }
-  // The longest the child may run: when it has not exited by then, it is ended with everything it
-  // started and the result is marked timed out. Without a deadline the run waits for the exit.
+  // The longest the run may take, the child's exit and the end of both output streams included:
+  // when it is not over by then, the child is ended with everything it started and the result is
+  // marked timed out. Without a deadline the run waits as long as the streams and the child take.
   Command& deadline(std::chrono::milliseconds limit) { deadline_ = limit; return *this; }
 
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
@@ -82,13 +83,13 @@ class Command {
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
   // writes the input on a writer thread (a failed write, e.g. because the child exited without
   // reading, is ignored), drains standard output and standard error while it runs, waits for its
-  // exit (until the deadline, when one is set) and returns what it produced. A stream whose bytes
-  // cannot be kept, for want of memory or because a read fails, is left empty with its cut
-  // recorded; after memory runs out the stream is still read to its end, so the child never meets
-  // a closed pipe. Once the child has exited, the pipes get a short grace period to close; a
-  // process the child started that still holds them is then ended. Nothing the child started
-  // outlives the run. While the process refuses children (platform/cleanup.hpp) the child is
-  // ended as soon as it starts. Throws SpawnError when the child cannot be started.
+  // exit (until the deadline, when one is set) and returns what it produced. Both streams are read
+  // to their end, also when a process the child started holds them after the child has exited. A
+  // stream whose bytes cannot be kept, for want of memory or because a read fails, is left empty
+  // with its cut recorded; after memory runs out the stream is still read to its end, so the
+  // child never meets a closed pipe. Nothing the child started outlives the run. While the process
+  // refuses children (platform/cleanup.hpp) the child is ended as soon as it starts. Throws
+  // SpawnError when the child cannot be started.
   ProcessResult run() const;
 
  private:

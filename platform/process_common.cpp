@@ -12,9 +12,9 @@
 namespace platform {
 namespace {
 
-// How long the pipes may stay open after the child has exited: a process it started and left
-// running may hold them, and the run must not wait for that process.
-constexpr std::chrono::milliseconds EXIT_GRACE{300};
+// How long reading may go on after the group was ended at the deadline: what the group wrote is
+// still in the pipes, while a process that left the group may hold them for ever.
+constexpr std::chrono::milliseconds DRAIN_AFTER_DEADLINE{300};
 
 // Joins every started thread when its owner ends.
 class ThreadGroup {
@@ -50,9 +50,16 @@ class ReadersLeft {
     }
     all_done_.notify_all();
   }
-  bool wait_for(std::chrono::milliseconds limit) {
+  // Waits until every reader is done, without a limit or at most until `until`; returns whether
+  // they are.
+  bool wait_until(std::optional<RunningChild::TimePoint> until) {
     std::unique_lock lock(mutex_);
-    return all_done_.wait_for(lock, limit, [&] { return left_ == 0; });
+    const auto done = [&] { return left_ == 0; };
+    if (!until) {
+      all_done_.wait(lock, done);
+      return true;
+    }
+    return all_done_.wait_until(lock, *until, done);
   }
 
  private:
@@ -102,15 +109,13 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
     } else {
       child.close_input();
     }
-    if (!child.wait_exit(until)) {
+    // Both streams to their end, whoever holds them (the child or what it started), then the
+    // child's exit; with a deadline, both before it.
+    if (!readers.wait_until(until) || !child.wait_exit(until)) {
       child.end_group();
       result.timed_out = true;
       (void)child.wait_exit(std::nullopt);
-    }
-    if (!readers.wait_for(EXIT_GRACE)) {
-      child.end_group();
-      // A process that left the group may still hold the pipes: take what has arrived.
-      if (!readers.wait_for(EXIT_GRACE)) child.stop_io();
+      if (!readers.wait_until(std::chrono::steady_clock::now() + DRAIN_AFTER_DEADLINE)) child.stop_io();
     }
   }
   result.status = child.reap();

@@ -43,11 +43,11 @@ class RunningChild {
   virtual ExitStatus reap() = 0;
 };
 
-// Runs a started child to its end: drains standard output and standard error on two threads,
-// writes `input` on a third when there is any, and waits for the child's exit; ends the child's
-// group when `deadline` passes first (the result says so), and ends it too when the pipes stay
-// open after the child has exited (a process it started still holds them) for longer than a
-// short grace period. Whatever the child started is ended before this returns.
+// Runs a started child to its end: reads standard output and standard error to their end on two
+// threads, writes `input` on a third when there is any, and waits for the child's exit. With a
+// deadline that passes before both streams have ended and the child has exited, the child's group
+// is ended, reading stops soon after with what was written, and the result says so. Whatever the
+// child started and left running is ended before this returns.
 ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
                           std::optional<std::chrono::milliseconds> deadline);
 

@@ -16,6 +16,16 @@ namespace platform {
 
 // The variable's value; std::nullopt when it is unset or its value is not valid UTF-8.
 std::optional<std::string> get_env(const std::string& name);
+// The variable's value as the system holds it, whatever its encoding: the bytes on POSIX, the
+// lossless UTF-8 form of the wide value on Windows (see utf16_to_wtf8), which every path taking
+// function of this layer turns back into that wide value. std::nullopt only when it is unset.
+// For values that are paths, and for text values whose caller must tell "not valid UTF-8" from
+// "unset" (check with is_valid_utf8).
+std::optional<std::string> get_env_bytes(const std::string& name);
+// A path from bytes in that form, and a path's bytes in that form: on POSIX the bytes
+// themselves, on Windows the wide path exactly, unpaired surrogates included.
+std::filesystem::path path_from_bytes(std::string_view bytes);
+std::string path_bytes(const std::filesystem::path& path);
 // Every variable of the environment in environment order (values as stored; not validated).
 std::vector<std::pair<std::string, std::string>> environment();
 // Whether two environment variable names denote the same variable (case-insensitive on Windows).

@@ -56,6 +56,16 @@ std::optional<std::string> get_env(const std::string& name) {
   return std::string(value);
 }
 
+std::optional<std::string> get_env_bytes(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(bytes); }
+
+std::string path_bytes(const std::filesystem::path& path) { return path.native(); }
+
 std::vector<std::pair<std::string, std::string>> environment() {
   std::vector<std::pair<std::string, std::string>> variables;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

@@ -78,6 +78,16 @@ std::optional<std::string> get_env(const std::string& name) {
   return text;
 }
 
+std::optional<std::string> get_env_bytes(const std::string& name) {
+  const std::optional<std::wstring> value = raw_env(name);
+  if (!value) return std::nullopt;
+  return from_wide(*value);
+}
+
+std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(to_wide(bytes)); }
+
+std::string path_bytes(const std::filesystem::path& path) { return from_wide(path.native()); }
+
 std::vector<std::pair<std::string, std::string>> environment() {
   std::vector<std::pair<std::string, std::string>> variables;
   wchar_t* block = ::GetEnvironmentStringsW();

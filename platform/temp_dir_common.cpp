@@ -27,10 +27,10 @@ std::string random_name(const std::string& prefix, int random_len) {
 }  // namespace
 
 std::filesystem::path scratch_root() {
-  const std::optional<std::string> given = get_env("TEST_TMPDIR");
+  // A path need not be text: taken as the system holds it, whatever its encoding.
+  const std::optional<std::string> given = get_env_bytes("TEST_TMPDIR");
   if (!given || given->empty()) return system_temp_dir();
-  // Read as UTF-8 on every system (a narrow path is in the ANSI code page on Windows).
-  const std::filesystem::path dir(std::u8string(given->begin(), given->end()));
+  const std::filesystem::path dir = path_from_bytes(*given);
   std::error_code ignored;
   std::filesystem::path absolute = std::filesystem::absolute(dir, ignored);
   return absolute.empty() ? dir : absolute;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::string_view CLI_NAME = "yex";
 constexpr std::string_view DEADLINE_VARIABLE = "INTAKE_CLI_TIMEOUT";
-constexpr double DEFAULT_DEADLINE_SECONDS = 120;
 
 }  // namespace
 
@@ -69,7 +68,8 @@ fs::path absolute_path(const fs::path& path) {
 // The candidate path of the CLI (locator steps 1 to 3); fails the test when there is none.
 fs::path locate_candidate() {
   const std::string variable = "BIN_EXE_" + std::string(CLI_NAME);
-  if (auto value = platform::get_env(variable)) return fs::path(*value);
+  // The path as given, whatever its encoding: a path need not be text.
+  if (auto value = platform::get_env_bytes(variable)) return platform::path_from_bytes(*value);
 
   fs::path dir = platform::current_executable().parent_path();
   if (dir.filename() == "deps") dir = dir.parent_path();
@@ -103,11 +103,9 @@ std::string describe(const fs::filesystem_error& error) {
   return "PathError { path: " + platform::debug_quote(error.path1().string()) + ", err: " + inner + " }";
 }
 
-CliDeadline cli_deadline() {
-  const std::optional<std::string> value = platform::get_env(std::string(DEADLINE_VARIABLE));
-  if (!value) {
-    return {std::chrono::milliseconds(static_cast<long long>(DEFAULT_DEADLINE_SECONDS * 1000)), "120 s"};
-  }
+std::optional<CliDeadline> cli_deadline() {
+  const std::optional<std::string> value = platform::get_env_bytes(std::string(DEADLINE_VARIABLE));
+  if (!value) return std::nullopt;
   // A plain positive decimal number of seconds: digits, at most one point, no sign or exponent.
   const bool plain = !value->empty() && value->find_first_not_of("0123456789.") == std::string::npos &&
                      std::count(value->begin(), value->end(), '.') <= 1 && *value != ".";
@@ -118,13 +116,14 @@ CliDeadline cli_deadline() {
                   "` failed: expected a positive number of seconds, got " + platform::debug_quote(*value));
   }
   const auto limit = std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000)));
-  return {limit, *value + " s"};
+  return CliDeadline{limit, *value + " s"};
 }
 
 platform::ProcessResult run_to_end(const platform::Command& command, harness::SourceLocation location) {
   platform::ProcessResult run = command.run();
   if (run.timed_out) {
-    harness::fail(std::string(CLI_NAME) + " did not exit within " + cli_deadline().text +
+    const std::optional<CliDeadline> deadline = cli_deadline();
+    harness::fail(std::string(CLI_NAME) + " did not exit within " + (deadline ? deadline->text : "its deadline") +
                       " and was ended with every process it started; set " +
                       std::string(DEADLINE_VARIABLE) + " (seconds) to change the deadline",
                   location);
@@ -157,15 +156,15 @@ platform::Command make_cli_command(const fs::path& home) {
   std::error_code ec;
   if (!fs::is_regular_file(candidate, ec)) {
     harness::fail("set-up step `locate " + std::string(CLI_NAME) + "` failed: NotFound { path: " +
-                  platform::debug_quote(candidate.string()) + " }");
+                  platform::debug_quote(platform::path_bytes(candidate)) + " }");
   }
 
   // The file just checked is the one to run. A relative candidate was checked against the working
   // directory, but as the program of a command a bare name would be searched for (PATH, or on
   // Windows beside the suite first), and a runner may search too: made absolute, it names that
   // file alone.
-  const std::string program =
-      set_up("locate " + std::string(CLI_NAME), [&] { return absolute_path(candidate).string(); });
+  const std::string program = set_up("locate " + std::string(CLI_NAME),
+                                     [&] { return platform::path_bytes(absolute_path(candidate)); });
 
   std::optional<platform::Command> command;
   if (auto runner = platform::get_env(std::string(platform::target_runner_variable()))) {
@@ -185,7 +184,7 @@ platform::Command make_cli_command(const fs::path& home) {
   command->env("HOME", home.string());
   command->env("USERPROFILE", home.string());
   command->env("KVR_HOME", kvr.string());
-  command->deadline(cli_deadline().limit);
+  if (const std::optional<CliDeadline> deadline = cli_deadline()) command->deadline(deadline->limit);
   return std::move(*command);
 }
 

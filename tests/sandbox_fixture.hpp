@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,7 @@ platform::TempDir create_sandbox_home();
 
 // Writes `.claude/settings.json`, `.claude/LIVE_AGENT_IDS.json` and the empty `kvr` directory
 // into `home`, locates the CLI and returns a command for it with HOME, USERPROFILE and KVR_HOME
-// pointing into `home` and the deadline of cli_deadline(). A failing step fails the calling test
+// pointing into `home` and the deadline of cli_deadline(), if any. A failing step fails the calling test
 // with the step's error.
 platform::Command make_cli_command(const std::filesystem::path& home);
 
@@ -28,15 +29,17 @@ platform::Command make_cli_command(const std::filesystem::path& home);
 // string, so ordinary paths appear unchanged.
 std::string settings_text(std::string_view cli_path);
 
-// How long one CLI run may take before it is ended and its test fails: INTAKE_CLI_TIMEOUT
-// (seconds, a positive decimal number) when set, else 120 s, which a working CLI never comes
-// near. `text` is the limit as the failure message names it ("120 s").
+// How long one CLI run may take, its streams' end included, before it is ended and its test
+// fails: INTAKE_CLI_TIMEOUT (seconds, a positive decimal number) when set; without it the run has
+// no deadline, and the harness's notice of a long-running test tells of a hang. `text` is the
+// limit as the failure message names it ("2 s").
 struct CliDeadline {
   std::chrono::milliseconds limit;
   std::string text;
 };
-// Reads the deadline; a malformed INTAKE_CLI_TIMEOUT fails the calling test.
-CliDeadline cli_deadline();
+// Reads the deadline; nothing when the variable is unset. A malformed INTAKE_CLI_TIMEOUT (not
+// valid UTF-8 included) fails the calling test.
+std::optional<CliDeadline> cli_deadline();
 
 // Runs `command` to its end. A run ended at its deadline fails the calling test at `location`
 // with a message naming the deadline and how to change it. Throws platform::SpawnError.

@@ -6,7 +6,9 @@
 
 #include "harness/core/failure_report.hpp"
 #include "harness/core/number.hpp"
+#include "platform/error.hpp"
 #include "platform/system.hpp"
+#include "platform/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -14,10 +16,21 @@ namespace {
 constexpr const char* TOTAL_VARIABLE = "TEST_TOTAL_SHARDS";
 constexpr const char* INDEX_VARIABLE = "TEST_SHARD_INDEX";
 
-// The variable's value when it is set and not empty.
-std::optional<std::string> given(const char* variable) {
-  std::optional<std::string> value = platform::get_env(variable);
+// The variable's value when it is set and not empty, as the system holds it: for paths, which
+// need not be text.
+std::optional<std::string> given_path(const char* variable) {
+  std::optional<std::string> value = platform::get_env_bytes(variable);
   if (value && value->empty()) value.reset();
+  return value;
+}
+
+// The variable's value when it is set. A value that is not valid UTF-8 cannot be a number or a
+// name: it ends the process rather than count as unset.
+std::optional<std::string> given_text(const char* variable) {
+  std::optional<std::string> value = platform::get_env_bytes(variable);
+  if (value && !platform::is_valid_utf8(*value)) {
+    fatal_error(std::string(variable) + " is not valid Unicode: " + platform::debug_quote(*value));
+  }
   return value;
 }
 
@@ -32,8 +45,8 @@ std::uint64_t shard_number(const char* variable, const std::string& value, std::
 }
 
 std::optional<Shard> read_shard() {
-  const std::optional<std::string> total = platform::get_env(TOTAL_VARIABLE);
-  const std::optional<std::string> index = platform::get_env(INDEX_VARIABLE);
+  const std::optional<std::string> total = given_text(TOTAL_VARIABLE);
+  const std::optional<std::string> index = given_text(INDEX_VARIABLE);
   if (!total && !index) return std::nullopt;
   if (!total || !index) {
     fatal_error(std::string(total ? TOTAL_VARIABLE : INDEX_VARIABLE) + " is set but " +
@@ -54,10 +67,11 @@ std::optional<Shard> read_shard() {
 RunnerRequests read_runner_requests() {
   RunnerRequests requests;
   requests.shard = read_shard();
-  requests.shard_status_file = given("TEST_SHARD_STATUS_FILE");
-  requests.junit_file = given("XML_OUTPUT_FILE");
-  requests.name_filter = given("TESTBRIDGE_TEST_ONLY");
-  requests.premature_exit_file = given("TEST_PREMATURE_EXIT_FILE");
+  requests.shard_status_file = given_path("TEST_SHARD_STATUS_FILE");
+  requests.junit_file = given_path("XML_OUTPUT_FILE");
+  requests.name_filter = given_text("TESTBRIDGE_TEST_ONLY");
+  if (requests.name_filter && requests.name_filter->empty()) requests.name_filter.reset();
+  requests.premature_exit_file = given_path("TEST_PREMATURE_EXIT_FILE");
   return requests;
 }
 

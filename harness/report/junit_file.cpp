@@ -6,6 +6,7 @@
 #include "harness/core/io_error.hpp"
 #include "harness/report/junit_writer.hpp"
 #include "harness/report/output.hpp"
+#include "platform/error.hpp"
 #include "platform/file.hpp"
 
 namespace harness {
@@ -30,7 +31,10 @@ class JunitFileCopy final : public ReportWriter {
   bool run_finish(const RunTally& tally) override {
     const bool passed = report_->run_finish(tally);
     (void)junit_.run_finish(tally);
-    if (const std::error_code error = platform::replace_file(path_, document_.text())) throw IoError(error);
+    if (const std::error_code error = platform::deliver_file(path_, document_.text())) {
+      throw IoError(error, "cannot write the JUnit document to the file that XML_OUTPUT_FILE names, " +
+                               platform::debug_quote(path_));
+    }
     return passed;
   }
 

@@ -10,9 +10,10 @@
 namespace harness {
 
 // A writer that passes every event to `report` and also builds the run's JUnit document, which it
-// writes to `path` when the run finishes: whole, under a temporary name first, then renamed, so
-// that a reader never finds part of it. run_finish returns what `report` returns; it throws IoError
-// when the file cannot be written, after `report` has finished.
+// writes to `path` when the run finishes (platform::deliver_file): a file is written whole under a
+// temporary name first, then renamed, so that a reader never finds part of it; a device or a FIFO
+// is written in place. run_finish returns what `report` returns; it throws IoError naming the
+// variable and the path when the file cannot be written, after `report` has finished.
 std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path);
 
 }  // namespace harness

@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -293,51 +294,75 @@ INSTANTIATE_TEST_SUITE_P(Faults, Crashes,
                                            CrashCase{"overflows_stack", SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.test); });
 
-// A CLI that exits but leaves a process holding its standard output and standard error for 30 s:
-// the suite passes within a few seconds and that process is gone.
-TEST(Hangs, GrandchildHoldingThePipesIsEnded) {
-  SuiteSandbox sandbox;
-  const auto started = Clock::now();
-  const SuiteRun run = sandbox.run({}, stand_in(sandbox, "grandchild"), StdoutSink::pipe,
-                                   std::chrono::seconds(25));
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << faults::describe(run);
-  ASSERT_EQ(run.code, 0) << faults::describe(run);
-  EXPECT_TRUE(contains(run.out, "test result: ok. 3 passed;")) << run.out;
-  EXPECT_EQ(pids_in(sandbox.tmp() / "pids").size(), 6u);  // three CLIs, three grandchildren
-  EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
-  EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
-}
+struct HangCase {
+  const char* name;
+  const char* mode;
+  const char* seconds;  // STAND_IN_SECONDS
+  const char* timeout;  // INTAKE_CLI_TIMEOUT, nullptr for none
+  std::chrono::seconds at_least;
+  std::chrono::seconds below;
+  std::size_t processes;  // the processes the run records: CLIs and what they leave behind
+};
+std::ostream& operator<<(std::ostream& out, const HangCase& c) { return out << c.name; }
 
-// A CLI that never exits is ended at the deadline that INTAKE_CLI_TIMEOUT sets, and its test
-// fails with a message that names the deadline and how to change it.
-TEST(Hangs, CliPastItsDeadlineFailsTheTest) {
+class Hangs : public ::testing::TestWithParam<HangCase> {};
+
+// Without INTAKE_CLI_TIMEOUT the suite waits for both streams to end, whoever holds them: a process
+// the CLI leaves behind is waited for, and what it writes is judged. With the variable, the
+// deadline covers the streams too: a CLI that never exits and one whose leftover holds the pipes
+// fail after the deadline, with a message that names it. Either way nothing is left running and
+// no sandbox home is left. The tests run one at a time, so the times add up.
+TEST_P(Hangs, StreamsAreReadToTheirEndUnlessADeadlineIsSet) {
+  const HangCase& c = GetParam();
   SuiteSandbox sandbox;
-  faults::EnvList env = stand_in(sandbox, "hang");
-  env.emplace_back("INTAKE_CLI_TIMEOUT", "2");
+  faults::EnvList env = stand_in(sandbox, c.mode);
+  env.emplace_back("STAND_IN_SECONDS", c.seconds);
+  if (c.timeout != nullptr) env.emplace_back("INTAKE_CLI_TIMEOUT", c.timeout);
   const auto started = Clock::now();
-  const SuiteRun run = sandbox.run({"--test-threads", "1"}, env, StdoutSink::pipe, std::chrono::seconds(30));
+  const SuiteRun run = sandbox.run({"--test-threads", "1"}, env, StdoutSink::pipe, std::chrono::seconds(60));
   const auto took = Clock::now() - started;
-  ASSERT_EQ(run.code, 101) << faults::describe(run);
-  EXPECT_GE(took, std::chrono::seconds(6));  // three tests, one at a time, 2 s each
-  EXPECT_LT(took, std::chrono::seconds(12));
-  EXPECT_TRUE(contains(run.out, "yex did not exit within 2 s and was ended with every process it "
-                                "started; set INTAKE_CLI_TIMEOUT (seconds) to change the deadline"))
-      << run.out;
-  EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  EXPECT_GE(took, c.at_least) << faults::describe(run);
+  EXPECT_LT(took, c.below) << faults::describe(run);
+  if (c.timeout == nullptr) {
+    ASSERT_EQ(run.code, 0) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "test result: ok. 3 passed;")) << run.out;
+  } else {
+    ASSERT_EQ(run.code, 101) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "yex did not exit within " + std::string(c.timeout) +
+                                      " s and was ended with every process it started; set "
+                                      "INTAKE_CLI_TIMEOUT (seconds) to change the deadline"))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 3 failed;")) << run.out;
+  }
+  EXPECT_EQ(pids_in(sandbox.tmp() / "pids").size(), c.processes);
   EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
   EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
 }
 
-TEST(Hangs, MalformedDeadlineFailsEveryTestWithTheValue) {
-  for (const char* value : {"0", "-1", "2s", "abc", ""}) {
-    SCOPED_TRACE(value);
+using std::chrono::seconds;
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Hangs,
+    ::testing::Values(HangCase{"marker_written_after_the_cli_exits", "late-marker", "2", nullptr, seconds(6),
+                               seconds(15), 6},
+                      HangCase{"pipes_held_without_output", "grandchild", "3", nullptr, seconds(9), seconds(20), 6},
+                      HangCase{"cli_never_exits", "hang", "0", "2", seconds(6), seconds(12), 3},
+                      HangCase{"pipes_held_past_the_deadline", "grandchild", "30", "2", seconds(6), seconds(12),
+                               6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is not valid UTF-8 is malformed too, never taken for an unset variable.
+TEST(Deadline, MalformedValueFailsEveryTestWithTheValue) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0", "0"}, {"-1", "-1"}, {"2s", "2s"}, {"abc", "abc"}, {"", ""}, {"2\xff", "2\\xFF"}};
+  for (const auto& [value, shown] : cases) {
+    SCOPED_TRACE(shown);
     SuiteSandbox sandbox;
     faults::EnvList env = stand_in(sandbox, "ok");
     env.emplace_back("INTAKE_CLI_TIMEOUT", value);
     const SuiteRun run = sandbox.run({}, env);
     ASSERT_EQ(run.code, 101) << faults::describe(run);
     EXPECT_TRUE(contains(run.out, "set-up step `read INTAKE_CLI_TIMEOUT` failed: expected a positive "
-                                  "number of seconds, got \"" + std::string(value) + "\"")) << run.out;
+                                  "number of seconds, got \"" + std::string(shown) + "\"")) << run.out;
     EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
   }
 }

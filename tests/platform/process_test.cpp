@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -211,28 +212,45 @@ bool ends_within(long long pid, std::chrono::milliseconds limit) {
   return true;
 }
 
-TEST(CommandDeadline, ChildStillRunningAtTheDeadlineIsEndedAndTheResultSaysSo) {
+// A process the child leaves behind holding its output is waited for, however long it takes, and
+// what it writes after the child has exited belongs to the run.
+TEST(CommandRun, OutputIsReadToItsEndAfterTheChildExits) {
   const auto started = Clock::now();
-  const auto result = child("sleep").arg("30000").deadline(std::chrono::milliseconds(300)).run();
-  EXPECT_TRUE(result.timed_out);
-  EXPECT_FALSE(result.status.success()) << result.status.debug();
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  const auto result = child("spawn-late-writer").arg("2000").arg("written-late").run();
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(1900));
+  EXPECT_FALSE(result.timed_out);
+  ASSERT_TRUE(result.status.success()) << result.status.debug();
+  EXPECT_EQ(result.err, "written-late");
 
+  const auto held = child("spawn-sleeper").arg("3000").run();
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(4800));
+  ASSERT_TRUE(held.status.success()) << held.status.debug();
+  const long long sleeper = std::stoll(std::string(held.out.view()));
+  EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
+}
+
+// The deadline covers the child's exit and the end of its output: a child that never exits, and
+// one whose leftover process holds the pipes, are ended at the deadline with all they started, and
+// the result says so; a run within the deadline is not touched.
+TEST(CommandDeadline, RunNotOverByTheDeadlineIsEndedAndTheResultSaysSo) {
+  for (const char* mode : {"sleep", "spawn-sleeper"}) {
+    SCOPED_TRACE(mode);
+    const auto started = Clock::now();
+    const auto result = child(mode).arg("30000").deadline(std::chrono::seconds(2)).run();
+    const auto took = Clock::now() - started;
+    EXPECT_TRUE(result.timed_out);
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::seconds(10));
+    if (std::string_view(mode) == "sleep") {
+      EXPECT_FALSE(result.status.success()) << result.status.debug();
+    } else {
+      const long long sleeper = std::stoll(std::string(result.out.view()));
+      EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
+    }
+  }
   const auto quick = child("sleep").arg("10").deadline(std::chrono::seconds(30)).run();
   EXPECT_FALSE(quick.timed_out);
   EXPECT_TRUE(quick.status.success()) << quick.status.debug();
-}
-
-// A process the child leaves behind holding its output does not hold up the run, and does not
-// outlive it.
-TEST(CommandRun, ProcessLeftHoldingTheOutputIsEndedAfterAShortGrace) {
-  const auto started = Clock::now();
-  const auto result = child("spawn-sleeper").arg("30000").run();
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
-  EXPECT_FALSE(result.timed_out);
-  ASSERT_TRUE(result.status.success()) << result.status.debug();
-  const long long sleeper = std::stoll(std::string(result.out.view()));
-  EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
 }
 
 // While the process refuses children (a stop is under way), a child is ended as soon as it has

@@ -11,6 +11,9 @@
 //   sleep MS           sleeps MS milliseconds, then exits with 0
 //   spawn-sleeper MS   starts `sleep MS` holding its standard streams, prints its process id and
 //                      exits at once
+//   write-after MS TEXT  sleeps MS milliseconds, then writes TEXT to stderr
+//   spawn-late-writer MS TEXT  starts `write-after MS TEXT` holding its standard streams, prints
+//                      its process id and exits at once
 // Arguments and the environment are read as UTF-8 on every platform.
 #include <algorithm>
 #include <chrono>
@@ -79,7 +82,14 @@ int main(int argc, char** argv) {
   } else if (mode == "sleep") {
     std::this_thread::sleep_for(std::chrono::milliseconds(number()));
   } else if (mode == "spawn-sleeper") {
-    const long long pid = test_child::start_sleeper(args[0], number());
+    const long long pid = test_child::start_self(args[0], {"sleep", args.at(2)});
+    if (pid < 0) return 3;
+    write_all(false, std::to_string(pid));
+  } else if (mode == "write-after") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(number()));
+    write_all(true, args.at(3));
+  } else if (mode == "spawn-late-writer") {
+    const long long pid = test_child::start_self(args[0], {"write-after", args.at(2), args.at(3)});
     if (pid < 0) return 3;
     write_all(false, std::to_string(pid));
   } else if (mode == "print-env") {

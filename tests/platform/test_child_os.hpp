@@ -11,9 +11,9 @@ namespace test_child {
 // Reads up to `size` bytes of standard input; the count, 0 at its end, or -1 on an error.
 long long read_stdin(char* buffer, std::size_t size);
 
-// Starts this program again as `test_child sleep MS`, inheriting the standard streams, and
-// returns the new process's id without waiting for it; -1 when it cannot.
-long long start_sleeper(const std::string& self, unsigned long long ms);
+// Starts this program again with `args` (words without spaces or quotes), inheriting the standard
+// streams, and returns the new process's id without waiting for it; -1 when it cannot.
+long long start_self(const std::string& self, const std::vector<std::string>& args);
 
 // Runs a mode that only this operating system has; 2 for a mode it does not know.
 int os_mode(std::string_view mode, const std::vector<std::string>& args);

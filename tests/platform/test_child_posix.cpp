@@ -17,11 +17,13 @@ long long read_stdin(char* buffer, std::size_t size) {
   }
 }
 
-long long start_sleeper(const std::string& self, unsigned long long ms) {
+long long start_self(const std::string& self, const std::vector<std::string>& args) {
+  std::vector<char*> argv = {const_cast<char*>(self.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const std::string duration = std::to_string(ms);
-    ::execl(self.c_str(), self.c_str(), "sleep", duration.c_str(), static_cast<char*>(nullptr));
+    ::execv(self.c_str(), argv.data());
     ::_exit(127);
   }
   return pid;

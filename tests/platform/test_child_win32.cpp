@@ -14,8 +14,9 @@ long long read_stdin(char* buffer, std::size_t size) {
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a closed pipe is the end of input
 }
 
-long long start_sleeper(const std::string& self, unsigned long long ms) {
-  std::wstring line = L"\"" + std::wstring(self.begin(), self.end()) + L"\" sleep " + std::to_wstring(ms);
+long long start_self(const std::string& self, const std::vector<std::string>& args) {
+  std::wstring line = L"\"" + std::wstring(self.begin(), self.end()) + L"\"";
+  for (const std::string& arg : args) line += L" " + std::wstring(arg.begin(), arg.end());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   }
   // hang: never exits.
   if (mode == "hang") sleep_for_ever();
+  const bool mangled = !args.empty() && args.back().rfind("C:/", 0) == 0;
 #ifndef _WIN32
   // grandchild: leaves a process behind that holds standard output and standard error for
   // STAND_IN_SECONDS, then behaves as the contract says.
@@ -117,8 +118,19 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(pause);
     std::_Exit(0);
   }
+  // late-marker: exits at once with the contract's status and writes nothing itself; a process it
+  // leaves behind writes the contract's marker STAND_IN_SECONDS later.
+  if (mode == "late-marker") {
+    if (::fork() == 0) {
+      record_pid();
+      std::this_thread::sleep_for(pause);
+      std::cerr << (mangled ? "NEW-ALARM-INVALID MSYS-mangled body\n" : "NEW-ALARM-SCHEDULED id=test-id\n");
+      std::cerr.flush();
+      std::_Exit(0);
+    }
+    return mangled ? 2 : 0;
+  }
 #endif
-  const bool mangled = !args.empty() && args.back().rfind("C:/", 0) == 0;
   std::string input;
   if (mode != "no-read") input = read_all(std::cin);
   if (mode == "record") record(args, input);

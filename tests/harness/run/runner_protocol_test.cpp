@@ -3,12 +3,22 @@
 // malformed shard values, the JUnit file beside standard output's report, the extra name filter,
 // the scratch folder, and the file that tells a premature exit from a normal end.
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +35,16 @@ using test_support::EnvList;
 using test_support::ProgramRun;
 
 bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// Bytes that are not valid UTF-8 as a child finds them in its environment: a stray byte on POSIX;
+// on Windows, whose variables are UTF-16, an unpaired surrogate (written as its three bytes).
+#ifdef _WIN32
+constexpr const char* NOT_UTF8 = "\xED\xA0\x80";
+constexpr const char* NOT_UTF8_SHOWN = "\\xED\\xA0\\x80";
+#else
+constexpr const char* NOT_UTF8 = "\xFF";
+constexpr const char* NOT_UTF8_SHOWN = "\\xFF";
+#endif
 
 // Runs `exe` with `args` and `env` on top of what every run here needs: the CLI to test, a private
 // TMPDIR, no backtraces, and the JSON report unlocked.
@@ -126,11 +146,12 @@ struct BadShard {
 };
 std::ostream& operator<<(std::ostream& out, const BadShard& c) { return out << c.name; }
 
-class BadShardValues : public ::testing::TestWithParam<BadShard> {};
+class BadRunnerValues : public ::testing::TestWithParam<BadShard> {};
 
-// Shard values the run cannot honour end it with 101 and the reason, before the run header and
-// before the status file would say the shard was honoured.
-TEST_P(BadShardValues, End101WithTheReasonBeforeAnyTest) {
+// Shard values the run cannot honour, and a name filter that is not text, end it with 101 and the
+// reason, before the run header and before the status file would say the shard was honoured;
+// never as if the variable were unset.
+TEST_P(BadRunnerValues, End101WithTheReasonBeforeAnyTest) {
   const BadShard& c = GetParam();
   const platform::TempDir tmp = platform::TempDir::create(".bad-shard");
   EnvList env = c.env;
@@ -143,7 +164,7 @@ TEST_P(BadShardValues, End101WithTheReasonBeforeAnyTest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    RunnerProtocol, BadShardValues,
+    RunnerProtocol, BadRunnerValues,
     ::testing::Values(
         BadShard{"index_at_total", {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "3"}},
                  "TEST_SHARD_INDEX is 3, should be below TEST_TOTAL_SHARDS (3).\n"},
@@ -159,7 +180,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadShard{"total_without_index", {{"TEST_TOTAL_SHARDS", "2"}},
                  "TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not; a shard needs both.\n"},
         BadShard{"index_without_total", {{"TEST_SHARD_INDEX", "0"}},
-                 "TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not; a shard needs both.\n"}),
+                 "TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not; a shard needs both.\n"},
+        BadShard{"total_not_unicode", {{"TEST_TOTAL_SHARDS", std::string("2") + NOT_UTF8}, {"TEST_SHARD_INDEX", "0"}},
+                 "TEST_TOTAL_SHARDS is not valid Unicode: \"2"},
+        BadShard{"index_not_unicode", {{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", NOT_UTF8}},
+                 "TEST_SHARD_INDEX is not valid Unicode: \""},
+        BadShard{"test_only_not_unicode", {{"TESTBRIDGE_TEST_ONLY", std::string("stdin") + NOT_UTF8}},
+                 "TESTBRIDGE_TEST_ONLY is not valid Unicode: \"stdin"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The JUnit document goes to XML_OUTPUT_FILE, whole and valid, while standard output keeps the
@@ -197,15 +224,22 @@ TEST(RunnerProtocol, XmlOutputFileHoldsTheRunsJunitDocument) {
   EXPECT_EQ(report_checks::xpath_string(document, "count(//testcase)"), "1");
 }
 
-// A JUnit file that cannot be written is an I/O error of the run.
-TEST(RunnerProtocol, UnwritableXmlOutputFileEndsWith101) {
+// A JUnit file that cannot be written is an I/O error of the run, told with the variable and the
+// path.
+TEST(RunnerProtocol, UnwritableXmlOutputFileEndsWith101NamingIt) {
   const platform::TempDir tmp = platform::TempDir::create(".junit-file");
-  const fs::path xml = tmp.path() / "missing" / "test.xml";
-  const ProgramRun failed = run(SUITE_EXE, tmp.path(), {}, {{"XML_OUTPUT_FILE", xml.string()}});
-  EXPECT_EQ(failed.status, 101) << failed.out << failed.err;
-  EXPECT_TRUE(contains(failed.out, "test result: ok. 3 passed;")) << failed.out;
-  EXPECT_TRUE(contains(failed.err, "error: io error when listing tests: ")) << failed.err;
-  EXPECT_FALSE(fs::exists(tmp.path() / "missing"));
+  const fs::path missing = tmp.path() / "missing" / "test.xml";
+  for (const fs::path& xml : {missing, tmp.path()}) {
+    SCOPED_TRACE(xml.string());
+    const ProgramRun failed = run(SUITE_EXE, tmp.path(), {}, {{"XML_OUTPUT_FILE", xml.string()}});
+    EXPECT_EQ(failed.status, 101) << failed.out << failed.err;
+    EXPECT_TRUE(contains(failed.out, "test result: ok. 3 passed;")) << failed.out;
+    EXPECT_TRUE(contains(failed.err, "error: cannot write the JUnit document to the file that XML_OUTPUT_FILE "
+                                     "names, " + platform::debug_quote(xml.string()) + ": "))
+        << failed.err;
+    EXPECT_FALSE(contains(failed.err, "listing")) << failed.err;
+  }
+  EXPECT_EQ(test_support::names_in(tmp.path()), std::vector<std::string>{});
 }
 
 // TESTBRIDGE_TEST_ONLY is one more filter: it narrows the run, and a test must match it and the
@@ -272,5 +306,84 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"ended_by_a_test", RUNNER_FIXTURE_EXE,
                               {"--ignored", "--exact", "special_ends_the_process"}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A path need not be text: every variable that names a path is taken as the bytes it holds, and a
+// CLI path that is not valid UTF-8 is the CLI tested (here a stand-in that fails every test), not
+// a reason to test the one beside the suite.
+TEST(RunnerProtocol, PathVariablesAreTakenAsTheBytesGiven) {
+  const platform::TempDir tmp = platform::TempDir::create(".not-utf8");
+  const fs::path odd = tmp.path() / (std::string("odd") + NOT_UTF8);
+  fs::create_directory(odd);
+  fs::create_symlink(STAND_IN_EXE, odd / "yex");
+
+  const ProgramRun failing =
+      run(SUITE_EXE, tmp.path(), {}, {{"BIN_EXE_yex", (odd / "yex").string()}, {"STAND_IN_MODE", "exit1"}});
+  EXPECT_EQ(failing.status, 101) << failing.out << failing.err;
+  EXPECT_TRUE(contains(failing.out, "test result: FAILED. 0 passed; 3 failed;")) << failing.out;
+
+  const ProgramRun written = run(SUITE_EXE, tmp.path(), {},
+                                 {{"XML_OUTPUT_FILE", (odd / "test.xml").string()},
+                                  {"TEST_TOTAL_SHARDS", "1"}, {"TEST_SHARD_INDEX", "0"},
+                                  {"TEST_SHARD_STATUS_FILE", (odd / "status").string()}});
+  EXPECT_EQ(written.status, 0) << written.out << written.err;
+  EXPECT_TRUE(contains(test_support::read_file(odd / "test.xml"), "</testsuites>"));
+  EXPECT_TRUE(fs::exists(odd / "status"));
+
+  const ProgramRun ended = run(RUNNER_FIXTURE_EXE, tmp.path(), {"--ignored", "--exact", "special_ends_the_process"},
+                               {{"TEST_PREMATURE_EXIT_FILE", (odd / "premature").string()}});
+  EXPECT_TRUE(fs::exists(odd / "premature")) << ended.out << ended.err;
+
+  // Sandbox homes go under TEST_TMPDIR as given: a missing one fails every test.
+  const ProgramRun missing = run(SUITE_EXE, tmp.path(), {}, {{"TEST_TMPDIR", (odd / "missing").string()}});
+  EXPECT_EQ(missing.status, 101) << missing.out << missing.err;
+  EXPECT_TRUE(contains(missing.out, "set-up step `create sandbox home` failed: PathError { path: \"" +
+                                        tmp.path().string() + "/odd" + NOT_UTF8_SHOWN + "/missing/.tmp"))
+      << missing.out;
+}
+
+// XML_OUTPUT_FILE naming a FIFO or a character device gets the document written into it; the node
+// itself stays what it was.
+TEST(RunnerProtocol, XmlOutputFileThatIsAFifoOrADeviceIsWrittenInPlace) {
+  const platform::TempDir tmp = platform::TempDir::create(".junit-node");
+  const fs::path fifo = tmp.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for reading and writing: the open does not wait for a writer, and the harness's
+  // non-waiting open finds a reader.
+  const int fd = ::open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  std::string received;
+  std::atomic<bool> written{false};
+  std::thread reader([&] {
+    // Reads until the harness has ended and the FIFO is empty.
+    char buffer[4096];
+    for (;;) {
+      pollfd ready{fd, POLLIN, 0};
+      if (::poll(&ready, 1, 100) > 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+      } else if (written) {
+        break;
+      }
+    }
+    ::close(fd);
+  });
+  const ProgramRun to_fifo = run(SUITE_EXE, tmp.path(), {}, {{"XML_OUTPUT_FILE", fifo.string()}});
+  written = true;
+  reader.join();
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.out << to_fifo.err;
+  EXPECT_TRUE(contains(received, "<testcase classname=\"integration\" name=\"stdin_body_accepted\"")) << received;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // A device node of its own needs the right to make one (root here); /dev/null stands in
+  // otherwise, which must not be replaced either.
+  fs::path device = tmp.path() / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) device = "/dev/null";
+  const ProgramRun to_device = run(SUITE_EXE, tmp.path(), {}, {{"XML_OUTPUT_FILE", device.string()}});
+  EXPECT_EQ(to_device.status, 0) << to_device.out << to_device.err;
+  EXPECT_TRUE(fs::is_character_file(device)) << device;
+  EXPECT_EQ(test_support::names_in(tmp.path()).size(), device == "/dev/null" ? 1u : 2u);
+}
+#endif
 
 }  // namespace
