@@ -55,6 +55,7 @@ set(HARNESS_EXTRA_ARGS [==[${arg_EXTRA_ARGS}]==])
 set(HARNESS_PROPERTIES [==[${arg_PROPERTIES}]==])
 set(HARNESS_TIMEOUT [==[${arg_DISCOVERY_TIMEOUT}]==])
 set(HARNESS_CTEST_FILE [==[${ctest_file}]==])
+set(HARNESS_SOURCE_DIR [==[${CMAKE_SOURCE_DIR}]==])
 ")
 
   if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")

@@ -9,10 +9,8 @@ set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
 install(TARGETS harness harness_default_main platform nai_libbacktrace EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-# Headers keep the layout the sources include them by: <harness/...> and <platform/...>.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
-        FILES_MATCHING PATTERN "*.hpp")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/platform
+# Only the public face is installed: what a test author includes, <harness/...>.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
 install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
 

@@ -12,6 +12,7 @@
 #include "harness/cli/runner_requests.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/core/io_error.hpp"
+#include "harness/core/running_test.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/report/list_tests.hpp"
 #include "harness/run/run_stop.hpp"
@@ -67,6 +68,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
     platform::remove_temp_dirs();
     std::_Exit(status);
   }
+  destroy_shared_objects();
   std::exit(status);
 }
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "harness/report/json_text.hpp"
 #include "platform/error.hpp"
 #include "platform/system.hpp"

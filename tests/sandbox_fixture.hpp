@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 

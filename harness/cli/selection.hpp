@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "harness/core/run_options.hpp"
-#include "harness/core/test_entry.hpp"
-#include "harness/core/test_table.hpp"
+#include "harness/test_entry.hpp"
+#include "harness/test_table.hpp"
 
 namespace harness {
 

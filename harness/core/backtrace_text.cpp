@@ -11,20 +11,42 @@ namespace harness {
 namespace {
 
 // Functions that build the failure report rather than fail: the top of the stack in every report.
-constexpr std::array<std::string_view, 7> REPORTING_FRAMES = {
-    "platform::capture_stack", "harness::backtrace_part",    "harness::failure_report",
-    "harness::fail",           "harness::fatal_error",       "harness::foreign_failure",
+constexpr std::array<std::string_view, 17> REPORTING_FRAMES = {
+    "platform::capture_stack",
+    "harness::backtrace_part",
+    "harness::failure_report",
+    "harness::fail",
+    "harness::record_failure",
+    "harness::(anonymous namespace)::write_report",
+    "harness::fatal_error",
+    "harness::foreign_failure",
     "harness::report_termination",
+    "harness::detail::compare",
+    "harness::detail::comparison_failed",
+    "harness::detail::near",
+    "harness::detail::nearness_failed",
+    "harness::detail::(anonymous namespace)::failed",
+    "harness::detail::(anonymous namespace)::throws_failed",
+    "harness::detail::nothing_thrown",
+    "harness::detail::other_exception_thrown",
 };
 
 // The lines under a frame's function line that say where it is.
 constexpr std::string_view LOCATION_INDENT = "             ";
 
-// Whether `function` (a demangled name) is the function `name`, whatever its parameters, return
-// type or ABI tag ("harness::fail(...)", "harness::failure_report[abi:cxx11](...)").
+// Whether `function` (a demangled name) is the function `name`, whatever its parameters, template
+// arguments, return type or ABI tag ("harness::fail(...)", "harness::failure_report[abi:cxx11](...)",
+// "harness::detail::compare<...>(...)").
 bool names(std::string_view function, std::string_view name) {
-  return function.starts_with(name) && function.size() > name.size() &&
-         (function[name.size()] == '(' || function[name.size()] == '[');
+  // A template's name follows its return type: "void harness::detail::compare<...>(...)".
+  if (!function.starts_with(name)) {
+    const std::size_t space = function.find(' ');
+    if (space == std::string_view::npos || function.find('(') < space) return false;
+    function.remove_prefix(space + 1);
+    if (!function.starts_with(name)) return false;
+  }
+  return function.size() > name.size() &&
+         (function[name.size()] == '(' || function[name.size()] == '[' || function[name.size()] == '<');
 }
 
 bool is_reporting_frame(const platform::StackFrame& frame) {

@@ -123,6 +123,14 @@ std::string CaptureScope::finish() {
 
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
 
+CaptureAttach::CaptureAttach(CaptureBuffer* buffer) noexcept : previous_(tls_capture), attached_(buffer != nullptr) {
+  if (attached_) tls_capture = buffer;
+}
+
+CaptureAttach::~CaptureAttach() {
+  if (attached_) tls_capture = previous_;
+}
+
 std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
   std::lock_guard lock(slots_mutex);
   const std::vector<CaptureSlot*>& slots = all_slots();

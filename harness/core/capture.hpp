@@ -46,6 +46,21 @@ class CaptureScope {
   bool active_ = true;
 };
 
+// While alive, what the calling thread writes to std::cout and std::cerr (and its failure reports)
+// goes to `buffer`, another thread's capture, which it shares; nothing changes for a null buffer.
+// For a thread that works for a test (harness::thread); `buffer` must outlive it.
+class CaptureAttach {
+ public:
+  explicit CaptureAttach(CaptureBuffer* buffer) noexcept;
+  ~CaptureAttach();
+  CaptureAttach(const CaptureAttach&) = delete;
+  CaptureAttach& operator=(const CaptureAttach&) = delete;
+
+ private:
+  CaptureBuffer* previous_;
+  bool attached_;
+};
+
 // Writes to the calling thread's standard error: its capture buffer when capture is on, else the
 // process's standard error (write errors ignored, as for any diagnostic text).
 void write_thread_stderr(std::string_view bytes);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/core/source_location.hpp"
+#include "harness/source_location.hpp"
 
 namespace harness {
 

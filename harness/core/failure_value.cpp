@@ -7,7 +7,8 @@
 #include <string>
 
 #include "harness/core/capture.hpp"
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
+#include "harness/current_test.hpp"
 #include "harness/core/failure_report.hpp"
 
 namespace harness {
@@ -53,7 +54,9 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
 BodyEnd invoke_body(const TestEntry& entry) {
   try {
     int status = 0;
-    if (entry.body != nullptr) {
+    if (entry.row_function != nullptr) {
+      entry.row_function(entry.row);
+    } else if (entry.body != nullptr) {
       status = entry.body();
     } else {
       entry.function();
@@ -62,9 +65,12 @@ BodyEnd invoke_body(const TestEntry& entry) {
     return BodyEnd{true,
                    "the test returned a termination value with a non-zero status code (" +
                        std::to_string(status) + ") which indicates a failure",
-                   {}};
+                   {},
+                   std::nullopt};
   } catch (TestFailure& failure) {
-    return BodyEnd{true, std::move(failure).take_message(), {}};
+    return BodyEnd{true, std::move(failure).take_message(), {}, std::nullopt};
+  } catch (TestSkipped& skipped) {
+    return BodyEnd{false, std::nullopt, {}, skipped.reason()};
   } catch (...) {
     return foreign_failure(entry, std::current_exception());
   }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 
 namespace harness {
 
@@ -15,10 +15,11 @@ struct BodyEnd {
   bool failed = false;                // ended by a failed check (or a failure status)
   std::optional<std::string> text;    // the failure value when it is a text
   std::string type_name;              // the failure value's type when it is not a text
+  std::optional<std::string> skipped;  // ended by harness::skip, with its reason
 };
 
 // Calls the body of `entry` on the calling thread and tells how it ended. A non-zero
-// termination status counts as a failure whose text is written nowhere.
+// termination status counts as a failure whose text is written nowhere; harness::skip as a skip.
 BodyEnd invoke_body(const TestEntry& entry);
 
 

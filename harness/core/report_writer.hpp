@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "harness/core/outcome.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 
 namespace harness {
 

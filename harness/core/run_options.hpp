@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 
 namespace harness {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/system.hpp"
 
@@ -115,22 +117,62 @@ TestRegistration::TestRegistration(const TestEntry& entry) noexcept : entry_(&en
   registrations = this;
 }
 
+TestRegistration::TestRegistration(std::span<const TestEntry> (*rows)()) noexcept
+    : rows_(rows), next_(registrations) {
+  registrations = this;
+}
+
+// Reads the nodes of the registration list.
+struct RegistrationList {
+  // The entries of every node, in the order their files were linked (each node was put in front
+  // of the list), the rows of a table test in row order.
+  static void append_entries(std::vector<const TestEntry*>& found) {
+    std::vector<const TestRegistration*> nodes;
+    for (const TestRegistration* node = registrations; node != nullptr; node = node->next_) nodes.push_back(node);
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+      if ((*node)->rows_ == nullptr) {
+        found.push_back((*node)->entry_);
+        continue;
+      }
+      for (const TestEntry& row : (*node)->rows_()) found.push_back(&row);
+    }
+  }
+};
+
 TestTable declared_tests() {
   if (registrations == nullptr) return section_tests();
-  // Declarations without named sections: the list's nodes, in the order their files were linked
-  // (each node was put in front of the list).
+  // Declarations without named sections and table tests: the section's entries, then the list's.
   static const std::vector<const TestEntry*> tests = [] {
     std::vector<const TestEntry*> found;
     for (const TestEntry& entry : section_tests()) found.push_back(&entry);
-    const std::size_t from_section = found.size();
-    for (const TestRegistration* node = registrations; node != nullptr; node = node->next_) {
-      found.push_back(node->entry_);
-    }
-    std::reverse(found.begin() + static_cast<std::ptrdiff_t>(from_section), found.end());
+    RegistrationList::append_entries(found);
     return found;
   }();
   return tests;
 }
+
+namespace detail {
+
+std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
+                                      std::string (*label)(std::size_t), void (*run)(std::size_t)) {
+  // Kept for the program's run, like the entries in the section: the table views them.
+  auto* names = new std::vector<std::string>();
+  auto* rows = new std::vector<TestEntry>();
+  names->reserve(count);
+  rows->reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    names->push_back(std::string(declared.name) + "::" + label(i));
+    TestEntry row = declared;
+    row.name = names->back();
+    row.function = nullptr;
+    row.row_function = run;
+    row.row = i;
+    rows->push_back(row);
+  }
+  return *rows;
+}
+
+}  // namespace detail
 
 bool strictly_ordered(TestTable table) {
   for (std::size_t i = 1; i < table.size(); ++i) {

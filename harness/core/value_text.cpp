@@ -1,4 +1,4 @@
-#include "harness/core/value_text.hpp"
+#include "harness/value_text.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -52,13 +52,44 @@ std::string streamed_text(void (*write)(std::ostream& out, const void* value), c
   return std::move(out).str();
 }
 
-std::string unprintable_text(std::string_view type, std::size_t size) {
+std::string unprintable_text(std::string_view type, const void* bytes, std::size_t size) {
+  // The bytes tell two values apart where nothing else can; a long object shows its first ones.
+  constexpr std::size_t SHOWN = 128;
+  constexpr char HEX[] = "0123456789abcdef";
   std::string text = "<unprintable value of type ";
   text += type;
   text += ", ";
   text += chars_of(size);
-  text += size == 1 ? " byte>" : " bytes>";
+  text += size == 1 ? " byte" : " bytes";
+  const auto* byte = static_cast<const unsigned char*>(bytes);
+  for (std::size_t i = 0; i < size && i < SHOWN; ++i) {
+    text += i == 0 ? ": " : " ";
+    text += HEX[byte[i] >> 4];
+    text += HEX[byte[i] & 0xF];
+  }
+  if (size > SHOWN) text += " ...";
+  text += '>';
   return text;
+}
+
+namespace {
+
+template <class Number>
+std::string enum_text_of(std::string_view type, std::string_view name, Number value) {
+  std::string text(type);
+  if (name.empty()) return text + "(" + chars_of(value) + ")";
+  text.append("::").append(name);
+  return text + " (" + chars_of(value) + ")";
+}
+
+}  // namespace
+
+std::string enum_text(std::string_view type, std::string_view name, long long value) {
+  return enum_text_of(type, name, value);
+}
+
+std::string enum_text(std::string_view type, std::string_view name, unsigned long long value) {
+  return enum_text_of(type, name, value);
 }
 
 }  // namespace harness::detail

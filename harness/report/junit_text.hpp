@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 
 namespace harness {
 

@@ -46,7 +46,12 @@ std::string testcase(const CollectedResult& result, bool show_output) {
     case Kind::TimeLimitExceeded:
       return testcase_open(result) + "><failure type=\"timeout\"/></testcase>";
     case Kind::Ignored:
-      break;
+      // A test that skipped itself ran: it has its testcase, the reason as the skip's text. A test
+      // declared ignored never ran and has none.
+      if (!result.skipped) break;
+      if (result.entry.ignore_message.empty()) return testcase_open(result) + "><skipped/></testcase>";
+      return testcase_open(result) + "><skipped>" + escape_xml_attribute(result.entry.ignore_message) +
+             "</skipped></testcase>";
   }
   return {};
 }
@@ -67,7 +72,7 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
   const std::optional<Duration>& exec_time = finished.exec_time;
   const std::string_view captured_output = finished.captured_output;
   results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
-                                     std::string(captured_output)});
+                                     std::string(captured_output), finished.skipped});
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally) {

@@ -17,6 +17,7 @@ struct CollectedResult {
   TestOutcome outcome;
   Duration exec_time{0};        // zero when no time was measured
   std::string captured_output;  // raw bytes, may be empty
+  bool skipped = false;         // ignored by harness::skip while it ran
 };
 
 // Collects every result (with a full copy of its output) and writes the document at run_finish.

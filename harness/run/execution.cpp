@@ -164,7 +164,10 @@ class RunLoop {
   // writer's test_start, then the job (given to the queue after the output is flushed), or the
   // result at once for a test that is not run and needs no thread.
   void announce() {
-    while (outstanding_ < concurrency_ + ahead_ && next_ < tests_.size() &&
+    // In a constrained run, tests that must wait do not count against the limit: a free worker
+    // finds the next test that may start.
+    const std::size_t blocked = context_->jobs.blocked();
+    while (outstanding_ < concurrency_ + ahead_ + blocked && next_ < tests_.size() &&
            !context_->stop_requested()) {
       const std::size_t id = next_++;
       const TestEntry& entry = tests_[id];
@@ -209,7 +212,9 @@ class RunLoop {
     if (!context_->jobs.take_now(job, on_take)) return;
     const std::string coordinator_name = current_thread_name();
     set_current_thread_name(std::string(entry.name));
-    context_->queue.push(job.record, run_test(entry, context_->options));
+    FinishedTest finished = run_test(entry, context_->options);
+    context_->jobs.finish(entry);
+    context_->queue.push(job.record, std::move(finished));
     set_current_thread_name(coordinator_name);
   }
 
@@ -433,12 +438,22 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
 
   concurrency = std::max<std::uint64_t>(concurrency, 1);
   const std::size_t ahead = writer.shows_test_start() ? 0 : ANNOUNCE_AHEAD;
-  // Enough job records for every test that can be outstanding at once.
-  const std::size_t records = static_cast<std::size_t>(
-      std::min<std::uint64_t>(std::min<std::uint64_t>(concurrency, tests.size()) + ahead,
-                              std::max<std::size_t>(tests.size(), 1)));
+  // Tests that must not overlap others matter only when tests run at once.
+  const bool constrained = concurrency > 1 && std::any_of(tests.begin(), tests.end(), [](const TestEntry& entry) {
+                             return entry.serial || !entry.exclusive.empty();
+                           });
+  // Enough job records for every test that can be outstanding at once; in a constrained run every
+  // test may be, each waiting for its turn.
+  const std::size_t records =
+      constrained ? tests.size()
+                  : static_cast<std::size_t>(std::min<std::uint64_t>(
+                        std::min<std::uint64_t>(concurrency, tests.size()) + ahead, std::max<std::size_t>(tests.size(), 1)));
   auto context = std::make_shared<RunContext>(options, records);
   context->after_handover = settings.after_handover;
+  if (constrained) {
+    RunContext* run = context.get();
+    context->jobs.constrain([run] { run->queue.wake(); });
+  }
   const ActiveRun active(*context);
   {
     RunLoop loop(tests, context, concurrency, ahead, records, settings, tally, writer, started);

@@ -12,8 +12,8 @@
 #include "harness/run/outcome_rules.hpp"
 #include "harness/core/report_writer.hpp"
 #include "harness/core/run_options.hpp"
-#include "harness/core/test_entry.hpp"
-#include "harness/core/test_table.hpp"
+#include "harness/test_entry.hpp"
+#include "harness/test_table.hpp"
 
 namespace harness {
 

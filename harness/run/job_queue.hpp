@@ -8,11 +8,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 #include "harness/run/spin_wait.hpp"
 
 namespace harness {
@@ -47,10 +49,48 @@ struct Job {
 // wakes sleepers only when every worker sleeps: a worker that is awake, in a test or looking for
 // the next one, takes the job without the cost of a wake-up. wake_for_waiting_jobs, which the
 // coordinating thread calls before it sleeps itself, wakes one sleeper per waiting job.
+//
+// A run with tests that must not overlap (harness::exclusive, harness::serial) is constrained:
+// a job is taken only when it may start (no running test holds its resource; for a serial test,
+// no test runs at all; while a serial test runs, nothing starts), the oldest such job first, so a
+// job that must wait never holds up those after it. Each job's end is then told (finish), and a
+// worker that finds only jobs that must wait asks, through `starved`, for more to be announced.
 class JobQueue {
  public:
   // `capacity`: the most jobs waiting at once, and the number of records.
   explicit JobQueue(std::size_t capacity) : ring_(capacity), records_(capacity) {}
+
+  // Makes the run constrained; `starved` is called (without the lock) by a worker that finds
+  // only jobs that must wait. Before any job is added.
+  void constrain(std::function<void()> starved) {
+    constrained_ = true;
+    starved_ = std::move(starved);
+  }
+  bool constrained() const { return constrained_; }
+
+  // In a constrained run, tells that the job of `entry` has ended: what it held is let go, and
+  // sleeping workers look again. Nothing for an unconstrained run.
+  void finish(const TestEntry& entry) {
+    if (!constrained_) return;
+    {
+      std::lock_guard lock(mutex_);
+      --running_;
+      if (entry.serial) serial_running_ = false;
+      if (!entry.exclusive.empty()) {
+        const auto held = std::find(held_resources_.begin(), held_resources_.end(), entry.exclusive);
+        if (held != held_resources_.end()) held_resources_.erase(held);
+      }
+      waiting_.store(available(), std::memory_order_release);
+    }
+    wake_.notify_all();
+  }
+
+  // The jobs waiting that may not start now (0 for an unconstrained run).
+  std::size_t blocked() {
+    if (!constrained_) return 0;
+    std::lock_guard lock(mutex_);
+    return held_ ? 0 : count_ - available();
+  }
 
   // Record `index`, below the capacity.
   JobRecord& record(std::size_t index) { return records_[index]; }
@@ -83,6 +123,13 @@ class JobQueue {
   bool take(Job& job, OnTake&& on_take) {
     std::unique_lock lock(mutex_);
     while (!stopped_ && available() == 0) {
+      if (constrained_ && count_ != 0 && !held_ && starved_) {
+        // Only jobs that must wait: the coordinating thread may have others to announce.
+        lock.unlock();
+        starved_();
+        lock.lock();
+        if (stopped_ || available() != 0) break;
+      }
       lock.unlock();
       spin_until([&] {
         return waiting_.load(std::memory_order_acquire) != 0 || stopped_flag_.load(std::memory_order_acquire);
@@ -149,14 +196,44 @@ class JobQueue {
  private:
   template <typename OnTake>
   void pop(Job& job, OnTake&& on_take) {
-    job = ring_[head_];
-    head_ = (head_ + 1) % ring_.size();
-    --count_;
+    if (!constrained_) {
+      job = ring_[head_];
+      head_ = (head_ + 1) % ring_.size();
+      --count_;
+    } else {
+      // The oldest job that may start; those before it stay in order.
+      std::size_t at = 0;
+      while (!may_start(*ring_[(head_ + at) % ring_.size()].entry)) ++at;
+      job = ring_[(head_ + at) % ring_.size()];
+      for (std::size_t i = at; i > 0; --i) ring_[(head_ + i) % ring_.size()] = ring_[(head_ + i - 1) % ring_.size()];
+      head_ = (head_ + 1) % ring_.size();
+      --count_;
+      ++running_;
+      if (job.entry->serial) serial_running_ = true;
+      if (!job.entry->exclusive.empty()) held_resources_.push_back(job.entry->exclusive);
+    }
     waiting_.store(available(), std::memory_order_release);
     on_take(job);
   }
 
-  std::size_t available() const { return held_ ? 0 : count_; }
+  // Whether the job of `entry` may start now, in a constrained run.
+  bool may_start(const TestEntry& entry) const {
+    if (serial_running_) return false;
+    if (entry.serial) return running_ == 0;
+    return entry.exclusive.empty() ||
+           std::find(held_resources_.begin(), held_resources_.end(), entry.exclusive) == held_resources_.end();
+  }
+
+  // The jobs that may be taken now.
+  std::size_t available() const {
+    if (held_) return 0;
+    if (!constrained_) return count_;
+    std::size_t startable = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (may_start(*ring_[(head_ + i) % ring_.size()].entry)) ++startable;
+    }
+    return startable;
+  }
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -170,6 +247,12 @@ class JobQueue {
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
   std::atomic<bool> stopped_flag_{false};
   std::vector<JobRecord> records_;
+  // A constrained run: set before the first job, read without the lock afterwards.
+  bool constrained_ = false;
+  std::function<void()> starved_;
+  std::size_t running_ = 0;  // jobs taken and not finished
+  bool serial_running_ = false;
+  std::vector<std::string_view> held_resources_;  // of the running jobs, one entry each
 };
 
 }  // namespace harness

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "harness/core/failure_value.hpp"
 #include "platform/error.hpp"
 
@@ -39,6 +39,7 @@ TestOutcome should_panic_outcome(const TestEntry& entry, const BodyEnd& end) {
 TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                            std::optional<Duration> exec_time,
                            const std::optional<TimeOptions>& time_options) {
+  if (end.skipped && !end.failed) return TestOutcome::ignored();
   TestOutcome outcome = entry.should_panic == ShouldPanicMode::no
                             ? (end.failed ? TestOutcome::failed() : TestOutcome::ok())
                             : should_panic_outcome(entry, end);

@@ -7,7 +7,7 @@
 #include "harness/core/failure_value.hpp"
 #include "harness/core/outcome.hpp"
 #include "harness/core/run_options.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 
 namespace harness {
 

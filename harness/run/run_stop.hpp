@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/core/io_error.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace harness {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/core/capture.hpp"
+#include "harness/core/running_test.hpp"
 #include "harness/run/outcome_rules.hpp"
 
 namespace harness {
@@ -23,14 +24,34 @@ FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
   }
   std::optional<CaptureScope> capture;
   if (!options.no_capture) capture.emplace();
+  detail::RunningTest running;
+  running.entry = &entry;
+  running.capture = current_capture_buffer();
   std::optional<Clock::time_point> started;
   if (options.time_options) started = Clock::now();
-  const BodyEnd end = invoke_body(entry);
+  BodyEnd end;
+  {
+    const detail::RunningTestScope scope(running);
+    end = invoke_body(entry);
+  }
   std::optional<Duration> exec_time;
   if (started) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - *started);
+  // Failures recorded on the way (expect_*, harness::thread) fail a test that returned or skipped.
+  if (!end.failed) {
+    if (std::optional<std::string> recorded = running.first_failure()) {
+      end = BodyEnd{true, std::move(recorded), {}, std::nullopt};
+    }
+  }
   std::string output = capture ? capture->finish() : std::string();
-  return FinishedTest{entry, settle_outcome(entry, end, exec_time, options.time_options),
-                      exec_time, std::move(output)};
+  FinishedTest finished{entry, settle_outcome(entry, end, exec_time, options.time_options), exec_time,
+                        std::move(output)};
+  if (end.skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
+    // The reports show a run-time skip's reason where they show an ignore's.
+    finished.entry.has_ignore_message = true;
+    finished.entry.ignore_message = intern(std::move(*end.skipped));
+    finished.skipped = true;
+  }
+  return finished;
 }
 
 }  // namespace harness

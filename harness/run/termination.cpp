@@ -36,16 +36,20 @@ std::atomic<bool> terminating{false};
     const auto held = platform::hold_standard_streams();
     std::abort();
   }
-  const auto held = platform::hold_standard_streams();
-  try {
-    if (CaptureBuffer* captured = current_capture_buffer(); captured != nullptr) {
-      // The process is ending: nowhere to report a failed write to.
-      (void)platform::write_stdout(captured->bytes);
+  {
+    const auto held = platform::hold_standard_streams();
+    try {
+      if (CaptureBuffer* captured = current_capture_buffer(); captured != nullptr) {
+        // The process is ending: nowhere to report a failed write to.
+        (void)platform::write_stdout(captured->bytes);
+      }
+      (void)platform::write_stderr(report_termination());
+    } catch (...) {
+      // Out of memory while reporting: end the process all the same.
     }
-    (void)platform::write_stderr(report_termination());
-  } catch (...) {
-    // Out of memory while reporting: end the process all the same.
   }
+  // The streams are let go first: the abort is a crash, whose handling finishes the run's report
+  // on another thread.
   std::abort();
 }
 

@@ -35,6 +35,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   while (context->jobs.take(job, on_take)) {
     set_report_thread_name(entry.name);
     FinishedTest finished = run_test(entry, context->options);
+    context->jobs.finish(entry);
     // The run will stop at this result: the jobs announced after it are not to start meanwhile.
     if (context->options.fail_fast && finished.outcome.is_failure()) context->jobs.hold();
     if (!context->after_handover) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness/core/run_options.hpp"
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 #include "harness/run/job_queue.hpp"
 #include "harness/run/result_queue.hpp"
 #include "platform/stop_signals.hpp"

@@ -96,9 +96,15 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix)
-foreach(header harness/harness.hpp harness/core/check.hpp platform/process.hpp)
+foreach(header harness/harness.hpp harness/check.hpp harness/thread.hpp harness/detail/declare.hpp)
   if(NOT EXISTS ${WORK}/prefix/include/${header})
     message(FATAL_ERROR "${header} not installed")
+  endif()
+endforeach()
+# Only the public face: no internals of the harness, no platform layer.
+foreach(internal harness/core harness/run platform)
+  if(EXISTS ${WORK}/prefix/include/${internal})
+    message(FATAL_ERROR "${internal} is installed")
   endif()
 endforeach()
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <thread>
 
-#include "harness/core/test_entry.hpp"
+#include "harness/test_entry.hpp"
 #include "harness/run/execution.hpp"
 
 namespace harness_test {

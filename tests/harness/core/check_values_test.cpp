@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "harness/core/capture.hpp"
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 
 namespace check_values_test {
 
@@ -112,8 +113,8 @@ TEST(CheckComparison, EachRelationPassesAndFailsWithBothValuesShown) {
        "check_eq failed: actual == expected\n  actual: Point(1, 2)\nexpected: Point(1, 3)"},
       {"unprintable", [] { check_ne(Handle{5}, Handle{5}); },
        "check_ne failed: actual != expected\n"
-       "  actual: <unprintable value of type check_values_test::Handle, 4 bytes>\n"
-       "expected: <unprintable value of type check_values_test::Handle, 4 bytes>"},
+       "  actual: <unprintable value of type check_values_test::Handle, 4 bytes: 05 00 00 00>\n"
+       "expected: <unprintable value of type check_values_test::Handle, 4 bytes: 05 00 00 00>"},
       {"optional", [] { check_eq(std::optional<int>(), 3); },
        "check_eq failed: actual == expected\n  actual: nullopt\nexpected: 3"},
       {"vector", [] { check_eq(std::vector<int>{1, 2}, std::vector<int>{1, 3}); },
@@ -155,6 +156,40 @@ TEST(CheckComparison, SignedAndUnsignedCompareByValue) {
        "check_eq failed: actual == expected\n  actual: -1\nexpected: 4294967295"},
       {"uint64 max < -1", [] { check_lt(std::uint64_t{18446744073709551615u}, std::int64_t{-1}); },
        "check_lt failed: actual < expected\n  actual: 18446744073709551615\nexpected: -1"},
+  });
+}
+
+// A message follows the values; an expect_ names itself, and where no test runs (as here) it ends
+// the body as its check_ does.
+TEST(CheckComparison, MessageFollowsTheValues) {
+  using harness::check_eq, harness::expect_ge, harness::check;
+  expect_outcomes({
+      {"with a message", [] { check_eq(2, 3, "row 7"); },
+       "check_eq failed: actual == expected\n  actual: 2\nexpected: 3\nrow 7"},
+      {"holds, message unused", [] { check_eq(2, 2, "row 7"); }, nullptr},
+      {"expect outside a test", [] { expect_ge(1, 2, std::string("row ") + "8"); },
+       "expect_ge failed: actual >= expected\n  actual: 1\nexpected: 2\nrow 8"},
+  });
+}
+
+TEST(CheckNear, DifferenceWithinTheTolerancePasses) {
+  using harness::check_near, harness::expect_near;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  expect_outcomes({
+      {"within", [] { check_near(0.1 + 0.2, 0.3, 1e-12); }, nullptr},
+      {"at the tolerance", [] { check_near(1.5, 1.0, 0.5); }, nullptr},
+      {"integers", [] { check_near(10, 12, 2); }, nullptr},
+      {"equal infinities", [&] { check_near(inf, inf, 0.0); }, nullptr},
+      {"beyond", [] { check_near(0.1 + 0.2, 0.31, 0.001, "sum"); },
+       "check_near failed: |actual - expected| <= tolerance\n    actual: 0.30000000000000004\n  expected: 0.31\n"
+       "difference: 0.009999999999999953\n tolerance: 0.001\nsum"},
+      {"below, as float", [] { check_near(1.0f, 3.0f, 1.0f); },
+       "check_near failed: |actual - expected| <= tolerance\n    actual: 1\n  expected: 3\ndifference: 2\n tolerance: 1"},
+      {"nan is never near", [&] { expect_near(nan, nan, 1.0); },
+       "expect_near failed: |actual - expected| <= tolerance\n    actual: nan\n  expected: nan\ndifference: nan\n tolerance: 1"},
+      {"infinity against a number", [&] { check_near(inf, 1.0, 1e300); },
+       "check_near failed: |actual - expected| <= tolerance\n    actual: inf\n  expected: 1\ndifference: inf\n tolerance: 1e+300"},
   });
 }
 
@@ -214,6 +249,16 @@ TEST(CheckThrows, PassesOnTheExceptionOrOneDerivedFromIt) {
   EXPECT_EQ(calls, 2) << "the callable is called once per check";
 }
 
+// The exception caught is handed back, as the type asked for, for the test to look at.
+TEST(CheckThrows, GivesTheExceptionBack) {
+  const std::out_of_range caught = harness::check_throws<std::out_of_range>([] { throw std::out_of_range("row 9"); });
+  EXPECT_STREQ(caught.what(), "row 9");
+  const std::logic_error base = harness::check_throws<std::logic_error>([] { throw std::out_of_range("row 10"); });
+  EXPECT_STREQ(base.what(), "row 10");
+  const int code = harness::check_throws<int>([] { throw 42; });
+  EXPECT_EQ(code, 42);
+}
+
 TEST(CheckThrows, FailureSaysWhatTheCallDidInstead) {
   using harness::check_throws;
   expect_outcomes({
@@ -224,10 +269,10 @@ TEST(CheckThrows, FailureSaysWhatTheCallDidInstead) {
        "at() past the end"},
       {"a base of the expected type", [] { check_throws<std::out_of_range>([] { throw std::logic_error("bad\n\"x\""); }); },
        "check_throws failed: expected an exception of type std::out_of_range; "
-       "a std::exception was thrown: \"bad\\n\\\"x\\\"\""},
+       "an exception of type std::logic_error was thrown: \"bad\\n\\\"x\\\"\""},
       {"not a std::exception", [] { check_throws<std::out_of_range>([] { throw 42; }, "why"); },
        "check_throws failed: expected an exception of type std::out_of_range; "
-       "an exception of another type was thrown\nwhy"},
+       "an exception of type int was thrown\nwhy"},
   });
 }
 

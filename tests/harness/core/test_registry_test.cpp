@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/core/test_registry.hpp"
 #include "harness/harness.hpp"
 #include "platform/process.hpp"
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/core/type_name.hpp"
-#include "harness/core/value_text.hpp"
+#include "harness/type_name.hpp"
+#include "harness/value_text.hpp"
 
 // A named namespace: g++ and clang spell an anonymous one differently.
 namespace value_text_test {
@@ -41,13 +41,28 @@ struct Opaque {
 struct Tiny {
   char c;
 };
+struct Long {
+  unsigned char bytes[130];
+};
 
 enum class Colour { red = 1, green = 7 };
 enum class Shown { on };
 std::ostream& operator<<(std::ostream& out, Shown) { return out << "Shown::on"; }
 enum Plain { plain_two = 2 };
+enum class Wide : unsigned long long { big = 1ULL << 40, low = 3 };
+
+// A type whose operator<< is not the one wanted in a report, shown by a printer instead.
+struct Money {
+  long cents;
+};
+std::ostream& operator<<(std::ostream& out, Money) { return out << "<money>"; }
 
 }  // namespace value_text_test
+
+template <>
+struct harness::printer<value_text_test::Money> {
+  static void print(std::ostream& out, const value_text_test::Money& m) { out << m.cents / 100 << "." << m.cents % 100 << " EUR"; }
+};
 
 namespace {
 
@@ -109,23 +124,38 @@ TEST(ValueText, EachKindOfValueByItsRule) {
       {"function pointer", value_text(&free_function), "<function pointer>"},
       {"operator<<", value_text(Point{1, -2}), "Point(1, -2)"},
       {"operator<< without unary &", value_text(NoAddress{3}), "NoAddress 3"},
-      {"scoped enum", value_text(Colour::green), "7"},
+      {"scoped enum", value_text(Colour::green), "value_text_test::Colour::green (7)"},
+      {"enum value without a name", value_text(static_cast<Colour>(9)), "value_text_test::Colour(9)"},
+      {"enum value beyond the names looked for", value_text(Wide::big), "value_text_test::Wide(1099511627776)"},
+      {"enum of an unsigned type", value_text(Wide::low), "value_text_test::Wide::low (3)"},
       {"enum with operator<<", value_text(Shown::on), "Shown::on"},
-      {"unscoped enum", value_text(plain_two), "2"},
-      {"std::byte", value_text(std::byte{0x2a}), "42"},
+      {"unscoped enum", value_text(plain_two), "value_text_test::Plain::plain_two (2)"},
+      {"std::byte", value_text(std::byte{0x2a}), "std::byte(42)"},
+      {"printer before operator<<", value_text(Money{1250}), "12.50 EUR"},
       {"pair", value_text(std::pair<int, std::string>(1, "one")), "(1, \"one\")"},
       {"vector", value_text(std::vector<int>{1, 2, 3}), "[1, 2, 3]"},
       {"empty vector", value_text(std::vector<int>()), "[]"},
       {"vector of strings", value_text(std::vector<std::string>{"a", "b\n"}), "[\"a\", \"b\\n\"]"},
       {"int array", value_text(numbers), "[4, 5]"},
       {"map", value_text(std::map<int, char>{{1, 'a'}, {2, 'b'}}), "[(1, 'a'), (2, 'b')]"},
-      {"unprintable", value_text(Opaque{}), "<unprintable value of type value_text_test::Opaque, 16 bytes>"},
-      {"unprintable byte", value_text(Tiny{}), "<unprintable value of type value_text_test::Tiny, 1 byte>"},
-      {"unprintable elements", value_text(std::vector<Tiny>(2)),
-       "[<unprintable value of type value_text_test::Tiny, 1 byte>, "
-       "<unprintable value of type value_text_test::Tiny, 1 byte>]"},
+      {"unprintable", value_text(Opaque{}),
+       "<unprintable value of type value_text_test::Opaque, 16 bytes: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00>"},
+      {"unprintable byte", value_text(Tiny{'A'}), "<unprintable value of type value_text_test::Tiny, 1 byte: 41>"},
+      {"unprintable elements", value_text(std::vector<Tiny>{{'\x01'}, {'\xfe'}}),
+       "[<unprintable value of type value_text_test::Tiny, 1 byte: 01>, "
+       "<unprintable value of type value_text_test::Tiny, 1 byte: fe>]"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.shown, c.expected) << c.what;
+
+  // A long object shows its first 128 bytes.
+  const std::string head = "<unprintable value of type value_text_test::Long, 130 bytes:";
+  const std::string long_text = value_text(Long{});
+  EXPECT_EQ(long_text.substr(0, head.size()), head);
+  EXPECT_EQ(long_text.substr(head.size()), [] {
+    std::string bytes;
+    for (int i = 0; i < 128; ++i) bytes += " 00";
+    return bytes + " ...>";
+  }());
 }
 
 // Strings are shown as platform::debug_quote shows them: one line, nothing raw that a terminal

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "harness/core/io_error.hpp"
 #include "harness/run/execution.hpp"
 #include "platform/temp_dir.hpp"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "harness/run/execution.hpp"
 #include "tests/support/recording_writer.hpp"
 #include "tests/support/synthetic.hpp"

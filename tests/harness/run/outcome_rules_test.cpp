@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/core/check.hpp"
+#include "harness/check.hpp"
 #include "harness/report/log_file.hpp"
 #include "harness/run/execution.hpp"
 #include "tests/support/recording_writer.hpp"

@@ -2,6 +2,8 @@
 // How a failed check shows a value: one line of text per value, built only when a check fails.
 //
 // Precedence, first match wins (cv-qualifiers ignored):
+//   a harness::printer<T>       what its print(out, value) writes: a printer a test adds for a
+//                               type without touching it (see printer below)
 //   nullptr                     nullptr
 //   bool                        true / false
 //   char                        quoted and escaped: 'a', '\n', '\'', '\xFF'
@@ -18,10 +20,15 @@
 //                               member pointer: <member pointer>)
 //   arrays                      [a, b, c], as ranges below
 //   printable with operator<<   what `out << value` writes, the operator found by ADL
-//   enumerations                their underlying integer
+//   enumerations                their type and enumerator with the value, kv::Color::green (1),
+//                               or the type and the value for a value without a name found
+//                               (names are looked for among the values -16 to 111):
+//                               kv::Color(200)
 //   std::pair                   (first, second)
 //   ranges (begin()/end())      [a, b, c], elements shown by these rules; after 32 elements ", ..."
-//   anything else               <unprintable value of type NAME, N bytes> (NAME as type_name())
+//   anything else               its type and bytes, so that different values look different:
+//                               <unprintable value of type NAME, N bytes: 2a 00 00 00 ...>
+//                               (NAME as type_name(); after 128 bytes " ...")
 
 #include <cstddef>
 #include <optional>
@@ -31,9 +38,20 @@
 #include <type_traits>
 #include <utility>
 
-#include "harness/core/type_name.hpp"
+#include "harness/type_name.hpp"
 
 namespace harness {
+
+// Specialise to show values of T in failure reports, for a type whose own operator<< is missing
+// or not the one wanted:
+//     template <> struct harness::printer<kv::Entry> {
+//       static void print(std::ostream& out, const kv::Entry& e) { out << e.key << '=' << e.value; }
+//     };
+// The primary template prints nothing and is never used.
+template <class T>
+struct printer {
+  using not_specialised = void;
+};
 
 template <class T>
 std::string value_text(const T& value);
@@ -53,7 +71,62 @@ std::string floating_text(double value);
 std::string floating_text(long double value);
 std::string address_text(const void* address);
 std::string streamed_text(void (*write)(std::ostream& out, const void* value), const void* value);
-std::string unprintable_text(std::string_view type, std::size_t size);
+std::string unprintable_text(std::string_view type, const void* bytes, std::size_t size);
+std::string enum_text(std::string_view type, std::string_view name, long long value);
+std::string enum_text(std::string_view type, std::string_view name, unsigned long long value);
+
+template <class T>
+concept has_printer = requires(std::ostream& out, const T& value) { printer<T>::print(out, value); };
+
+// The enumerator of E whose value is V as the compiler's signature names it ("kv::Color::green",
+// "kv::green"), or "" when no enumerator has that value (the signature then shows a cast).
+template <class E, E V>
+constexpr const char* enumerator_signature() {
+  return __PRETTY_FUNCTION__;
+}
+constexpr std::string_view enumerator_in_signature(std::string_view signature) {
+  // g++: "... [with E = kv::Color; E V = kv::Color::green]", clang: "... [E = kv::Color, V = kv::Color::green]".
+  const std::size_t start = signature.rfind("V = ");
+  const std::size_t end = signature.rfind(']');
+  if (start == std::string_view::npos || end == std::string_view::npos || end < start + 4) return {};
+  const std::string_view value = signature.substr(start + 4, end - start - 4);
+  if (value.empty() || value.front() == '(' || value.front() == '-' ||
+      (value.front() >= '0' && value.front() <= '9')) {
+    return {};
+  }
+  const std::size_t last = value.rfind("::");
+  return last == std::string_view::npos ? value : value.substr(last + 2);
+}
+
+inline constexpr long long ENUM_NAMES_FROM = -16;
+inline constexpr std::size_t ENUM_NAMES_COUNT = 128;
+
+template <class E, std::size_t... I>
+constexpr auto enumerator_names(std::index_sequence<I...>) {
+  struct Names {
+    std::string_view name[sizeof...(I)];
+  };
+  return Names{{enumerator_in_signature(
+      enumerator_signature<E, static_cast<E>(ENUM_NAMES_FROM + static_cast<long long>(I))>())...}};
+}
+
+// The name of `value`'s enumerator, "" when it has none among the values looked at.
+template <class E>
+std::string_view enumerator_name(E value) {
+  static constexpr auto names = enumerator_names<E>(std::make_index_sequence<ENUM_NAMES_COUNT>());
+  const auto number = static_cast<std::underlying_type_t<E>>(value);
+  long long index = 0;
+  if constexpr (std::is_signed_v<decltype(number)>) {
+    index = static_cast<long long>(number) - ENUM_NAMES_FROM;
+    if (index < 0) return {};
+  } else {
+    if (number >= ENUM_NAMES_COUNT) return {};
+    index = static_cast<long long>(number) - ENUM_NAMES_FROM;
+  }
+  if (index >= static_cast<long long>(ENUM_NAMES_COUNT)) return {};
+  return names.name[index];
+}
+
 
 // A char pointer or a char array: text by the C convention.
 template <class T>
@@ -90,6 +163,11 @@ inline constexpr bool is_pair<std::pair<First, Second>> = true;
 template <class T>
 concept streamable = requires(std::ostream& out, const T& value) { out << value; };
 
+// An operator<< of its own, not the stream's members for the numbers it converts to: a call by
+// name finds only free operators (the type's own by argument-dependent lookup).
+template <class T>
+concept own_inserter = requires(std::ostream& out, const T& value) { operator<<(out, value); };
+
 template <class T>
 concept range = requires(const T& value) {
   value.begin();
@@ -120,7 +198,11 @@ std::string range_text(const T& values) {
 template <class T>
 std::string value_text(const T& value) {
   using U = std::remove_cv_t<T>;
-  if constexpr (std::is_same_v<U, std::nullptr_t>) {
+  if constexpr (detail::has_printer<U>) {
+    return detail::streamed_text(
+        [](std::ostream& out, const void* shown) { printer<U>::print(out, *static_cast<const U*>(shown)); },
+        __builtin_addressof(value));
+  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
     return "nullptr";
   } else if constexpr (std::is_same_v<U, bool>) {
     return value ? "true" : "false";
@@ -152,19 +234,21 @@ std::string value_text(const T& value) {
     return value == nullptr ? "nullptr" : "<member pointer>";
   } else if constexpr (std::is_array_v<U>) {
     return detail::range_text(value);
+  } else if constexpr (std::is_enum_v<U> && !detail::own_inserter<U>) {
+    // Before operator<<: an unscoped enumeration would stream as the integer it converts to.
+    using Number = std::conditional_t<std::is_signed_v<std::underlying_type_t<U>>, long long, unsigned long long>;
+    return detail::enum_text(type_name<U>(), detail::enumerator_name(value), static_cast<Number>(value));
   } else if constexpr (detail::streamable<U>) {
     // __builtin_addressof is std::addressof without <memory>, which every test file would parse.
     return detail::streamed_text(
         [](std::ostream& out, const void* shown) { out << *static_cast<const U*>(shown); },
         __builtin_addressof(value));
-  } else if constexpr (std::is_enum_v<U>) {
-    return value_text(static_cast<std::underlying_type_t<U>>(value));
   } else if constexpr (detail::is_pair<U>) {
     return "(" + value_text(value.first) + ", " + value_text(value.second) + ")";
   } else if constexpr (detail::range<U>) {
     return detail::range_text(value);
   } else {
-    return detail::unprintable_text(type_name<U>(), sizeof(U));
+    return detail::unprintable_text(type_name<U>(), __builtin_addressof(value), sizeof(U));
   }
 }
 

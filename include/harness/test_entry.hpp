@@ -1,6 +1,7 @@
 #pragma once
 // One registered test and its classification.
 
+#include <cstddef>
 #include <string_view>
 #include <type_traits>
 
@@ -42,6 +43,13 @@ struct TestEntry {
   // nothing, and calling it directly spares each declared test an adapter function, which would
   // double the compile time of a file of tests.
   void (*function)() = nullptr;
+  // One row of a table test (HARNESS_TEST_EACH): called with `row` when set, before the others.
+  void (*row_function)(std::size_t row) = nullptr;
+  std::size_t row = 0;
+  // Tests naming the same resource never run at the same time (harness::exclusive).
+  std::string_view exclusive{};
+  // The test runs alone: no other test runs while it does (harness::serial).
+  bool serial = false;
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

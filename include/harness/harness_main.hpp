@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/core/test_table.hpp"
+#include "harness/test_table.hpp"
 
 namespace harness {
 

@@ -1,0 +1,124 @@
+#include "harness/core/running_test.hpp"
+
+#include <deque>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "harness/check.hpp"
+#include "harness/context.hpp"
+#include "harness/current_test.hpp"
+#include "harness/core/capture.hpp"
+#include "harness/core/failure_report.hpp"
+#include "harness/core/failure_value.hpp"
+#include "harness/shared.hpp"
+#include "platform/stop_signals.hpp"
+
+namespace harness {
+namespace {
+
+thread_local detail::RunningTest* tls_test = nullptr;
+thread_local const context* tls_innermost = nullptr;
+
+}  // namespace
+
+namespace detail {
+
+void RunningTest::record(std::string_view message) {
+  std::lock_guard lock(mutex_);
+  if (!first_) first_.emplace(message);
+}
+
+std::optional<std::string> RunningTest::first_failure() const {
+  std::lock_guard lock(mutex_);
+  return first_;
+}
+
+RunningTestScope::RunningTestScope(RunningTest& test) noexcept : previous_(tls_test) { tls_test = &test; }
+
+RunningTestScope::~RunningTestScope() { tls_test = previous_; }
+
+RunningTest* running_test() noexcept { return tls_test; }
+
+void run_on_test_thread(RunningTest* test, void (*body)(void*), void* context) {
+  if (test == nullptr) {
+    // Started where no test runs: a plain thread, whose failures end the process.
+    body(context);
+    return;
+  }
+  platform::prepare_thread_for_crashes();
+  RunningTestScope scope(*test);
+  const CaptureAttach attach(test->capture);
+  set_report_thread_name(test->entry->name);
+  try {
+    body(context);
+  } catch (TestFailure& failure) {
+    // Its report is written: the failure is the test's.
+    test->record(failure.message());
+  } catch (TestSkipped&) {
+    record_failure("harness::skip was called on a harness::thread; only the test's own thread can skip it");
+  } catch (...) {
+    const BodyEnd end = foreign_failure(*test->entry, std::current_exception());
+    test->record(end.text ? *end.text : "a harness::thread threw a value of type `" + end.type_name + "`");
+  }
+}
+
+// The objects of shared<T>(), in the order they were made.
+std::mutex shared_mutex;
+std::vector<std::pair<void*, void (*)(void*)>>& shared_objects() {
+  static auto* objects = new std::vector<std::pair<void*, void (*)(void*)>>;  // used until the end
+  return *objects;
+}
+
+void destroy_after_run(void* object, void (*destroy)(void*)) {
+  std::lock_guard lock(shared_mutex);
+  shared_objects().emplace_back(object, destroy);
+}
+
+}  // namespace detail
+
+void destroy_shared_objects() {
+  std::vector<std::pair<void*, void (*)(void*)>> objects;
+  {
+    std::lock_guard lock(detail::shared_mutex);
+    objects.swap(detail::shared_objects());
+  }
+  for (auto object = objects.rbegin(); object != objects.rend(); ++object) object->second(object->first);
+}
+
+std::string_view intern(std::string text) {
+  static std::mutex mutex;
+  static auto* texts = new std::deque<std::string>;  // never freed: views of it last for the run
+  std::lock_guard lock(mutex);
+  return texts->emplace_back(std::move(text));
+}
+
+std::string_view current_test_name() {
+  const detail::RunningTest* test = tls_test;
+  return test != nullptr && test->entry != nullptr ? test->entry->name : std::string_view();
+}
+
+void skip(std::string reason) {
+  if (tls_test == nullptr) fail("harness::skip was called where no test runs: " + reason);
+  throw TestSkipped(std::move(reason));
+}
+
+context::context(std::string line) : line_(std::move(line)), outer_(tls_innermost) { tls_innermost = this; }
+
+context::~context() { tls_innermost = outer_; }
+
+std::string context::line_of(std::string_view name, const std::string& value) {
+  std::string line = "with ";
+  line.append(name).append(" = ").append(value);
+  return line;
+}
+
+std::string context_lines() {
+  std::vector<const context*> chain;
+  for (const context* c = tls_innermost; c != nullptr; c = c->outer_) chain.push_back(c);
+  std::string lines;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) lines.append("\n").append((*c)->line_);
+  return lines;
+}
+
+}  // namespace harness

@@ -1,0 +1,56 @@
+#pragma once
+// The test running on a thread, as the checks, contexts and threads of a test find it: its name,
+// where its output goes, and the failures recorded without ending it.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "harness/test_entry.hpp"
+#include "harness/thread.hpp"
+
+namespace harness {
+
+struct CaptureBuffer;
+
+namespace detail {
+
+struct RunningTest {
+  const TestEntry* entry = nullptr;
+  CaptureBuffer* capture = nullptr;  // the test's capture buffer; nullptr when capture is off
+
+  // Counts a failure that did not end the test (an expect_*, a failure on a harness::thread);
+  // the first one's message is kept, for the should-panic rules.
+  void record(std::string_view message);
+  // The first recorded failure's message, or nothing when none was recorded.
+  std::optional<std::string> first_failure() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> first_;
+};
+
+// While alive, `test` is the calling thread's running test.
+class RunningTestScope {
+ public:
+  explicit RunningTestScope(RunningTest& test) noexcept;
+  ~RunningTestScope();
+  RunningTestScope(const RunningTestScope&) = delete;
+  RunningTestScope& operator=(const RunningTestScope&) = delete;
+
+ private:
+  RunningTest* previous_;
+};
+
+}  // namespace detail
+
+// Destroys the objects of harness::shared<T>(), the last made first. Once the run is over.
+void destroy_shared_objects();
+
+// Interns `text` for the rest of the process: the view stays valid after its owner ends.
+std::string_view intern(std::string text);
+
+}  // namespace harness

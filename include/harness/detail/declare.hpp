@@ -1,0 +1,201 @@
+#pragma once
+// What the declaration macros of harness.hpp expand to: the entry a declaration builds at compile
+// time and, where the compiler cannot place it in a named section, its registration. Not for use
+// by tests themselves.
+//
+// Where the compiler can place data in a named section (GCC and clang, ELF and PE), a declaration
+// adds nothing but its entry, constant data placed in the section "harness_tests", which the linker
+// gathers from every translation unit into one array. No code runs at start-up for it and no
+// pointer per test is stored (in a position-independent executable each would cost a relocation).
+// Elsewhere each declaration links a node into a list while statics are initialised. A table test
+// (HARNESS_TEST_EACH) always registers a node, whose rows become entries when the table is first
+// read.
+
+#include <cstddef>
+#if !defined(__clang__)
+#include <source_location>
+#endif
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "harness/options.hpp"
+#include "harness/test_entry.hpp"
+
+namespace harness {
+
+namespace detail {
+
+// Where the declaration writes the test's name, as declared_entry takes it last.
+//
+// GCC has no column but std::source_location, and reading it costs the compiler most when written
+// out in the declaration's arguments: as declared_entry's default argument the same read costs
+// about a quarter of that. It is read at the declaration, where GCC places a macro's expansion at
+// its first character, so the name follows "HARNESS_TEST(". Clang's declaration passes the name's
+// column itself (see harness.hpp).
+#if defined(__clang__)
+using NameAt = unsigned;
+#define HARNESS_DETAIL_NAME_AT_DEFAULT
+constexpr unsigned name_column(unsigned column) { return column; }
+#else
+using NameAt = std::source_location;
+#define HARNESS_DETAIL_NAME_AT_DEFAULT = ::std::source_location::current()
+constexpr unsigned name_column(std::source_location macro) {
+  return macro.column() + static_cast<unsigned>(sizeof("HARNESS_TEST(") - 1);
+}
+#endif
+
+// The entry of the test `function`, named `name` (`name_size` bytes), declared at `line` of
+// `file` (`file_size` bytes) with its name at `at`, with its options applied in order. One plain
+// function per number of options: the compiler's cost of a declaration is mostly what it
+// evaluates, and a variadic template or a call per option would each add to it for every test.
+// Lengths come from the declaration's literals, so no string is measured while compiling.
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  const unsigned column = name_column(at);
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .source_file = std::string_view(file, file_size),
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name_size),
+                   .function = function};
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& option, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  const unsigned column = name_column(at);
+  const bool ignores = option.sets == TestOption::Sets::ignore;
+  const bool panics = option.sets == TestOption::Sets::should_panic;
+  const bool excludes = option.sets == TestOption::Sets::exclusive;
+  return TestEntry{.name = std::string_view(name, name_size),
+                   .ignore = ignores,
+                   .has_ignore_message = ignores && option.has_text,
+                   .ignore_message = ignores ? option.text : std::string_view(),
+                   .source_file = std::string_view(file, file_size),
+                   .start_line = line,
+                   .start_col = column,
+                   .end_line = line,
+                   .end_col = column + static_cast<unsigned>(name_size),
+                   .should_panic = option.should_panic,
+                   .expected_panic_message = panics ? option.text : std::string_view(),
+                   .kind = option.sets == TestOption::Sets::kind ? option.kind : TestKind::unknown,
+                   .function = function,
+                   .exclusive = excludes ? option.text : std::string_view(),
+                   .serial = option.sets == TestOption::Sets::serial};
+}
+
+// A further option, applied over those before it.
+constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
+  switch (option.sets) {
+    case TestOption::Sets::kind:
+      entry.kind = option.kind;
+      break;
+    case TestOption::Sets::ignore:
+      entry.ignore = true;
+      entry.has_ignore_message = option.has_text;
+      entry.ignore_message = option.text;
+      break;
+    case TestOption::Sets::should_panic:
+      entry.should_panic = option.should_panic;
+      entry.expected_panic_message = option.text;
+      break;
+    case TestOption::Sets::exclusive:
+      entry.exclusive = option.text;
+      break;
+    case TestOption::Sets::serial:
+      entry.serial = true;
+      break;
+  }
+  return entry;
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& a, const TestOption& b,
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, at), b);
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& a, const TestOption& b, const TestOption& c,
+                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, at), c);
+}
+
+constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
+                                   std::size_t file_size, unsigned line, void (*function)(),
+                                   const TestOption& a, const TestOption& b, const TestOption& c,
+                                   const TestOption& d, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, c, at), d);
+}
+
+#undef HARNESS_DETAIL_NAME_AT_DEFAULT
+
+// `entry` with its name's columns moved by `shift`: for the declarations whose name does not
+// follow the parenthesis (HARNESS_TEST_F, HARNESS_TEST_EACH).
+constexpr TestEntry name_shifted(TestEntry entry, unsigned shift) {
+  entry.start_col += shift;
+  entry.end_col += shift;
+  return entry;
+}
+
+}  // namespace detail
+
+// One declared test, or the rows of one table test, registered while statics are initialised.
+// `entry` must outlive the program's run (a static).
+class TestRegistration {
+ public:
+  explicit TestRegistration(const TestEntry& entry) noexcept;
+  // A table test: `rows()` gives its entries, made when the table is first read (after every
+  // static is initialised), and kept for the program's run.
+  explicit TestRegistration(std::span<const TestEntry> (*rows)()) noexcept;
+  TestRegistration(const TestRegistration&) = delete;
+  TestRegistration& operator=(const TestRegistration&) = delete;
+
+ private:
+  friend struct RegistrationList;
+  const TestEntry* entry_ = nullptr;
+  std::span<const TestEntry> (*rows_)() = nullptr;
+  const TestRegistration* next_ = nullptr;
+};
+
+namespace detail {
+
+// The label of a table test's row: its `name` member when it has one, else its index from 0.
+template <class Row>
+std::string row_label(const Row& row, std::size_t index) {
+  if constexpr (requires { std::string_view(row.name); }) {
+    return std::string(std::string_view(row.name));
+  } else {
+    return std::to_string(index);
+  }
+}
+
+// The entries of a table test: `declared` once per row, named "{declared name}::{label}", each
+// calling `run` with its row's index. Interned for the program's run.
+std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
+                                      std::string (*label)(std::size_t), void (*run)(std::size_t));
+
+// The type of the rows of `Rows`, an array or a container with operator[].
+template <class Rows>
+using RowOf = std::remove_cvref_t<decltype(std::declval<const Rows&>()[0])>;
+
+template <class T, std::size_t N>
+constexpr std::size_t row_count(const T (&)[N]) {
+  return N;
+}
+template <class Rows>
+  requires requires(const Rows& rows) { rows.size(); }
+constexpr std::size_t row_count(const Rows& rows) {
+  return static_cast<std::size_t>(rows.size());
+}
+
+}  // namespace detail
+
+}  // namespace harness

@@ -1,0 +1,69 @@
+#pragma once
+// The options a test declaration gives after the test's name:
+//
+//     HARNESS_TEST(talks_to_the_cli, harness::kind::integration, harness::exclusive("cwd")) { ... }
+//
+//   harness::kind::unit, integration, doc_example   the kind, which chooses the time thresholds
+//                                                    of --report-time
+//   harness::ignore, harness::ignore("why")          skipped unless ignored tests are asked for
+//   harness::should_panic, should_panic("text")      must end by a failed check (whose message
+//                                                    contains the text)
+//   harness::exclusive("resource")                   never runs at the same time as another test
+//                                                    naming the same resource
+//   harness::serial                                  runs alone: no other test runs meanwhile
+//
+// Up to four options; a later option of the same sort replaces an earlier one.
+
+#include <string_view>
+
+#include "harness/test_entry.hpp"
+
+namespace harness {
+
+// One option of a declaration.
+struct TestOption {
+  enum class Sets { kind, ignore, should_panic, exclusive, serial };
+  Sets sets = Sets::kind;
+  TestKind kind = TestKind::unknown;
+  ShouldPanicMode should_panic = ShouldPanicMode::no;
+  bool has_text = false;
+  std::string_view text{};
+};
+
+// The kind of a declared test, which chooses its execution-time thresholds.
+namespace kind {
+inline constexpr TestOption unit{.sets = TestOption::Sets::kind, .kind = TestKind::unit};
+inline constexpr TestOption integration{.sets = TestOption::Sets::kind, .kind = TestKind::integration};
+inline constexpr TestOption doc_example{.sets = TestOption::Sets::kind, .kind = TestKind::doc_example};
+}  // namespace kind
+
+// `harness::ignore` skips the test unless ignored tests are asked for; `harness::ignore("why")`
+// also gives the reason shown with it.
+struct IgnoreOption : TestOption {
+  constexpr TestOption operator()(std::string_view why) const {
+    return TestOption{.sets = Sets::ignore, .has_text = true, .text = why};
+  }
+};
+inline constexpr IgnoreOption ignore{{.sets = TestOption::Sets::ignore}};
+
+// `harness::should_panic`: the body must end by a failed check; `harness::should_panic("text")`:
+// by a failed check whose message contains `text`.
+struct ShouldPanicOption : TestOption {
+  constexpr TestOption operator()(std::string_view expected) const {
+    return TestOption{.sets = Sets::should_panic, .should_panic = ShouldPanicMode::yes_with_message,
+                      .has_text = true, .text = expected};
+  }
+};
+inline constexpr ShouldPanicOption should_panic{{.sets = TestOption::Sets::should_panic,
+                                                 .should_panic = ShouldPanicMode::yes}};
+
+// Tests that name the same `resource` (the working directory, a port, a global) never run at the
+// same time; each still runs beside tests that do not name it.
+constexpr TestOption exclusive(std::string_view resource) {
+  return TestOption{.sets = TestOption::Sets::exclusive, .has_text = true, .text = resource};
+}
+
+// The test runs alone: it starts when no other test runs, and none starts until it ends.
+inline constexpr TestOption serial{.sets = TestOption::Sets::serial};
+
+}  // namespace harness
