@@ -7,8 +7,10 @@ include(CMakePackageConfigHelpers)
 
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-install(TARGETS harness harness_default_main platform nai_libbacktrace EXPORT harnessTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS harness harness_default_main harness_unstable_options platform nai_libbacktrace
+        EXPORT harnessTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
 # Only the public face is installed: what a test author includes, <harness/...>.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")

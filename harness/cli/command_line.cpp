@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "harness/cli/argument_reader.hpp"
+#include "harness/cli/gate.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/help_text.hpp"
 #include "harness/cli/option_table.hpp"
@@ -13,8 +14,12 @@
 namespace harness {
 namespace {
 
-// The build that accepts unstable options, as every message names it.
-constexpr std::string_view CHANNEL = "the nightly release channel";
+// The build that accepts unstable options, as every message names it, with the two ways to have it.
+constexpr std::string_view CHANNEL =
+    "the unstable channel (TOOLCHAIN_BOOTSTRAP set, or harness::unstable_options linked)";
+
+// Set before main by harness::unstable_options; read once main runs.
+constinit bool gate_opened_by_build = false;
 
 // Whether an environment variable is set to something other than exactly "0". A value that is
 // not valid UTF-8 counts as unset.
@@ -36,9 +41,9 @@ std::string number_failure(std::string_view prefix, NumberError error) {
 // Gives every option its meaning, checking in a fixed order; the first failing check decides
 // the usage error.
 ParseResult build_options(const ReadArguments& given) {
-  bool gate_open = false;
+  bool gate_open = gate_open_for_executable();
   if (given.has("Z")) {
-    if (!platform::get_env("TOOLCHAIN_BOOTSTRAP")) {
+    if (!gate_open && !platform::get_env("TOOLCHAIN_BOOTSTRAP")) {
       return UsageError{"the option `Z` is only accepted on " + std::string(CHANNEL)};
     }
     if (*given.value("Z") != "unstable-options") return UsageError{"Unrecognized option to `Z`"};
@@ -133,6 +138,10 @@ ParseResult build_options(const ReadArguments& given) {
 }
 
 }  // namespace
+
+void open_gate_for_executable() noexcept { gate_opened_by_build = true; }
+
+bool gate_open_for_executable() noexcept { return gate_opened_by_build; }
 
 ParseResult parse_run_options(const std::vector<std::string>& arguments) {
   auto read = read_arguments(arguments);

@@ -1,6 +1,6 @@
 #include "harness/cli/help_text.hpp"
 
-#include <array>
+#include <string_view>
 
 namespace harness {
 namespace {
@@ -50,7 +50,7 @@ void wrap_line(std::string_view line, std::vector<std::string>& rows) {
   if (row_width > 0) rows.push_back(std::move(row));
 }
 
-constexpr std::array<std::string_view, 32> EXPLANATION = {
+constexpr std::string_view EXPLANATION[] = {
     "The FILTER string is tested against the name of all tests, and only those",
     "tests whose names contain the filter are run. Multiple filter strings may",
     "be passed, which will run all tests matching any of the filters.",
@@ -70,19 +70,16 @@ constexpr std::array<std::string_view, 32> EXPLANATION = {
     "",
     "Test Attributes:",
     "",
-    "    .body = harness::test_body<&fn> - Marks `void fn()` as a test to be run:",
-    "        each test is one harness::TestEntry in the suite's table, and its",
-    "        function takes no arguments.",
-    "    fn(bench) - A function taking one argument, the benchmark handle, is a",
-    "        benchmark to be run with --bench. This harness has no benchmark",
-    "        runner and reports benchmarks as ignored.",
-    "    .should_panic = ShouldPanicMode::yes - The test passes only if its code",
-    "        fails (a failed check or another abnormal end of the test body).",
-    "        With ShouldPanicMode::yes_with_message the failure text must also",
-    "        contain .expected_panic_message.",
-    "    .ignore = true - The test is not run normally; --ignored or",
-    "        --include-ignored runs it. The optional .ignore_message (with",
-    "        .has_ignore_message = true) tells why it is ignored.",
+    "    HARNESS_TEST(name) - Declares `void name()` as a test to be run; it takes",
+    "        no arguments. HARNESS_TEST_F(Fixture, name) gives it a fresh Fixture,",
+    "        HARNESS_TEST_EACH(name, rows, row) declares one test per row.",
+    "    benchmarks - This harness declares none: no test takes a benchmark",
+    "        handle, and --bench without --test reports every test as ignored.",
+    "    harness::should_panic - After the name: the test passes only if its code",
+    "        fails (a failed check or another abnormal end of the test body);",
+    "        should_panic(\"text\") also needs the text in the failure message.",
+    "    harness::ignore - After the name: the test is not run normally;",
+    "        --ignored or --include-ignored runs it; ignore(\"why\") tells why.",
 };
 
 }  // namespace

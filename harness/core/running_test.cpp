@@ -70,9 +70,16 @@ std::vector<std::pair<void*, void (*)(void*)>>& shared_objects() {
   return *objects;
 }
 
-void destroy_after_run(void* object, void (*destroy)(void*)) {
+void* shared_object(void*& made, void* (*make)(), void (*destroy)(void*)) {
   std::lock_guard lock(shared_mutex);
-  shared_objects().emplace_back(object, destroy);
+  if (made == nullptr) {
+    // A constructor that throws leaves `made` empty: the exception reaches the caller, and the
+    // next use tries again.
+    void* object = make();
+    shared_objects().emplace_back(object, destroy);
+    made = object;
+  }
+  return made;
 }
 
 }  // namespace detail
@@ -103,7 +110,7 @@ void skip(std::string reason) {
   throw TestSkipped(std::move(reason));
 }
 
-context::context(std::string line) : line_(std::move(line)), outer_(tls_innermost) { tls_innermost = this; }
+context::context(Line line) : line_(std::move(line.text)), outer_(tls_innermost) { tls_innermost = this; }
 
 context::~context() { tls_innermost = outer_; }
 

@@ -18,15 +18,18 @@ class context {
  public:
   // Adds the line "with {name} = {value}", the value shown as the checks show values.
   template <class T>
-  context(std::string_view name, const T& value) : context(line_of(name, value_text(value))) {}
+  context(std::string_view name, const T& value) : context(Line{line_of(name, value_text(value))}) {}
   // Adds the line "with {message}".
-  explicit context(std::string_view message) : context(std::string("with ").append(message)) {}
+  explicit context(std::string_view message) : context(Line{std::string("with ").append(message)}) {}
   ~context();
   context(const context&) = delete;
   context& operator=(const context&) = delete;
 
  private:
-  explicit context(std::string line);
+  struct Line {
+    std::string text;
+  };
+  explicit context(Line line);
   static std::string line_of(std::string_view name, const std::string& value);
 
   std::string line_;

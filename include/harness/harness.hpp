@@ -56,8 +56,6 @@
 #define HARNESS_DETAIL_STR(x) HARNESS_DETAIL_STR2(x)
 #define HARNESS_DETAIL_FIRST(first, ...) first
 #define HARNESS_DETAIL_REST(first, ...) __VA_ARGS__
-#define HARNESS_DETAIL_SECOND(first, second, ...) second
-#define HARNESS_DETAIL_REST2(first, second, ...) __VA_ARGS__
 
 // The column of the name, as the declaration's last argument. Clang gives a macro's expansion the
 // position of its closing parenthesis: from there the name is found by the length of the
@@ -112,7 +110,7 @@
 #define HARNESS_DETAIL_SHIFT(macro_extra, before) ((macro_extra) + (before))
 #endif
 
-#define HARNESS_DETAIL_TEST_F(arguments_text, fixture_text, fixture, test_name, ...)                     \
+#define HARNESS_DETAIL_TEST_F(arguments_text, fixture, test_name, ...)                                  \
   namespace {                                                                                           \
   struct HARNESS_DETAIL_CAT(harness_fixture_, test_name) : fixture {                                    \
     void harness_body();                                                                                \
@@ -125,14 +123,12 @@
                                             sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,       \
                                             sizeof(__FILE__) - 1, __LINE__, &test_name __VA_OPT__(, )   \
                                             __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text)),        \
-          HARNESS_DETAIL_SHIFT(2, sizeof(fixture_text) - 1 + 2));                                       \
+          HARNESS_DETAIL_SHIFT(2, sizeof(#fixture) - 1 + 2));                                           \
   HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
   void HARNESS_DETAIL_CAT(harness_fixture_, test_name)::harness_body()
 
 // HARNESS_TEST_F(Fixture, name [, options...]) { body }: see the top of this file.
-#define HARNESS_TEST_F(...)                                                                             \
-  HARNESS_DETAIL_TEST_F(#__VA_ARGS__, HARNESS_DETAIL_STR(HARNESS_DETAIL_FIRST(__VA_ARGS__, ~)),         \
-                        HARNESS_DETAIL_FIRST(__VA_ARGS__, ~), HARNESS_DETAIL_REST(__VA_ARGS__))
+#define HARNESS_TEST_F(...) HARNESS_DETAIL_TEST_F(#__VA_ARGS__, __VA_ARGS__)
 
 #define HARNESS_DETAIL_TEST_EACH(arguments_text, test_name, rows, row, ...)                              \
   static void test_name(const ::harness::detail::RowOf<decltype(rows)>& row);                           \

@@ -5,14 +5,13 @@
 //     struct Catalogue { Catalogue() { /* expensive */ } ... };
 //     HARNESS_TEST(finds_a_book) { harness::check(harness::shared<Catalogue>().has("Emma"), "Emma"); }
 
-#include <mutex>
-
 namespace harness {
 
 namespace detail {
-// Destroys `object` with `destroy` once the run is over (after the last test, before the process
-// ends normally), objects in the reverse order of their making.
-void destroy_after_run(void* object, void (*destroy)(void*));
+// The object `made` points to, first made with `make` under a lock that every shared object
+// shares; destroyed with `destroy` after the last test (the last made first), when `made` is
+// cleared. Throws what `make` throws, leaving `made` empty.
+void* shared_object(void*& made, void* (*make)(), void (*destroy)(void*));
 }  // namespace detail
 
 // The one T of the process, default-constructed on first use; concurrent first uses make it once
@@ -20,18 +19,13 @@ void destroy_after_run(void* object, void (*destroy)(void*));
 // caller (failing its test), and the next use tries again. Destroyed after the last test.
 template <class T>
 T& shared() {
-  static std::mutex making;
-  static T* made = nullptr;
-  std::lock_guard lock(making);
-  if (made == nullptr) {
-    T* object = new T();
-    detail::destroy_after_run(object, [](void* p) {
-      delete static_cast<T*>(p);
-      made = nullptr;  // a later use makes a new one
-    });
-    made = object;
-  }
-  return *made;
+  static void* made = nullptr;
+  return *static_cast<T*>(detail::shared_object(
+      made, [] { return static_cast<void*>(new T()); },
+      [](void* object) {
+        delete static_cast<T*>(object);
+        made = nullptr;  // a later use makes a new one
+      }));
 }
 
 }  // namespace harness

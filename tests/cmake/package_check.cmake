@@ -50,47 +50,63 @@ function(position_of out_var dir file text)
 endfunction()
 
 set(EXAMPLES ${ROOT}/examples)
-set(PASSING joins_parsed_values joins_words parses_minutes)
-set(IGNORED shows_a_failure_report)
+set(PASSING joins_parsed_values joins_words parses_each::plain parses_each::zero parses_minutes
+            parses_on_a_thread runs_alone schedule_adds_up)
+set(SKIPPED needs_a_clock_server)
+set(IGNORED shows_a_failure_report::typo)
 
 function(check_examples dir)
   run(${CMAKE_COMMAND} --build ${dir} --parallel 2)
 
   run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N)
-  foreach(name IN LISTS PASSING)
+  foreach(name IN LISTS PASSING SKIPPED)
     expect("${out}" "example\\.${name}\n" "${name} not registered in ${dir}")
   endforeach()
   expect("${out}" "example\\.${IGNORED} \\(Disabled\\)\n" "${IGNORED} not registered as disabled in ${dir}")
-  expect("${out}" "Total Tests: 4\n" "tests registered in ${dir}")
+  expect("${out}" "Total Tests: 10\n" "tests registered in ${dir}")
 
   foreach(name IN LISTS PASSING)
     run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure -R "^example\\.${name}$")
     expect("${out}" "100% tests passed, 0 tests failed out of 1\n" "example.${name} in ${dir}")
   endforeach()
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -R "^example\\.${SKIPPED}$")
+  expect("${out}" "example\\.${SKIPPED} [.]*[*]*Skipped" "the test that skips itself in ${dir}")
   run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -R "^example\\.${IGNORED}$")
   expect("${out}" "example\\.${IGNORED} [.]*[*]*Not Run \\(Disabled\\)" "the ignored test in ${dir}")
 
-  # Labels by kind: the unit tests, the integration test; an ignored test without a kind has none.
-  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N -L "^unit$")
-  expect("${out}" "example\\.joins_words\n.*example\\.parses_minutes\n+Total Tests: 2\n" "-L unit in ${dir}")
+  # Labels by kind; an ignored test keeps its kind's label too, but is disabled.
   run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N -L "^integration$")
-  expect("${out}" "example\\.joins_parsed_values\n+Total Tests: 1\n" "-L integration in ${dir}")
+  expect("${out}" "example\\.joins_parsed_values\n.*example\\.needs_a_clock_server\n+Total Tests: 2\n"
+         "-L integration in ${dir}")
   run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N --print-labels)
   expect("${out}" "All Labels:\n +integration\n +unit\n*$" "labels of ${dir}")
 
-  # The failing check's report: the check's own place in the project's file, and both values.
+  # Each test says where it is declared, for an IDE: DEF_SOURCE_LINE in the tests CTest reads (this
+  # CTest's json-v1 shows only the properties it knows itself).
+  file(READ ${dir}/example_tests_harness_tests.cmake discovered)
+  position_of(declared ${EXAMPLES} example_test.cpp "HARNESS_TEST_F(Schedule, schedule_adds_up")
+  string(REGEX REPLACE ":[0-9]+$" "" declared "${declared}")
+  expect("${discovered}" "example\\.schedule_adds_up]=] PROPERTIES [^\n]* DEF_SOURCE_LINE \\[=\\[[^]]*examples/${declared}]=]\\)"
+         "DEF_SOURCE_LINE in ${dir}")
+
+  # The build opens the unstable options: JSON without -Z.
+  run(${dir}/example_tests --list --format json)
+  expect("${out}" "\"name\": \"schedule_adds_up\"" "the JSON listing of ${dir}")
+
+  # The failing row's report: the check's own place in the project's file, its values, message and
+  # context.
   run(ANY_STATUS ${dir}/example_tests --ignored --exact ${IGNORED})
   if(NOT status EQUAL 101)
     message(FATAL_ERROR "the failing example ended with ${status}, not 101:\n${out}\n${err}")
   endif()
   # The column is that of the call's opening parenthesis (GCC) or of its first character (clang).
-  set(check "harness::check_eq(join({\"a\", \"b\"}, \",\"), \"a, b\")")
+  set(check "harness::expect_eq(parse_minutes(c.text), c.minutes, \"minutes of the text\")")
   position_of(start ${EXAMPLES} example_test.cpp "${check}")
-  position_of(parenthesis ${EXAMPLES} example_test.cpp "(join({\"a\", \"b\"}, \",\"), \"a, b\")")
+  position_of(parenthesis ${EXAMPLES} example_test.cpp "(parse_minutes(c.text), c.minutes, \"minutes of the text\")")
   string(REPLACE "." "\\." start "${start}")
   string(REPLACE "." "\\." parenthesis "${parenthesis}")
-  expect("${out}" "thread '${IGNORED}' \\([0-9]+\\) panicked at (${start}|${parenthesis}):\ncheck_eq failed: actual == expected\n  actual: \"a,b\"\nexpected: \"a, b\"\n"
-         "the failure's place and values")
+  expect("${out}" "thread '${IGNORED}' \\([0-9]+\\) panicked at (${start}|${parenthesis}):\nexpect_eq failed: actual == expected\n  actual: 90\nexpected: 19\nminutes of the text\nwith text = \"90m\"\n"
+         "the failure's place, values, message and context")
   expect("${out}" "test result: FAILED\\. 0 passed; 1 failed; 0 ignored" "the failing example's summary")
 endfunction()
 

@@ -40,7 +40,7 @@ std::string mask_report(const std::string& err) {
 
 std::string gate(std::string name, std::string kind) {
   return "error: The \"" + name + "\" " + kind +
-         " is only accepted on the nightly release channel with -Z unstable-options\n";
+         " is only accepted on the unstable channel (TOOLCHAIN_BOOTSTRAP set, or harness::unstable_options linked) with -Z unstable-options\n";
 }
 
 const Env OPEN = {{"TOOLCHAIN_BOOTSTRAP", "1"}};
@@ -81,7 +81,7 @@ TEST(SuiteCommandLine, EveryFailureEndsWith101AndItsExactMessage) {
        "error: Option 'Z' given more than once\n"},
       // the gate
       {"-Z without TOOLCHAIN_BOOTSTRAP", Z, {},
-       "error: the option `Z` is only accepted on the nightly release channel\n"},
+       "error: the option `Z` is only accepted on the unstable channel (TOOLCHAIN_BOOTSTRAP set, or harness::unstable_options linked)\n"},
       {"-Z with another value", {"-Zstable"}, OPEN, "error: Unrecognized option to `Z`\n"},
       {"-Z value is exact", {"-Z", "unstable-options "}, {{"TOOLCHAIN_BOOTSTRAP", ""}},
        "error: Unrecognized option to `Z`\n"},
@@ -235,6 +235,24 @@ TEST(SuiteCommandLine, SelectionAndOrderReachTheReport) {
     }
     EXPECT_NE(run.out.find("; " + std::to_string(c.filtered_out) + " filtered out;"), std::string::npos) << run.out;
   }
+}
+
+// An executable built with harness::unstable_options takes the gated options as they are, and
+// -Z unstable-options too, without TOOLCHAIN_BOOTSTRAP; the suite, built without it, keeps the gate.
+TEST(SuiteCommandLine, BuildThatOpensTheGateTakesGatedOptions) {
+  test_support::EnvGuard clean;
+  for (const auto& name : test_support::harness_variables()) clean.unset(name);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--format", "json", "--shuffle-seed", "7"},
+        std::vector<std::string>{"-Z", "unstable-options", "--format=json"}}) {
+    const SuiteRun open = test_support::run_program(OPEN_GATE_FIXTURE_EXE, args);
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(open.out.rfind("{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2", 0), 0u) << open.out;
+  }
+  const SuiteRun closed = run_suite({"--format", "json"});
+  EXPECT_EQ(closed.status, 101);
+  EXPECT_EQ(closed.err, "error: The \"json\" format is only accepted on the unstable channel (TOOLCHAIN_BOOTSTRAP "
+                        "set, or harness::unstable_options linked) with -Z unstable-options\n");
 }
 
 }  // namespace

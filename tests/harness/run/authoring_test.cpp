@@ -39,6 +39,13 @@ TEST(Authoring, FailureReportsReadWhole) {
                               golden::mask(failing.out, golden::variable_parts())));
 }
 
+// A context of a message alone adds its line as it is, after "with".
+TEST(Authoring, ContextOfAMessage) {
+  const ProgramRun noted = run({"--exact", "noted_failure"});
+  EXPECT_EQ(noted.status, 101);
+  EXPECT_TRUE(contains(noted.out, ":\nnoted\nwith the notes file\n")) << noted.out;
+}
+
 // Each row of a table test is a test: listed with the declaration's place, selected by its own
 // name, and reported on its own.
 TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
@@ -57,7 +64,7 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   const ProgramRun one = run({"--exact", "parse_row::ten", "--format", "json"});
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": "parse_row::ten", "event": "ok" })")) << one.out;
-  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 34)"))
+  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 35)"))
       << one.out;
 }
 
