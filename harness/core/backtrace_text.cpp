@@ -1,6 +1,5 @@
 #include "harness/core/backtrace_text.hpp"
 
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -11,7 +10,7 @@ namespace harness {
 namespace {
 
 // Functions that build the failure report rather than fail: the top of the stack in every report.
-constexpr std::array<std::string_view, 17> REPORTING_FRAMES = {
+constexpr std::string_view REPORTING_FRAMES[] = {
     "platform::capture_stack",
     "harness::backtrace_part",
     "harness::failure_report",
@@ -29,6 +28,24 @@ constexpr std::array<std::string_view, 17> REPORTING_FRAMES = {
     "harness::detail::(anonymous namespace)::throws_failed",
     "harness::detail::nothing_thrown",
     "harness::detail::other_exception_thrown",
+    // The checks themselves: the report names their call's place already.
+    "harness::check",
+    "harness::check_eq",
+    "harness::check_ne",
+    "harness::check_lt",
+    "harness::check_le",
+    "harness::check_gt",
+    "harness::check_ge",
+    "harness::check_near",
+    "harness::check_throws",
+    "harness::expect",
+    "harness::expect_eq",
+    "harness::expect_ne",
+    "harness::expect_lt",
+    "harness::expect_le",
+    "harness::expect_gt",
+    "harness::expect_ge",
+    "harness::expect_near",
 };
 
 // The lines under a frame's function line that say where it is.
@@ -56,9 +73,12 @@ bool is_reporting_frame(const platform::StackFrame& frame) {
   return false;
 }
 
-// Below the test body: the harness's run loop and the thread start-up.
+// Below the test body: the harness's run loop and the thread start-up, and the functions that a
+// table test's declaration adds to call a row's body ("...harness_rows_<name>()::{lambda...}").
 bool is_below_body(const platform::StackFrame& frame) {
-  return names(frame.function, "harness::invoke_body");
+  return names(frame.function, "harness::invoke_body") ||
+         frame.function.find("::harness_rows_") != std::string::npos ||
+         frame.function.starts_with("harness_rows_");
 }
 
 std::string hex(std::uintptr_t value) {
@@ -85,7 +105,21 @@ BacktraceStyle backtrace_style() {
   return style;
 }
 
-std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style) {
+std::string project_root(const std::vector<platform::StackFrame>& frames, std::string_view source_file) {
+  if (source_file.empty() || source_file.front() == '/' || source_file.find(':') != std::string_view::npos) {
+    return {};
+  }
+  for (const platform::StackFrame& frame : frames) {
+    const std::string_view file = frame.file;
+    if (file.size() <= source_file.size() || !file.ends_with(source_file)) continue;
+    const char before = file[file.size() - source_file.size() - 1];
+    if (before == '/' || before == '\\') return std::string(file.substr(0, file.size() - source_file.size()));
+  }
+  return {};
+}
+
+std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style,
+                             std::string_view root) {
   std::size_t first = 0;
   std::size_t last = frames.size();
   if (style == BacktraceStyle::short_form) {
@@ -110,7 +144,10 @@ std::string format_backtrace(const std::vector<platform::StackFrame>& frames, Ba
     text += '\n';
     // Where the call is in the source, then (full form) in the binary.
     if (!frame.file.empty()) {
-      text += std::string(LOCATION_INDENT) + "at " + frame.file;
+      std::string_view file = frame.file;
+      if (!root.empty() && file.starts_with(root)) file.remove_prefix(root.size());
+      text += std::string(LOCATION_INDENT) + "at ";
+      text += file;
       if (frame.line != 0) text += ':' + std::to_string(frame.line);
       text += '\n';
     }

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backtrace.hpp"
@@ -28,6 +29,15 @@ BacktraceStyle backtrace_style_for(const std::optional<std::string>& value);
 // line with its address and adds an "at module +offset" line. The short form leaves out the
 // frames of the harness's own reporting at the top and everything below the call of the test
 // body, and ends with a note on how to see the full form.
-std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style);
+// A frame's file under `root` is shown relative to it.
+std::string format_backtrace(const std::vector<platform::StackFrame>& frames, BacktraceStyle style,
+                             std::string_view root = {});
+
+// The root of the project whose test declares itself in `source_file` (relative to that root, as
+// the declaration names it), as the frames' paths show it: the path of a frame in that file
+// without the file's own part, "/" ended. Empty when `source_file` is empty or absolute, or no
+// frame is in it. Debug information names files by their real paths; this lets a backtrace name
+// them as the test's own position does.
+std::string project_root(const std::vector<platform::StackFrame>& frames, std::string_view source_file);
 
 }  // namespace harness

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "harness/core/backtrace_text.hpp"
+#include "harness/core/running_test.hpp"
 #include "platform/backtrace.hpp"
 #include "platform/system.hpp"
 
@@ -54,7 +55,13 @@ std::string failure_report(std::string_view message, SourceLocation location) {
 
 std::string backtrace_part() {
   const BacktraceStyle style = backtrace_style();
-  if (style != BacktraceStyle::off) return format_backtrace(platform::capture_stack(), style);
+  if (style != BacktraceStyle::off) {
+    const std::vector<platform::StackFrame> frames = platform::capture_stack();
+    // Frames in the running test's project are named relative to its root, as its position is.
+    const detail::RunningTest* test = detail::running_test();
+    const std::string root = test != nullptr ? project_root(frames, test->entry->source_file) : std::string();
+    return format_backtrace(frames, style, root);
+  }
   if (note_written.exchange(true)) return {};
   return "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
 }

@@ -108,6 +108,16 @@ function(check_examples dir)
   expect("${out}" "thread '${IGNORED}' \\([0-9]+\\) panicked at (${start}|${parenthesis}):\nexpect_eq failed: actual == expected\n  actual: 90\nexpected: 19\nminutes of the text\nwith text = \"90m\"\n"
          "the failure's place, values, message and context")
   expect("${out}" "test result: FAILED\\. 0 passed; 1 failed; 0 ignored" "the failing example's summary")
+
+  # A backtrace names the project's files relative to its root, as the failure's place does, while
+  # the debug information keeps the real paths (a debugger finds the sources).
+  set(ENV{BACKTRACE} 1)
+  run(ANY_STATUS ${dir}/example_tests --ignored --exact ${IGNORED})
+  unset(ENV{BACKTRACE})
+  expect("${out}" "\n +at example_test\\.cpp:[0-9]+\n" "a backtrace frame relative to the project's root in ${dir}")
+  if(out MATCHES "at ${EXAMPLES}")
+    message(FATAL_ERROR "a backtrace frame names the project's absolute path in ${dir}:\n${out}")
+  endif()
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
@@ -125,7 +135,7 @@ foreach(internal harness/core harness/run platform)
 endforeach()
 
 run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/installed -G Ninja
-    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=)
+    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=Debug)
 check_examples(${WORK}/installed)
 
 # Two files that declare a test of the same name: the executable refuses with status 101 and both
@@ -165,7 +175,7 @@ if(NOT status EQUAL 101 OR out MATCHES "running|BODY RAN" OR err MATCHES "BODY R
 endif()
 
 run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/subproject -G Ninja
-    -D HARNESS_USE=FetchContent -D HARNESS_SOURCE_DIR=${ROOT} -D CMAKE_BUILD_TYPE=)
+    -D HARNESS_USE=FetchContent -D HARNESS_SOURCE_DIR=${ROOT} -D CMAKE_BUILD_TYPE=Debug)
 run(${CMAKE_COMMAND} --build ${WORK}/subproject --target help)
 foreach(target yex new_alarm_intake harness_tests micro_bench)
   if(out MATCHES "(^|\n)${target}:")

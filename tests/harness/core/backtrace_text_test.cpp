@@ -91,4 +91,32 @@ TEST(FormatBacktrace, ShortFormOutsideATestKeepsEverythingBelowTheReporting) {
             "note: Some details are omitted, run with `BACKTRACE=full` for a verbose backtrace.\n");
 }
 
+// Debug information names files by their real paths: a frame in the running test's project is
+// shown relative to its root, found from the test's own file, and other files stay as they are.
+TEST(FormatBacktrace, FramesInTheTestsProjectAreRelativeToItsRoot) {
+  const std::vector<platform::StackFrame> absolute = {
+      {0x1300, "kv::test_put()", "/bin/t", 0x40, "/home/dev/kv/tests/put_test.cpp", 12},
+      {0x1340, "kv::Store::put()", "/bin/t", 0x44, "/home/dev/kv/src/store.cpp", 40},
+      {0x1380, "std::vector<int>::at()", "/bin/t", 0x48, "/usr/include/c++/12/bits/stl_vector.h", 1123},
+  };
+  struct RootCase {
+    const char* source_file;
+    const char* root;
+  };
+  for (const RootCase& c : {RootCase{"tests/put_test.cpp", "/home/dev/kv/"}, RootCase{"put_test.cpp", "/home/dev/kv/tests/"},
+                            RootCase{"test.cpp", ""}, RootCase{"", ""},
+                            RootCase{"/home/dev/kv/tests/put_test.cpp", ""}}) {
+    EXPECT_EQ(harness::project_root(absolute, c.source_file), c.root) << c.source_file;
+  }
+  EXPECT_EQ(harness::format_backtrace(absolute, BacktraceStyle::short_form, "/home/dev/kv/"),
+            "stack backtrace:\n"
+            "   0: kv::test_put()\n"
+            "             at tests/put_test.cpp:12\n"
+            "   1: kv::Store::put()\n"
+            "             at src/store.cpp:40\n"
+            "   2: std::vector<int>::at()\n"
+            "             at /usr/include/c++/12/bits/stl_vector.h:1123\n"
+            "note: Some details are omitted, run with `BACKTRACE=full` for a verbose backtrace.\n");
+}
+
 }  // namespace
