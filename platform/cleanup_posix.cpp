@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,9 +13,6 @@
 namespace platform::cleanup {
 namespace {
 
-// Deeper trees are left for the owner: each level costs one descriptor and one buffer of stack.
-constexpr int MAX_DEPTH = 12;
-
 // The fixed head of a record that getdents64 returns; the NUL-terminated name follows it.
 struct LinuxDirent64 {
   ino64_t d_ino;
@@ -24,37 +22,88 @@ struct LinuxDirent64 {
 };
 constexpr std::size_t NAME_OFFSET = offsetof(LinuxDirent64, d_type) + 1;
 
+// Directories that could not be emptied (a file in them cannot be removed): never entered again,
+// so that the walk ends. Past this many, the rest of the tree is left as it is.
+constexpr int MAX_STUCK = 64;
+// A bound on the directories entered, however the tree changes while it is removed.
+constexpr long MAX_DESCENTS = 1L << 20;
+
 bool is_dot_entry(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Removes everything inside the open directory `dir`; `depth` bounds the descent.
-void empty_directory(int dir, int depth) noexcept {
-  alignas(LinuxDirent64) char buffer[2048];
-  // Entries removed while the listing is read may make it skip others: list again from the start
-  // until a whole pass removes nothing.
-  for (int pass = 0; pass < 64; ++pass) {
-    bool removed = false;
-    for (long n; (n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
-      for (long offset = 0; offset < n;) {
-        const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
-        const char* name = buffer + offset + NAME_OFFSET;
-        offset += entry->d_reclen;
-        if (is_dot_entry(name)) continue;
-        if (::unlinkat(dir, name, 0) == 0) {
-          removed = true;
-          continue;
-        }
-        if (depth >= MAX_DEPTH) continue;
-        const int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) continue;
-        empty_directory(child, depth + 1);
-        ::close(child);
-        if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removed = true;
-      }
+struct Stuck {
+  ino64_t inode[MAX_STUCK];
+  int count = 0;
+  bool contains(ino64_t ino) const {
+    for (int i = 0; i < count; ++i) {
+      if (inode[i] == ino) return true;
     }
-    if (!removed || ::lseek(dir, 0, SEEK_SET) != 0) return;
+    return false;
   }
+};
+
+// One pass over `dir` from its start: removes every entry it can unlink and returns the first
+// subdirectory (not stuck) it can open, or -1 when none is left. `name_of` finds the entry of
+// inode `find` (when not 0) and copies its name there.
+int next_subdirectory(int dir, const Stuck& stuck, ino64_t find, char* name_of, std::size_t name_size) noexcept {
+  alignas(LinuxDirent64) char buffer[2048];
+  if (::lseek(dir, 0, SEEK_SET) != 0) return -1;
+  for (long n; (n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
+    for (long offset = 0; offset < n;) {
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
+      const char* name = buffer + offset + NAME_OFFSET;
+      offset += entry->d_reclen;
+      if (is_dot_entry(name)) continue;
+      if (find != 0) {
+        if (entry->d_ino == find && std::strlen(name) < name_size) {
+          std::strcpy(name_of, name);
+          return 0;
+        }
+        continue;
+      }
+      if (stuck.contains(entry->d_ino)) continue;
+      if (::unlinkat(dir, name, 0) == 0) continue;
+      const int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) return child;
+    }
+  }
+  return -1;
+}
+
+// Removes everything inside the open directory `top`, however deep: one directory is open at a
+// time, the walk goes down into the first subdirectory left and back up through "..", removing
+// each directory once it is empty. Fixed buffers, no allocation: safe inside a signal handler.
+void empty_directory(int top) noexcept {
+  Stuck stuck;
+  int dir = ::dup(top);
+  if (dir < 0) return;
+  long depth = 0;
+  for (long descents = 0; descents < MAX_DESCENTS;) {
+    const int child = next_subdirectory(dir, stuck, 0, nullptr, 0);
+    if (child >= 0) {
+      ::close(dir);
+      dir = child;
+      ++depth;
+      ++descents;
+      continue;
+    }
+    if (depth == 0) break;
+    // `dir` holds nothing more that can go: back up, and remove it by its name there.
+    struct stat self {};
+    if (::fstat(dir, &self) != 0) break;
+    const int parent = ::openat(dir, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    dir = parent;
+    if (dir < 0) return;
+    --depth;
+    char name[256];
+    const bool found = next_subdirectory(dir, stuck, self.st_ino, name, sizeof name) == 0;
+    if (found && ::unlinkat(dir, name, AT_REMOVEDIR) == 0) continue;
+    if (stuck.count == MAX_STUCK) break;
+    stuck.inode[stuck.count++] = self.st_ino;
+  }
+  ::close(dir);
 }
 
 }  // namespace
@@ -67,7 +116,7 @@ void end_child(ChildHandle handle) noexcept {
 void remove_dir_in_signal(const char* path) noexcept {
   const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return;
-  empty_directory(dir, 0);
+  empty_directory(dir);
   ::close(dir);
   (void)::rmdir(path);
 }

@@ -99,6 +99,21 @@ std::set<std::string> inheritable_fds() {
   return fds;
 }
 
+// Whether this build runs under a sanitizer.
+constexpr bool SANITIZED =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+// A descriptor a child may find that is not the runner's doing. The sanitizers' runtime probes
+// whether memory is readable by writing it into a pipe that it opens without close-on-exec and
+// closes at once (IsAccessibleMemoryRange, which UBSan's checks of dynamic types call): a child
+// spawned meanwhile inherits one or both ends. Under a sanitizer a pipe is therefore tolerated;
+// every other descriptor, and in a plain build every descriptor, is a leak.
+bool tolerated(const std::string& target) { return SANITIZED && target.rfind("pipe:[", 0) == 0; }
+
 TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
   const std::set<std::string> inherited = inheritable_fds();
   constexpr int THREADS = 6;
@@ -111,8 +126,11 @@ TEST(PosixRun, NoDescriptorLeaksIntoConcurrentlySpawnedChildren) {
         const platform::ProcessResult result =
             t % 2 == 0 ? child("list-fds").run() : child("cat").input(std::string(200000, 'c')).run();
         if (t % 2 != 0) continue;
-        for (const std::string& fd : records(result.out)) {
-          if (inherited.count(fd) == 0) problems[t] += " " + fd;
+        for (const std::string& fd_and_target : records(result.out)) {
+          const std::size_t equals = fd_and_target.find('=');
+          const std::string fd = fd_and_target.substr(0, equals);
+          const std::string target = equals == std::string::npos ? "" : fd_and_target.substr(equals + 1);
+          if (inherited.count(fd) == 0 && !tolerated(target)) problems[t] += " " + fd_and_target;
         }
       }
     });

@@ -266,21 +266,34 @@ TEST(Cleanup, RefusedChildIsEndedAtOnce) {
 }
 
 // A live temporary directory is recorded: the clean-up of a stopped run removes it with its
-// content (also the kind made for a crash handler), and its owner ends quietly after that.
+// content however deep (also the kind made for a crash handler, which allocates nothing), and
+// its owner ends quietly after that. A link inside is removed, never followed.
 TEST(Cleanup, LiveTemporaryDirectoriesAreRemovedWithTheirContent) {
+  // Not a TempDir, which the clean-up would remove as its own.
+  const std::filesystem::path outside =
+      std::filesystem::temp_directory_path() / ("cleanup-outside-" + std::to_string(platform::current_thread_id()));
+  std::filesystem::create_directories(outside);
+  test_support::write_file(outside / "kept", "not the run's");
   for (const auto remove : {&platform::remove_temp_dirs, &platform::remove_temp_dirs_in_signal}) {
     std::filesystem::path path;
     {
       const platform::TempDir dir = platform::TempDir::create(".cleanup-test");
       path = dir.path();
       std::filesystem::create_directories(dir.path() / "a" / "b");
-      for (int i = 0; i < 300; ++i) test_support::write_file(dir.path() / "a" / ("file" + std::to_string(i)), std::to_string(i));
+      for (int i = 0; i < 10000; ++i) test_support::write_file(dir.path() / "a" / ("file" + std::to_string(i)), "x");
       test_support::write_file(dir.path() / "a" / "b" / "file", "x");
+      std::filesystem::path deep = dir.path() / "deep";
+      for (int level = 0; level < 200; ++level) deep /= "level" + std::to_string(level);
+      std::filesystem::create_directories(deep);
+      test_support::write_file(deep / "bottom", "x");
+      std::filesystem::create_directory_symlink(outside, dir.path() / "a" / "link");
       remove();
       EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(outside / "kept"));
   }
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   print-env [NAME...] NAME=VALUE NUL-terminated for each name (all variables without names;
 //                      "NAME" alone when unset)
 //   signal-state       "pipe=default|other mask=empty|blocked"   (POSIX only)
-//   list-fds           each open descriptor above 2, NUL-terminated  (POSIX only)
+//   list-fds           each open descriptor above 2 as "N=target", NUL-terminated  (POSIX only)
 //   sleep MS           sleeps MS milliseconds, then exits with 0
 //   spawn-sleeper MS   starts `sleep MS` holding its standard streams, prints its process id and
 //                      exits at once

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include "platform/system.hpp"
 #include "test_child_os.hpp"
@@ -55,7 +56,12 @@ int os_mode(std::string_view mode, const std::vector<std::string>& args) {
     if (dir == nullptr) return 3;
     while (const dirent* entry = ::readdir(dir)) {
       const int fd = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fd > 2 && fd != ::dirfd(dir)) record(entry->d_name);
+      if (entry->d_name[0] == '.' || fd <= 2 || fd == ::dirfd(dir)) continue;
+      // What the descriptor refers to, so that a test can tell whose it was.
+      char target[512] = {};
+      const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+      const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+      record(std::string(entry->d_name) + "=" + (n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?"));
     }
     ::closedir(dir);
     return 0;
