@@ -43,6 +43,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
   platform::init_process();
+  platform::adopt_orphans();
   watch_run_stops();
   install_capture_streams();
   install_terminate_handler();
@@ -65,9 +66,12 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
     // its sandbox home removed here, and it must not see the process's statics torn down.
     platform::refuse_children(true);
     platform::end_children();
+    platform::end_adopted_orphans(false);
     platform::remove_temp_dirs();
     std::_Exit(status);
   }
+  // What a test's children left running outside their groups (adopted as orphans) ends with the run.
+  platform::end_adopted_orphans(true);
   destroy_shared_objects();
   std::exit(status);
 }

@@ -29,6 +29,17 @@ void remove_temp_dirs() noexcept;
 // with fixed buffers and gives up quietly on what it cannot remove.
 void remove_temp_dirs_in_signal() noexcept;
 
+// Makes this process the one that adopts its orphaned descendants (Linux: a child subreaper), so
+// that a process that leaves its parent's group (setsid) and outlives its parent still has this
+// process above it, to be ended. Elsewhere nothing: a Windows job object holds every process
+// started in it, unless one breaks away. Call once at start-up.
+void adopt_orphans() noexcept;
+
+// Ends every child this process still has (the orphans it adopted and anything it started and did
+// not reap), and what they start meanwhile; with `reap`, also reaps them. For the end of a run,
+// when no child is being waited for (`reap`), or when the process is about to end.
+void end_adopted_orphans(bool reap) noexcept;
+
 namespace cleanup {
 
 // A recorded child: the process group id on POSIX, the job object handle on Windows.

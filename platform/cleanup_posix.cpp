@@ -1,14 +1,72 @@
 #include <dirent.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "platform/cleanup_os.hpp"
+
+namespace platform {
+namespace {
+
+// The processes whose parent is this process, at most `capacity` of them; their number.
+std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
+  const pid_t self = ::getpid();
+  std::size_t count = 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return 0;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || count == capacity) continue;
+    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char stat[512];
+    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    stat[n] = '\0';
+    // "pid (comm) state ppid ...": the command may hold spaces and parentheses; it ends at the
+    // last ')'.
+    const char* close = std::strrchr(stat, ')');
+    if (close == nullptr) continue;
+    char state = 0;
+    long parent = 0;
+    if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self) {
+      found[count++] = static_cast<pid_t>(std::atol(entry->d_name));
+    }
+  }
+  ::closedir(proc);
+  return count;
+}
+
+}  // namespace
+
+void adopt_orphans() noexcept { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+void end_adopted_orphans(bool reap) noexcept {
+  // An orphan's own children become this process's when it dies: a few rounds take them too.
+  for (int round = 0; round < 20; ++round) {
+    pid_t children[256];
+    const std::size_t count = own_children(children, 256);
+    if (count == 0) return;
+    for (std::size_t i = 0; i < count; ++i) {
+      (void)::kill(children[i], SIGKILL);
+      if (reap) (void)::waitpid(children[i], nullptr, 0);
+    }
+    if (!reap) return;
+  }
+}
+
+}  // namespace platform
 
 namespace platform::cleanup {
 namespace {

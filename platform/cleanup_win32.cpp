@@ -3,6 +3,14 @@
 #include "platform/cleanup_os.hpp"
 #include "platform/temp_dir_os.hpp"
 
+namespace platform {
+
+// A job object holds every process started in it (see cleanup.hpp).
+void adopt_orphans() noexcept {}
+void end_adopted_orphans(bool) noexcept {}
+
+}  // namespace platform
+
 namespace platform::cleanup {
 
 void end_child(ChildHandle handle) noexcept {

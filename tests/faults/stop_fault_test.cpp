@@ -350,6 +350,22 @@ INSTANTIATE_TEST_SUITE_P(
                                6}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A process a CLI leaves behind in a session of its own, out of the CLI's process group, is adopted
+// by the suite and ended with the run: nothing is left running after a passing run.
+TEST(Descendants, LeavingTheGroupDoesNotOutliveTheRun) {
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    faults::EnvList env = stand_in(sandbox, "setsid-descendant");
+    env.emplace_back("STAND_IN_SECONDS", "30");
+    const SuiteRun run = sandbox.run({}, env, StdoutSink::pipe, std::chrono::seconds(20));
+    ASSERT_EQ(run.code, 0) << faults::describe(run);
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 6));  // three CLIs, three left behind
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    EXPECT_EQ(leftovers(sandbox), std::vector<std::string>{});
+  }
+}
+
 // A value that is not valid UTF-8 is malformed too, never taken for an unset variable.
 TEST(Deadline, MalformedValueFailsEveryTestWithTheValue) {
   const std::pair<const char*, const char*> cases[] = {

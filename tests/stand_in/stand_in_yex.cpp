@@ -8,6 +8,7 @@
 #include <io.h>
 #include <process.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -114,6 +115,17 @@ int main(int argc, char** argv) {
   // grandchild: leaves a process behind that holds standard output and standard error for
   // STAND_IN_SECONDS, then behaves as the contract says.
   if (mode == "grandchild" && ::fork() == 0) {
+    record_pid();
+    std::this_thread::sleep_for(pause);
+    std::_Exit(0);
+  }
+  // setsid-descendant: leaves a process behind in a session of its own (out of the CLI's process
+  // group), its standard streams on /dev/null, for STAND_IN_SECONDS; then behaves as the contract
+  // says.
+  if (mode == "setsid-descendant" && ::fork() == 0) {
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     record_pid();
     std::this_thread::sleep_for(pause);
     std::_Exit(0);
