@@ -20,6 +20,7 @@
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
 
@@ -58,6 +59,12 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
     platform::end_by_request(interrupted.request);
+  }
+  // An interrupt that came as the run ended, too late to stop it, still ends the process by its
+  // signal: an interrupted run never reads as an ordinary pass or failure.
+  if (const std::optional<platform::StopRequest> interrupt = platform::interrupt_received()) {
+    (void)platform::write_stderr(stop_notice(RunInterrupted{*interrupt, {}, {}, std::nullopt}));
+    platform::end_by_request(*interrupt);
   }
   // The run ended as it should, passed or not: the runner must not take it for a crash.
   if (runner.premature_exit_file) (void)platform::remove_file(*runner.premature_exit_file);

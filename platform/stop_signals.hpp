@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace platform {
 struct StopRequest {
   enum class Kind { interrupt, crash };
   Kind kind = Kind::interrupt;
-  // POSIX: the signal (SIGINT, SIGTERM, SIGHUP; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
+  // POSIX: the signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
   // Windows: the console event for an interrupt, the exception code for a crash.
   std::uint32_t code = 0;
   std::uint64_t thread_id = 0;  // for a crash: the operating system's id of the crashed thread
@@ -30,7 +31,7 @@ enum class StopTaken {
   no,   // nothing to arrange: the watcher cleans up and ends the process at once
 };
 
-// Starts watching for stop requests: SIGINT, SIGTERM and SIGHUP, and the crash signals SIGSEGV,
+// Starts watching for stop requests: SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the crash signals SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT handled on an alternate stack (so that a stack overflow is
 // caught too) on POSIX; Ctrl-C, Ctrl-Break, console close and unhandled structured exceptions on
 // Windows. `handler` is called for the first request on a watcher thread of its own, never
@@ -39,6 +40,10 @@ enum class StopTaken {
 // ends the process itself. A second interrupt while a stop is under way ends the process at once.
 // Call once, early in the process's entry; threads that run tests call prepare_thread.
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler);
+
+// The first interrupt the process received, if any: for a process that ends normally after one
+// came (the run was over when it arrived), which must end the way the interrupt asked all the same.
+std::optional<StopRequest> interrupt_received() noexcept;
 
 // Gives the calling thread the alternate stack its crash handler runs on. Idempotent per thread;
 // a no-op on Windows and when nothing is watched.

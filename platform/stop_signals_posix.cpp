@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Room for the crash handler, its clean-up and a report; the system's minimum is far smaller.
 constexpr std::size_t ALT_STACK_SIZE = 128 * 1024;
@@ -36,6 +36,7 @@ struct Message {
 int wake_write = -1;  // the watcher's pipe, written by the handlers
 std::atomic<bool> watching{false};
 std::atomic<int> interrupts{0};
+std::atomic<int> first_interrupt{0};  // the signal of the first interrupt
 std::atomic<bool> crashing{false};
 std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
@@ -66,6 +67,8 @@ void send(const Message& message) noexcept {
 
 void on_interrupt(int signal) {
   const int saved = errno;
+  int none = 0;
+  first_interrupt.compare_exchange_strong(none, signal);
   if (interrupts.fetch_add(1) > 0) die_in_signal(signal);
   send({static_cast<std::uint32_t>(StopRequest::Kind::interrupt), static_cast<std::uint32_t>(signal),
         thread_id()});
@@ -123,6 +126,15 @@ struct AltStack {
 std::string StopRequest::name() const {
   const std::string_view known = signal_name(static_cast<int>(code));
   return known.empty() ? "signal " + std::to_string(code) : std::string(known);
+}
+
+std::optional<StopRequest> interrupt_received() noexcept {
+  const int signal = first_interrupt.load();
+  if (signal == 0) return std::nullopt;
+  StopRequest request;
+  request.kind = StopRequest::Kind::interrupt;
+  request.code = static_cast<std::uint32_t>(signal);
+  return request;
 }
 
 void prepare_thread_for_crashes() noexcept {

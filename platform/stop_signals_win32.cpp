@@ -70,8 +70,12 @@ void handle(const StopRequest& request, DWORD wait_ms) {
   end_now(request);
 }
 
+std::atomic<DWORD> first_event{0};
+std::atomic<bool> interrupted{false};
+
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (!interrupted.exchange(true)) first_event.store(event);
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = event;
@@ -90,6 +94,14 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
 }
 
 }  // namespace
+
+std::optional<StopRequest> interrupt_received() noexcept {
+  if (!interrupted.load()) return std::nullopt;
+  StopRequest request;
+  request.kind = StopRequest::Kind::interrupt;
+  request.code = first_event.load();
+  return request;
+}
 
 std::string StopRequest::name() const {
   if (kind == Kind::interrupt) {

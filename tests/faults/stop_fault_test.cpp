@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -207,8 +208,39 @@ INSTANTIATE_TEST_SUITE_P(Faults, Interrupts,
                          ::testing::Values(SignalCase{"sigint_to_the_group", SIGINT, true},
                                            SignalCase{"sigint", SIGINT, false},
                                            SignalCase{"sigterm", SIGTERM, false},
-                                           SignalCase{"sighup", SIGHUP, false}),
+                                           SignalCase{"sighup", SIGHUP, false},
+                                           SignalCase{"sigquit", SIGQUIT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The threads of process `pid`, by their ids.
+std::vector<pid_t> threads_of(pid_t pid) {
+  std::vector<pid_t> threads;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    threads.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+  }
+  return threads;
+}
+
+// A second SIGINT, whichever thread of the suite it reaches, ends the run at once by SIGINT, with
+// nothing left behind: never an ordinary exit status.
+TEST(Interrupts, SecondInterruptToEachThreadEndsTheRunBySigint) {
+  std::size_t thread_count = 1;
+  for (std::size_t target = 0; target < thread_count; ++target) {
+    SCOPED_TRACE("thread " + std::to_string(target));
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "slow"));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    const std::vector<pid_t> threads = threads_of(suite.pid());
+    thread_count = threads.size();
+    ASSERT_LT(target, threads.size());
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    (void)::syscall(SYS_tgkill, suite.pid(), threads[target], SIGINT);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGINT) << faults::describe(run);
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
 
 // One test at a time: the interrupt comes while the first test waits in its slow CLI. The tests
 // after it have not started, however far ahead the report's format lets the run announce them:
