@@ -151,7 +151,14 @@ struct SignalCase {
 };
 std::ostream& operator<<(std::ostream& out, const SignalCase& c) { return out << c.name; }
 
-class Interrupts : public ::testing::TestWithParam<SignalCase> {};
+class Interrupts : public ::testing::TestWithParam<SignalCase> {
+ protected:
+  // SIGQUIT's default action dumps core: not from these runs.
+  void SetUp() override {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
+};
 
 // Checks the report of an interrupted run in `format`: every test failed as interrupted, and for
 // the machine-readable formats a complete, valid document.
