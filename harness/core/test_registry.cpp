@@ -155,9 +155,16 @@ namespace detail {
 
 std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
                                       std::string (*label)(std::size_t), void (*run)(std::size_t)) {
-  // Kept for the program's run, like the entries in the section: the table views them.
-  auto* names = new std::vector<std::string>();
-  auto* rows = new std::vector<TestEntry>();
+  // Kept for the program's run, like the entries in the section: the table views them. Held from
+  // a static, so that they are never taken for a leak.
+  struct Table {
+    std::vector<std::string> names;
+    std::vector<TestEntry> rows;
+  };
+  static auto* const tables = new std::vector<Table*>();
+  Table* table = tables->emplace_back(new Table());
+  std::vector<std::string>* names = &table->names;
+  std::vector<TestEntry>* rows = &table->rows;
   names->reserve(count);
   rows->reserve(count);
   for (std::size_t i = 0; i < count; ++i) {

@@ -44,6 +44,17 @@ void append_utf8_lossy(std::string& out, std::string_view bytes) {
   decode_pieces(bytes, [&](std::string_view piece) { out.append(piece); });
 }
 
+std::size_t utf8_piece_end(std::string_view bytes, std::size_t from, std::size_t limit) {
+  if (limit >= bytes.size()) return bytes.size();
+  // A sequence starts at a byte that is not a continuation byte (10xxxxxx) and holds at most three
+  // of them: cut before the start of the one that `limit` falls in. Past three continuation bytes
+  // in a row, the bytes at `limit` belong to no sequence and the cut may fall there.
+  for (std::size_t back = 0; back < 4 && limit - back > from; ++back) {
+    if ((static_cast<unsigned char>(bytes[limit - back]) & 0xC0) != 0x80) return limit - back;
+  }
+  return limit;
+}
+
 std::size_t utf8_lossy_size(std::string_view bytes) {
   std::size_t size = 0;
   decode_pieces(bytes, [&](std::string_view piece) { size += piece.size(); });

@@ -1,6 +1,8 @@
 #include "harness/report/json_line.hpp"
 
+#include "harness/core/text.hpp"
 #include "harness/report/json_text.hpp"
+#include "harness/report/output.hpp"
 
 namespace harness {
 
@@ -23,6 +25,25 @@ JsonLine& JsonLine::number(std::string_view key, std::uint64_t value) {
 
 JsonLine& JsonLine::flag(std::string_view key, bool value) {
   return raw(key, value ? "true" : "false");
+}
+
+JsonLine& JsonLine::streamed_string(OutputStream& out, std::string_view key, std::string_view bytes) {
+  // Pieces of this many bytes keep the decoded and escaped text of one piece small, and are
+  // large enough that writing them costs little.
+  constexpr std::size_t PIECE = 64 * 1024;
+  raw(key, "\"");
+  out.write(text_);
+  text_.clear();
+  std::string decoded;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = utf8_piece_end(bytes, at, at + PIECE);
+    decoded.clear();
+    append_utf8_lossy(decoded, bytes.substr(at, end - at));
+    out.write(escape_json_string(decoded));
+    at = end;
+  }
+  text_ = "\"";
+  return *this;
 }
 
 std::string JsonLine::finish() const { return text_ + " }\n"; }

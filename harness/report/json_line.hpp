@@ -7,6 +7,8 @@
 
 namespace harness {
 
+class OutputStream;
+
 // Members are written in the order they are added; string values are escaped.
 class JsonLine {
  public:
@@ -18,6 +20,11 @@ class JsonLine {
   JsonLine& flag(std::string_view key, bool value);
   // Adds a member whose value is already JSON text (a duration, for instance).
   JsonLine& raw(std::string_view key, std::string_view json_value);
+  // Adds a string member whose value is `bytes` decoded as UTF-8 (decode_utf8_lossy) and escaped,
+  // written straight to `out` with the line so far, a piece at a time: a long value is never held
+  // whole, decoded or escaped. The members added later, and finish(), give the rest of the line.
+  // Throws IoError.
+  JsonLine& streamed_string(OutputStream& out, std::string_view key, std::string_view bytes);
   // The finished line, closing brace and line feed included.
   std::string finish() const;
 

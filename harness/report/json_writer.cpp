@@ -86,7 +86,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   if (exec_time) line.raw("exec_time", format_duration_seconds(*exec_time));
   // A passing test's output is shown only on request; a failing test's always.
   if (!captured_output.empty() && (tally.show_output || outcome.kind != Kind::Ok)) {
-    line.string("stdout", decode_utf8_lossy(captured_output));
+    line.streamed_string(*out_, "stdout", captured_output);
   }
   switch (outcome.kind) {
     case Kind::FailedWithMessage:

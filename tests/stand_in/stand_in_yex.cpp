@@ -181,14 +181,19 @@ int main(int argc, char** argv) {
     std::cerr << (mangled ? "xxMSYS-mangledxx" : "note: xxNEW-ALARM-SCHEDULEDxx done");
     return mangled ? 2 : 0;
   }
-  if (mode == "flood-stderr") {
-    // Written from one small buffer, so that the stand-in itself stays small however much it writes.
-    const std::string chunk(1 << 20, 'e');
-    for (unsigned long long left = std::strtoull(env_or("STAND_IN_BYTES", "0").c_str(), nullptr, 10);
-         left > 0;) {
-      const std::size_t size = left < chunk.size() ? static_cast<std::size_t>(left) : chunk.size();
-      if (std::fwrite(chunk.data(), 1, size, stderr) != size) return 3;
-      left -= size;
+  if (mode == "flood-stderr" || mode == "flood-both") {
+    // Written from one small buffer, so that the stand-in itself stays small however much it
+    // writes: STAND_IN_BYTES bytes of STAND_IN_FILL (a byte's value, 'e' by default) on standard
+    // error, and with flood-both on standard output too.
+    const std::string chunk(1 << 20, static_cast<char>(std::stoi(env_or("STAND_IN_FILL", "101"))));
+    for (std::FILE* stream : {stderr, stdout}) {
+      if (stream == stdout && mode != "flood-both") break;
+      for (unsigned long long left = std::strtoull(env_or("STAND_IN_BYTES", "0").c_str(), nullptr, 10);
+           left > 0;) {
+        const std::size_t size = left < chunk.size() ? static_cast<std::size_t>(left) : chunk.size();
+        if (std::fwrite(chunk.data(), 1, size, stream) != size) return 3;
+        left -= size;
+      }
     }
     return 1;
   }

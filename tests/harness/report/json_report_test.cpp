@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "harness/core/text.hpp"
 #include "harness/report/duration_text.hpp"
 #include "harness/report/json_text.hpp"
 #include "harness/report/json_writer.hpp"
@@ -143,15 +146,45 @@ std::vector<EventCase> event_cases() {
   };
 }
 
-TEST(JsonReportWriter, WritesEachEventAsOneExactLineInOneWrite) {
+// Each event is one exact line, written at once; a test's output goes in pieces, streamed (below).
+TEST(JsonReportWriter, WritesEachEventAsOneExactLine) {
   for (const EventCase& c : event_cases()) {
     auto log = std::make_unique<WriteLog>();
     WriteLog* writes = log.get();
     JsonReportWriter writer(std::move(log));
     c.event(writer);
-    ASSERT_EQ(writes->writes.size(), 1u) << c.what;
-    EXPECT_EQ(writes->writes[0], c.line + "\n") << c.what;
+    std::string joined;
+    for (const std::string& piece : writes->writes) joined += piece;
+    EXPECT_EQ(joined, c.line + "\n") << c.what;
+    if (c.line.find("\"stdout\"") == std::string::npos) {
+      EXPECT_EQ(writes->writes.size(), 1u) << c.what;
+    }
   }
+}
+
+// A long output is decoded and escaped a piece at a time, never whole, and the line reads as if it
+// were not: characters and invalid sequences that straddle the pieces' ends come out the same.
+TEST(JsonReportWriter, LongOutputIsStreamedInPiecesWithTheSameBytes) {
+  std::string output;
+  const std::string units[] = {"a", "\xC3\xA9", "\xE2\x9C\x93", "\xF0\x9F\x98\x80", "\xE2\x9C", "\xFF", "\x80\x80",
+                               std::string("\0", 1), "\"", "\n"};
+  for (std::size_t i = 0; output.size() < 300 * 1024; ++i) output += units[(i * 7 + i / 3) % std::size(units)];
+  auto log = std::make_unique<WriteLog>();
+  WriteLog* writes = log.get();
+  JsonReportWriter writer(std::move(log));
+  RunTally tally;
+  writer.test_result(harness::FinishedTest{harness::TestEntry{.name = "long"}, TestOutcome::failed(), std::nullopt, output},
+                     tally);
+  std::string joined;
+  std::size_t largest = 0;
+  for (const std::string& piece : writes->writes) {
+    joined += piece;
+    largest = std::max(largest, piece.size());
+  }
+  EXPECT_GT(writes->writes.size(), 4u);
+  EXPECT_LT(largest, 64u * 1024 * 6 + 64);  // one piece of input, escaped at worst
+  EXPECT_EQ(joined, "{ \"type\": \"test\", \"name\": \"long\", \"event\": \"failed\", \"stdout\": \"" +
+                        harness::escape_json_string(harness::decode_utf8_lossy(output)) + "\" }\n");
 }
 
 TEST(JsonReportWriter, EveryEventParsesAndMatchesTheSchema) {
