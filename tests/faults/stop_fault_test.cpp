@@ -327,6 +327,30 @@ TEST_P(Crashes, NameTheTestEndTheClisAndDieByTheSignal) {
   }
 }
 
+// A stack overflow on a harness::thread is a crash like any other: the handler runs on the
+// thread's alternate stack, the report is finished, the CLI ended and the directory removed.
+TEST(ThreadCrashes, StackOverflowOnAHarnessThreadIsReported) {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const fs::path pids = sandbox.tmp() / "pids";
+    auto suite = sandbox.start({"--test-threads", "2", "--exact", "holds_home_and_cli", "overflows_stack_on_its_thread"},
+                               {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
+                                {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
+                                {"FIXTURE_PID_COUNT", "1"}},
+                               StdoutSink::pipe, FIXTURE_EXE);
+    const SuiteRun run = suite.finish(std::chrono::seconds(30));
+    ASSERT_EQ(run.signal, SIGSEGV) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "crashed the process (SIGSEGV); tests still running:")) << run.err;
+    EXPECT_TRUE(contains(run.out, "output before the crash")) << run.out;
+    EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 2 failed;")) << run.out;
+    EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, Crashes,
                          ::testing::Values(CrashCase{"crashes_segv", SIGSEGV},
                                            CrashCase{"crashes_abort", SIGABRT},
