@@ -61,7 +61,8 @@
 // position of its closing parenthesis: from there the name is found by the length of the
 // declaration's text. GCC reads it in declared_entry's default argument (see test_registry.hpp).
 #if defined(__clang__)
-#define HARNESS_DETAIL_NAME_AT(arguments_text) , (__builtin_COLUMN() - (sizeof(arguments_text) - 1))
+#define HARNESS_DETAIL_NAME_AT(arguments_text) \
+  , static_cast<unsigned>(__builtin_COLUMN() - (sizeof(arguments_text) - 1))
 #else
 #define HARNESS_DETAIL_NAME_AT(arguments_text)
 #endif
