@@ -26,9 +26,9 @@ add_purpose() {
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # The cross compiler, Wine to run its output, and GoogleTest's sources to build for Windows.
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest nlohmann-json3-dev) ;;
-    # Debian's build of Bazel 4.2 (the workspace needs nothing from the internet), and what the
-    # shard check reads the documents with.
-    --bazel) packages+=(bazel-bootstrap python3 libxml2-utils) ;;
+    # Debian's build of Bazel 4.2 and its Java rules (the workspace needs nothing from the
+    # internet), and what the shard check reads the documents with.
+    --bazel) packages+=(bazel-bootstrap bazel-rules-java python3 libxml2-utils) ;;
     *)
       echo "error: unknown purpose $1 (see the top of $0)" >&2
       exit 2
