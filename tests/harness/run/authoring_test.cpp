@@ -46,6 +46,23 @@ TEST(Authoring, ContextOfAMessage) {
   EXPECT_TRUE(contains(noted.out, ":\nnoted\nwith the notes file\n")) << noted.out;
 }
 
+// What a fixture's destructor records fails its test; skip() on a harness::thread fails the test;
+// a shared object whose making threw is made again.
+TEST(Authoring, TearDownSkipOnAThreadAndSharedRetry) {
+  const ProgramRun teardown = run({"--exact", "teardown_records_a_failure"});
+  EXPECT_EQ(teardown.status, 101) << teardown.out;
+  EXPECT_TRUE(contains(teardown.out, "expect_eq failed: actual == expected\n  actual: 2\nexpected: 0\n"
+                                     "files left open by the body\n")) << teardown.out;
+
+  const ProgramRun skip = run({"--exact", "skip_on_a_helper"});
+  EXPECT_EQ(skip.status, 101) << skip.out;
+  EXPECT_TRUE(contains(skip.out, "test skip_on_a_helper ... FAILED\n")) << skip.out;
+  EXPECT_TRUE(contains(skip.out, "harness::skip was called on a harness::thread")) << skip.out;
+
+  const ProgramRun shared = run({"--exact", "shared_made_again_after_a_throw"});
+  EXPECT_EQ(shared.status, 0) << shared.out;
+}
+
 // Each row of a table test is a test: listed with the declaration's place, selected by its own
 // name, and reported on its own.
 TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
@@ -64,7 +81,7 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   const ProgramRun one = run({"--exact", "parse_row::ten", "--format", "json"});
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": "parse_row::ten", "event": "ok" })")) << one.out;
-  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 35)"))
+  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 38)"))
       << one.out;
 }
 
