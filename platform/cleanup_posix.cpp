@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
-#include <string>
 
 #include "platform/cleanup_os.hpp"
 
@@ -26,8 +25,9 @@ std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
   if (proc == nullptr) return 0;
   while (const dirent* entry = ::readdir(proc)) {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || count == capacity) continue;
-    const std::string path = std::string("/proc/") + entry->d_name + "/stat";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char path[sizeof "/proc//stat" + sizeof entry->d_name];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
     char stat[512];
     const ssize_t n = ::read(fd, stat, sizeof stat - 1);
@@ -101,32 +101,43 @@ struct Stuck {
   }
 };
 
-// One pass over `dir` from its start: removes every entry it can unlink and returns the first
-// subdirectory (not stuck) it can open, or -1 when none is left. `name_of` finds the entry of
-// inode `find` (when not 0) and copies its name there.
-int next_subdirectory(int dir, const Stuck& stuck, ino64_t find, char* name_of, std::size_t name_size) noexcept {
+// Calls `visit(inode, name)` for each entry of `dir` but "." and "..", from its start, until
+// `visit` returns true; returns whether one did. Reads with a fixed buffer.
+template <class Visit>
+bool visit_entries(int dir, Visit&& visit) noexcept {
   alignas(LinuxDirent64) char buffer[2048];
-  if (::lseek(dir, 0, SEEK_SET) != 0) return -1;
+  if (::lseek(dir, 0, SEEK_SET) != 0) return false;
   for (long n; (n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
     for (long offset = 0; offset < n;) {
       const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
       const char* name = buffer + offset + NAME_OFFSET;
       offset += entry->d_reclen;
-      if (is_dot_entry(name)) continue;
-      if (find != 0) {
-        if (entry->d_ino == find && std::strlen(name) < name_size) {
-          std::strcpy(name_of, name);
-          return 0;
-        }
-        continue;
-      }
-      if (stuck.contains(entry->d_ino)) continue;
-      if (::unlinkat(dir, name, 0) == 0) continue;
-      const int child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child >= 0) return child;
+      if (!is_dot_entry(name) && visit(entry->d_ino, name)) return true;
     }
   }
-  return -1;
+  return false;
+}
+
+// One pass over `dir`: removes every entry it can unlink and returns the first subdirectory (not
+// stuck) it can open, or -1 when none is left.
+int next_subdirectory(int dir, const Stuck& stuck) noexcept {
+  int child = -1;
+  visit_entries(dir, [&](ino64_t inode, const char* name) {
+    if (stuck.contains(inode) || ::unlinkat(dir, name, 0) == 0) return false;
+    child = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return child >= 0;
+  });
+  return child;
+}
+
+// Copies the name of the entry of `dir` whose inode is `inode` into `name` (`size` bytes); returns
+// whether there is one.
+bool name_of_inode(int dir, ino64_t inode, char* name, std::size_t size) noexcept {
+  return visit_entries(dir, [&](ino64_t entry_inode, const char* entry_name) {
+    if (entry_inode != inode || std::strlen(entry_name) >= size) return false;
+    std::strcpy(name, entry_name);
+    return true;
+  });
 }
 
 // Removes everything inside the open directory `top`, however deep: one directory is open at a
@@ -138,7 +149,7 @@ void empty_directory(int top) noexcept {
   if (dir < 0) return;
   long depth = 0;
   for (long descents = 0; descents < MAX_DESCENTS;) {
-    const int child = next_subdirectory(dir, stuck, 0, nullptr, 0);
+    const int child = next_subdirectory(dir, stuck);
     if (child >= 0) {
       ::close(dir);
       dir = child;
@@ -156,8 +167,7 @@ void empty_directory(int top) noexcept {
     if (dir < 0) return;
     --depth;
     char name[256];
-    const bool found = next_subdirectory(dir, stuck, self.st_ino, name, sizeof name) == 0;
-    if (found && ::unlinkat(dir, name, AT_REMOVEDIR) == 0) continue;
+    if (name_of_inode(dir, self.st_ino, name, sizeof name) && ::unlinkat(dir, name, AT_REMOVEDIR) == 0) continue;
     if (stuck.count == MAX_STUCK) break;
     stuck.inode[stuck.count++] = self.st_ino;
   }

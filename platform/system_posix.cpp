@@ -50,16 +50,16 @@ std::string shown_thread_name(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> get_env(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
-}
-
 std::optional<std::string> get_env_bytes(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<std::string> get_env(const std::string& name) {
+  std::optional<std::string> value = get_env_bytes(name);
+  if (value && !is_valid_utf8(*value)) return std::nullopt;
+  return value;
 }
 
 std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(bytes); }

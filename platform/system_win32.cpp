@@ -70,18 +70,16 @@ std::error_code write_handle(DWORD which, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> get_env(const std::string& name) {
-  const std::optional<std::wstring> value = raw_env(name);
-  if (!value) return std::nullopt;
-  std::string text = from_wide(*value);
-  if (!is_valid_utf8(text)) return std::nullopt;
-  return text;
-}
-
 std::optional<std::string> get_env_bytes(const std::string& name) {
   const std::optional<std::wstring> value = raw_env(name);
   if (!value) return std::nullopt;
   return from_wide(*value);
+}
+
+std::optional<std::string> get_env(const std::string& name) {
+  std::optional<std::string> value = get_env_bytes(name);
+  if (value && !is_valid_utf8(*value)) return std::nullopt;
+  return value;
 }
 
 std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(to_wide(bytes)); }

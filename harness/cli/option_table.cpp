@@ -52,7 +52,8 @@ constexpr std::array<OptionSpec, 24> OPTIONS = {{
            "junit  = Output a JUnit document"),
     flag("show-output", "Show captured stdout of successful tests"),
     OptionSpec{'Z', {}, "unstable-options", true, false, true,
-               "Enable the flags that are only accepted on the unstable channel (TOOLCHAIN_BOOTSTRAP set, or harness::unstable_options linked):\n"
+               "Enable the flags that are only accepted on the unstable channel "
+               "(TOOLCHAIN_BOOTSTRAP set, or harness::unstable_options linked):\n"
                "unstable-options = Allow use of experimental features"},
     flag("report-time",
          "Show execution time of each test.\n"

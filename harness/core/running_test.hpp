@@ -2,8 +2,6 @@
 // The test running on a thread, as the checks, contexts and threads of a test find it: its name,
 // where its output goes, and the failures recorded without ending it.
 
-#include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,8 +20,8 @@ struct RunningTest {
   const TestEntry* entry = nullptr;
   CaptureBuffer* capture = nullptr;  // the test's capture buffer; nullptr when capture is off
 
-  // Counts a failure that did not end the test (an expect_*, a failure on a harness::thread);
-  // the first one's message is kept, for the should-panic rules.
+  // Records a failure that did not end the test (an expect_*, a failure on a harness::thread):
+  // the test fails when it ends, and the first one's message is kept for the should-panic rules.
   void record(std::string_view message);
   // The first recorded failure's message, or nothing when none was recorded.
   std::optional<std::string> first_failure() const;

@@ -162,21 +162,17 @@ std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t cou
     std::vector<TestEntry> rows;
   };
   static auto* const tables = new std::vector<Table*>();
-  Table* table = tables->emplace_back(new Table());
-  std::vector<std::string>* names = &table->names;
-  std::vector<TestEntry>* rows = &table->rows;
-  names->reserve(count);
-  rows->reserve(count);
+  Table& table = *tables->emplace_back(new Table());
+  table.names.reserve(count);  // no reallocation: the entries view the names
+  table.rows.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    names->push_back(std::string(declared.name) + "::" + label(i));
-    TestEntry row = declared;
-    row.name = names->back();
+    TestEntry& row = table.rows.emplace_back(declared);
+    row.name = table.names.emplace_back(std::string(declared.name) + "::" + label(i));
     row.function = nullptr;
     row.row_function = run;
     row.row = i;
-    rows->push_back(row);
   }
-  return *rows;
+  return table.rows;
 }
 
 }  // namespace detail

@@ -66,7 +66,6 @@ class JobQueue {
     constrained_ = true;
     starved_ = std::move(starved);
   }
-  bool constrained() const { return constrained_; }
 
   // In a constrained run, tells that the job of `entry` has ended: what it held is let go, and
   // sleeping workers look again. Nothing for an unconstrained run.

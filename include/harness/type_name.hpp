@@ -16,12 +16,17 @@ constexpr const char* signature_naming() {
   return __PRETTY_FUNCTION__;
 }
 
+// The value a signature gives a template parameter whose "X = " starts at `at`: the text up to the
+// closing ']' ("" when there is none, or `at` is npos).
+constexpr std::string_view signature_value(std::string_view signature, std::size_t at) {
+  const std::size_t end = signature.rfind(']');
+  if (at == std::string_view::npos || end == std::string_view::npos || end < at + 4) return {};
+  return signature.substr(at + 4, end - at - 4);
+}
+
 // The part of a signature that names T: g++ writes "... [with T = int]", clang "... [T = int]".
 constexpr std::string_view type_in_signature(std::string_view signature) {
-  const std::size_t start = signature.find("T = ");
-  const std::size_t end = signature.rfind(']');
-  if (start == std::string_view::npos || end == std::string_view::npos || end < start + 4) return {};
-  return signature.substr(start + 4, end - start - 4);
+  return signature_value(signature, signature.find("T = "));
 }
 
 }  // namespace detail

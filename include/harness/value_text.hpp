@@ -86,10 +86,7 @@ constexpr const char* enumerator_signature() {
 }
 constexpr std::string_view enumerator_in_signature(std::string_view signature) {
   // g++: "... [with E = kv::Color; E V = kv::Color::green]", clang: "... [E = kv::Color, V = kv::Color::green]".
-  const std::size_t start = signature.rfind("V = ");
-  const std::size_t end = signature.rfind(']');
-  if (start == std::string_view::npos || end == std::string_view::npos || end < start + 4) return {};
-  const std::string_view value = signature.substr(start + 4, end - start - 4);
+  const std::string_view value = signature_value(signature, signature.rfind("V = "));
   if (value.empty() || value.front() == '(' || value.front() == '-' ||
       (value.front() >= '0' && value.front() <= '9')) {
     return {};
