@@ -1,11 +1,13 @@
 // Micro-benchmarks of the text helpers that every report goes through, the shuffle of a selection
-// and the help layout.
+// the help layout, and starting and dismissing the watcher process.
 //   build/default/bin/micro_bench
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/cli/help_text.hpp"
@@ -13,6 +15,7 @@
 #include "harness/report/junit_text.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/core/text.hpp"
+#include "platform/cleanup.hpp"
 
 namespace {
 
@@ -85,6 +88,23 @@ void run_help(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(harness::help_text("target/debug/deps/new_alarm_intake"));
 }
 
+// What the watcher adds to a run's wall time: forking it at start-up, then at the end the goodbye
+// and the wait for it to go. A run lasts a while between the two (20 ms here, untimed), as it does
+// in a real run, so that the watcher's own start overlaps the run as it does there.
+void run_watcher(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    platform::start_watcher("tests still running");
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto end = Clock::now();
+    platform::dismiss_watcher();
+    const auto dismissed = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>((started - start) + (dismissed - end)).count());
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run_escape, typical_output, typical_output());
@@ -98,5 +118,6 @@ BENCHMARK_CAPTURE(run_cdata, typical_output, typical_output());
 BENCHMARK_CAPTURE(run_cdata, cdata_heavy, cdata_heavy());
 BENCHMARK(run_shuffle)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(run_help);
+BENCHMARK(run_watcher)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -44,6 +44,8 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
   platform::init_process();
+  // Before any thread: the watcher is forked from this process.
+  platform::start_watcher("tests still running");
   platform::adopt_orphans();
   watch_run_stops();
   install_capture_streams();
@@ -62,7 +64,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
   }
   // An interrupt that came as the run ended, too late to stop it, still ends the process by its
   // signal: an interrupted run never reads as an ordinary pass or failure.
-  if (const std::optional<platform::StopRequest> interrupt = platform::interrupt_received()) {
+  if (const std::optional<platform::StopRequest> interrupt = platform::close_stop_requests()) {
     (void)platform::write_stderr(stop_notice(RunInterrupted{*interrupt, {}, {}, std::nullopt}));
     platform::end_by_request(*interrupt);
   }
@@ -75,11 +77,13 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
     platform::end_children();
     platform::end_adopted_orphans(false);
     platform::remove_temp_dirs();
+    platform::dismiss_watcher();
     std::_Exit(status);
   }
   // What a test's children left running outside their groups (adopted as orphans) ends with the run.
   platform::end_adopted_orphans(true);
   destroy_shared_objects();
+  platform::dismiss_watcher();
   std::exit(status);
 }
 

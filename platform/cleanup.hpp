@@ -9,6 +9,7 @@
 // is still cleaned up by its owner in the ordinary way.
 
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -25,14 +26,28 @@ bool refusing_children() noexcept;
 // end later find their directory gone, which they tolerate.
 void remove_temp_dirs() noexcept;
 
-// The same with only async-signal-safe calls, for a crash handler: descends at most a few levels
-// with fixed buffers and gives up quietly on what it cannot remove.
+// The same with only async-signal-safe calls, for a signal handler: fixed buffers, one directory
+// open at a time, however deep the tree; gives up quietly on what it cannot remove.
 void remove_temp_dirs_in_signal() noexcept;
+
+// Starts the watcher: a small process of its own (its own session, outside this process's tree)
+// that cleans up after this one if it ends without dismissing it, whatever ended it (SIGKILL
+// included): it ends the recorded children with everything they started, removes the recorded
+// temporary directories, writes one line to standard error naming how this process ended and the
+// tasks that were running ("<running_label>: a, b"), and exits. It touches nothing else. Call once,
+// at start-up, before any thread is started. POSIX only; a no-op on Windows, where each child's job
+// object ends its processes when this process's handles close.
+void start_watcher(const char* running_label) noexcept;
+
+// This process is ending in a way it answers for (it cleaned up, or nothing needs it): the watcher
+// is told so and has exited when this returns. Idempotent; async-signal-safe.
+void dismiss_watcher() noexcept;
 
 // Makes this process the one that adopts its orphaned descendants (Linux: a child subreaper), so
 // that a process that leaves its parent's group (setsid) and outlives its parent still has this
 // process above it, to be ended. Elsewhere nothing: a Windows job object holds every process
-// started in it, unless one breaks away. Call once at start-up.
+// started in it, unless one breaks away. Call once at start-up; it takes effect before the first
+// child the child-process runner starts.
 void adopt_orphans() noexcept;
 
 // Ends every child this process still has (the orphans it adopted and anything it started and did
@@ -55,6 +70,12 @@ void forget_child(int slot) noexcept;
 int record_temp_dir(const std::filesystem::path& path) noexcept;
 // Forgets the directory of `slot` (-1 is ignored).
 void forget_temp_dir(int slot) noexcept;
+
+// Records the name of a task under way (a running test), for the watcher's line; returns its slot,
+// or -1 when none is free. A name too long for a slot is cut.
+int record_task(std::string_view name) noexcept;
+// Forgets the task of `slot` (-1 is ignored).
+void forget_task(int slot) noexcept;
 
 }  // namespace cleanup
 }  // namespace platform

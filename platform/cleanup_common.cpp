@@ -1,6 +1,6 @@
-#include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/cleanup.hpp"
 #include "platform/cleanup_os.hpp"
@@ -16,75 +16,168 @@ using PathChar = std::filesystem::path::value_type;
 constexpr int CHILD_SLOTS = 1024;
 constexpr int DIR_SLOTS = 128;
 constexpr std::size_t DIR_PATH_CHARS = 4096;
+constexpr int TASK_SLOTS = 512;
+constexpr std::size_t TASK_NAME_BYTES = 256;
 
 // A slot's state: free, being filled (readers skip it) or holding a live record.
 enum : int { FREE = 0, FILLING = 1, LIVE = 2 };
 
-std::array<std::atomic<ChildHandle>, CHILD_SLOTS> children{};
-
-struct DirSlot {
-  std::atomic<int> state{FREE};
-  PathChar path[DIR_PATH_CHARS];
+// The whole record, in memory shared with the watcher process (cleanup_os.hpp), so that the
+// watcher reads it as it stands when this process dies. The states are kept apart from the
+// paths and names: zero-filled memory is a record with every slot free, and only the pages of the
+// slots in use are ever touched.
+struct Record {
+  std::atomic<ChildHandle> children[CHILD_SLOTS];
+  std::atomic<int> dir_state[DIR_SLOTS];
+  std::atomic<int> task_state[TASK_SLOTS];
+  std::atomic<bool> refusing;
+  PathChar dir_path[DIR_SLOTS][DIR_PATH_CHARS];
+  char task_name[TASK_SLOTS][TASK_NAME_BYTES];
 };
-// Zero-initialised and only touched slot by slot: unused slots cost no memory.
-DirSlot dirs[DIR_SLOTS];
+static_assert(std::atomic<ChildHandle>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
-std::atomic<bool> refusing{false};
+std::atomic<Record*> shared_record{nullptr};
+
+// The record, made on first use; nullptr when no memory could be mapped (nothing is recorded then).
+Record* record() noexcept {
+  Record* current = shared_record.load(std::memory_order_acquire);
+  if (current != nullptr) return current;
+  void* memory = map_shared_memory(sizeof(Record));
+  if (memory == nullptr) return nullptr;
+  // The mapping is zero-filled: every atomic already holds its free value. Placement-new of the
+  // atomics alone (not the path and name arrays) keeps the untouched pages untouched.
+  auto* fresh = static_cast<Record*>(memory);
+  for (auto& slot : fresh->children) new (&slot) std::atomic<ChildHandle>(0);
+  for (auto& state : fresh->dir_state) new (&state) std::atomic<int>(FREE);
+  for (auto& state : fresh->task_state) new (&state) std::atomic<int>(FREE);
+  new (&fresh->refusing) std::atomic<bool>(false);
+  if (shared_record.compare_exchange_strong(current, fresh, std::memory_order_acq_rel)) return fresh;
+  unmap_shared_memory(memory, sizeof(Record));
+  return current;
+}
+
+// The record if one was made: for readers, which find nothing to do without one.
+Record* existing_record() noexcept { return shared_record.load(std::memory_order_acquire); }
 
 }  // namespace
 
+void make_record() noexcept { (void)record(); }
+
 int record_child(ChildHandle handle) noexcept {
+  Record* r = record();
+  if (r == nullptr) return -1;
   for (int i = 0; i < CHILD_SLOTS; ++i) {
     ChildHandle expected = 0;
-    if (children[i].compare_exchange_strong(expected, handle)) return i;
+    if (r->children[i].compare_exchange_strong(expected, handle)) return i;
   }
   return -1;
 }
 
 void forget_child(int slot) noexcept {
-  if (slot >= 0) children[slot].store(0);
+  if (slot >= 0) existing_record()->children[slot].store(0);
 }
 
 int record_temp_dir(const std::filesystem::path& path) noexcept {
   const auto& native = path.native();
-  if (native.size() >= DIR_PATH_CHARS) return -1;
+  Record* r = record();
+  if (r == nullptr || native.size() >= DIR_PATH_CHARS) return -1;
   for (int i = 0; i < DIR_SLOTS; ++i) {
     int expected = FREE;
-    if (!dirs[i].state.compare_exchange_strong(expected, FILLING)) continue;
-    std::memcpy(dirs[i].path, native.c_str(), (native.size() + 1) * sizeof(PathChar));
-    dirs[i].state.store(LIVE);
+    if (!r->dir_state[i].compare_exchange_strong(expected, FILLING)) continue;
+    std::memcpy(r->dir_path[i], native.c_str(), (native.size() + 1) * sizeof(PathChar));
+    r->dir_state[i].store(LIVE);
     return i;
   }
   return -1;
 }
 
 void forget_temp_dir(int slot) noexcept {
-  if (slot >= 0) dirs[slot].state.store(FREE);
+  if (slot >= 0) existing_record()->dir_state[slot].store(FREE);
+}
+
+int record_task(std::string_view name) noexcept {
+  Record* r = record();
+  if (r == nullptr) return -1;
+  for (int i = 0; i < TASK_SLOTS; ++i) {
+    int expected = FREE;
+    if (!r->task_state[i].compare_exchange_strong(expected, FILLING)) continue;
+    // A name too long for its slot is cut, with "..." to say so.
+    std::size_t size = name.size();
+    if (size >= TASK_NAME_BYTES) size = TASK_NAME_BYTES - 4;
+    std::memcpy(r->task_name[i], name.data(), size);
+    if (size != name.size()) std::memcpy(r->task_name[i] + size, "...", 3), size += 3;
+    r->task_name[i][size] = '\0';
+    r->task_state[i].store(LIVE);
+    return i;
+  }
+  return -1;
+}
+
+void forget_task(int slot) noexcept {
+  if (slot >= 0) existing_record()->task_state[slot].store(FREE);
+}
+
+void visit_children(void (*visit)(ChildHandle, void*), void* context) noexcept {
+  Record* r = existing_record();
+  if (r == nullptr) return;
+  for (auto& slot : r->children) {
+    const ChildHandle handle = slot.load();
+    if (handle != 0) visit(handle, context);
+  }
+}
+
+void visit_tasks(void (*visit)(const char*, void*), void* context) noexcept {
+  Record* r = existing_record();
+  if (r == nullptr) return;
+  for (int i = 0; i < TASK_SLOTS; ++i) {
+    if (r->task_state[i].load() == LIVE) visit(r->task_name[i], context);
+  }
+}
+
+bool holds_anything() noexcept {
+  Record* r = existing_record();
+  if (r == nullptr) return false;
+  for (auto& slot : r->children) {
+    if (slot.load() != 0) return true;
+  }
+  for (auto& state : r->dir_state) {
+    if (state.load() == LIVE) return true;
+  }
+  for (auto& state : r->task_state) {
+    if (state.load() == LIVE) return true;
+  }
+  return false;
 }
 
 }  // namespace cleanup
 
 void end_children() noexcept {
-  for (auto& slot : cleanup::children) {
-    const cleanup::ChildHandle handle = slot.load();
-    if (handle != 0) cleanup::end_child(handle);
-  }
+  cleanup::visit_children([](cleanup::ChildHandle handle, void*) { cleanup::end_child(handle); }, nullptr);
 }
 
-void refuse_children(bool refuse) noexcept { cleanup::refusing.store(refuse); }
+void refuse_children(bool refuse) noexcept {
+  if (cleanup::Record* r = refuse ? cleanup::record() : cleanup::existing_record()) r->refusing.store(refuse);
+}
 
-bool refusing_children() noexcept { return cleanup::refusing.load(); }
+bool refusing_children() noexcept {
+  cleanup::Record* r = cleanup::existing_record();
+  return r != nullptr && r->refusing.load();
+}
 
 void remove_temp_dirs() noexcept {
-  for (auto& slot : cleanup::dirs) {
-    if (slot.state.load() != cleanup::LIVE) continue;
-    remove_tree(std::filesystem::path(slot.path));
+  cleanup::Record* r = cleanup::existing_record();
+  if (r == nullptr) return;
+  for (int i = 0; i < cleanup::DIR_SLOTS; ++i) {
+    if (r->dir_state[i].load() == cleanup::LIVE) remove_tree(std::filesystem::path(r->dir_path[i]));
   }
 }
 
 void remove_temp_dirs_in_signal() noexcept {
-  for (auto& slot : cleanup::dirs) {
-    if (slot.state.load() == cleanup::LIVE) cleanup::remove_dir_in_signal(slot.path);
+  cleanup::Record* r = cleanup::existing_record();
+  if (r == nullptr) return;
+  for (int i = 0; i < cleanup::DIR_SLOTS; ++i) {
+    if (r->dir_state[i].load() == cleanup::LIVE) cleanup::remove_dir_in_signal(r->dir_path[i]);
   }
 }
 

@@ -1,11 +1,31 @@
 #pragma once
 // The steps of the clean-up record that each operating system provides for the shared code.
 
+#include <cstddef>
 #include <filesystem>
 
 #include "platform/cleanup.hpp"
 
 namespace platform::cleanup {
+
+// Zero-filled memory that a process forked from this one shares with it, or nullptr.
+void* map_shared_memory(std::size_t bytes) noexcept;
+void unmap_shared_memory(void* memory, std::size_t bytes) noexcept;
+
+// Makes the record now (it is otherwise made on first use), so that a process forked afterwards
+// shares it.
+void make_record() noexcept;
+// Calls `visit` for each recorded child and each running task's name.
+void visit_children(void (*visit)(ChildHandle handle, void* context), void* context) noexcept;
+void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
+// POSIX: called by the child-process runner before each child is started; makes this process the
+// adopter of orphans (adopt_orphans) before the first.
+void before_spawn() noexcept;
+// POSIX: waits for the watcher's detaching child (watcher_posix.cpp), if it was not waited for yet.
+void reap_detacher() noexcept;
+
+// Whether anything at all is recorded: a child, a directory or a task.
+bool holds_anything() noexcept;
 
 // Ends one recorded child with everything it started. Async-signal-safe on POSIX.
 void end_child(ChildHandle handle) noexcept;

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -6,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include "platform/cleanup_os.hpp"
+#include "platform/dir_entries_posix.hpp"
 
 namespace platform {
 namespace {
@@ -50,7 +53,11 @@ std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
 
 }  // namespace
 
-void adopt_orphans() noexcept { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+namespace {
+std::atomic<bool> adopting{false};
+}  // namespace
+
+void adopt_orphans() noexcept { adopting.store(true); }
 
 void end_adopted_orphans(bool reap) noexcept {
   // An orphan's own children become this process's when it dies: a few rounds take them too.
@@ -69,26 +76,27 @@ void end_adopted_orphans(bool reap) noexcept {
 }  // namespace platform
 
 namespace platform::cleanup {
+
+void before_spawn() noexcept {
+  if (!adopting.load()) return;
+  // Once, before the first child: the watcher's detaching child has gone by then (were this
+  // process a subreaper before it exits, the watcher would come back into its tree).
+  static const bool subreaper = [] {
+    reap_detacher();
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  }();
+  (void)subreaper;
+}
+
 namespace {
 
-// The fixed head of a record that getdents64 returns; the NUL-terminated name follows it.
-struct LinuxDirent64 {
-  ino64_t d_ino;
-  off64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-};
-constexpr std::size_t NAME_OFFSET = offsetof(LinuxDirent64, d_type) + 1;
+using dir_entries::visit_entries;
 
 // Directories that could not be emptied (a file in them cannot be removed): never entered again,
 // so that the walk ends. Past this many, the rest of the tree is left as it is.
 constexpr int MAX_STUCK = 64;
 // A bound on the directories entered, however the tree changes while it is removed.
 constexpr long MAX_DESCENTS = 1L << 20;
-
-bool is_dot_entry(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 struct Stuck {
   ino64_t inode[MAX_STUCK];
@@ -100,23 +108,6 @@ struct Stuck {
     return false;
   }
 };
-
-// Calls `visit(inode, name)` for each entry of `dir` but "." and "..", from its start, until
-// `visit` returns true; returns whether one did. Reads with a fixed buffer.
-template <class Visit>
-bool visit_entries(int dir, Visit&& visit) noexcept {
-  alignas(LinuxDirent64) char buffer[2048];
-  if (::lseek(dir, 0, SEEK_SET) != 0) return false;
-  for (long n; (n = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer)) > 0;) {
-    for (long offset = 0; offset < n;) {
-      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + offset);
-      const char* name = buffer + offset + NAME_OFFSET;
-      offset += entry->d_reclen;
-      if (!is_dot_entry(name) && visit(entry->d_ino, name)) return true;
-    }
-  }
-  return false;
-}
 
 // One pass over `dir`: removes every entry it can unlink and returns the first subdirectory (not
 // stuck) it can open, or -1 when none is left.
@@ -175,6 +166,13 @@ void empty_directory(int top) noexcept {
 }
 
 }  // namespace
+
+void* map_shared_memory(std::size_t bytes) noexcept {
+  void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void unmap_shared_memory(void* memory, std::size_t bytes) noexcept { (void)::munmap(memory, bytes); }
 
 void end_child(ChildHandle handle) noexcept {
   // The handle is the group id: the child leads a process group of its own.

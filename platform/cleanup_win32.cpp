@@ -9,9 +9,20 @@ namespace platform {
 void adopt_orphans() noexcept {}
 void end_adopted_orphans(bool) noexcept {}
 
+// No watcher process: each child's job object is made to end its processes when its last handle
+// closes, which the system does when this process ends, however it ends.
+void start_watcher(const char*) noexcept {}
+void dismiss_watcher() noexcept {}
+
 }  // namespace platform
 
 namespace platform::cleanup {
+
+void* map_shared_memory(std::size_t bytes) noexcept {
+  return ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void unmap_shared_memory(void* memory, std::size_t) noexcept { (void)::VirtualFree(memory, 0, MEM_RELEASE); }
 
 void end_child(ChildHandle handle) noexcept {
   // The handle is the child's job object: ending the job ends every process in it.

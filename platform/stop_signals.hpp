@@ -31,19 +31,30 @@ enum class StopTaken {
   no,   // nothing to arrange: the watcher cleans up and ends the process at once
 };
 
-// Starts watching for stop requests: SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the crash signals SIGSEGV,
+// Starts watching for stop requests: SIGINT, SIGTERM, SIGHUP and SIGQUIT (blocked on every other
+// thread, see pass_on_pending_stops), and the crash signals SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL and SIGABRT handled on an alternate stack (so that a stack overflow is
 // caught too) on POSIX; Ctrl-C, Ctrl-Break, console close and unhandled structured exceptions on
 // Windows. `handler` is called for the first request on a watcher thread of its own, never
 // concurrently. A crashed thread waits in its handler while the stop is arranged; when the stop
 // is not done within a few seconds it cleans up what it safely can (platform/cleanup.hpp) and
 // ends the process itself. A second interrupt while a stop is under way ends the process at once.
-// Call once, early in the process's entry; threads that run tests call prepare_thread.
+// Call once, early in the process's entry, before any other thread starts; threads that run tests
+// call prepare_thread_for_crashes.
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler);
 
-// The first interrupt the process received, if any: for a process that ends normally after one
-// came (the run was over when it arrived), which must end the way the interrupt asked all the same.
-std::optional<StopRequest> interrupt_received() noexcept;
+// For a process about to end normally: the first interrupt it received, if any, which it must then
+// end by all the same (the run was over when it arrived); otherwise nothing, and from then on a
+// later interrupt ends the process at once by its signal. Either way no interrupt is lost to the
+// normal end. Takes an interrupt aimed at the calling thread alone first (pass_on_pending_stops).
+std::optional<StopRequest> close_stop_requests() noexcept;
+
+// POSIX: the stop signals are blocked on every thread but the watcher's, which every thread started
+// after watch_stop_requests inherits; a signal sent to the process therefore always reaches the
+// watcher. A signal aimed at one thread alone (tgkill) waits on it: a thread of the harness's own
+// calls this where it may, between tests, to pass it on. A no-op on Windows, where console events
+// come on a thread of their own.
+void pass_on_pending_stops() noexcept;
 
 // Gives the calling thread the alternate stack its crash handler runs on. Idempotent per thread;
 // a no-op on Windows and when nothing is watched.

@@ -36,7 +36,9 @@ struct Message {
 int wake_write = -1;  // the watcher's pipe, written by the handlers
 std::atomic<bool> watching{false};
 std::atomic<int> interrupts{0};
-std::atomic<int> first_interrupt{0};  // the signal of the first interrupt
+// The signal of the first interrupt; CLOSED once the process ends normally without one.
+std::atomic<int> first_interrupt{0};
+constexpr int CLOSED = -1;
 std::atomic<bool> crashing{false};
 std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
@@ -48,6 +50,7 @@ std::uint64_t thread_id() noexcept { return static_cast<std::uint64_t>(::syscall
 [[noreturn]] void die_in_signal(int signal) noexcept {
   end_children();
   remove_temp_dirs_in_signal();
+  dismiss_watcher();
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
@@ -68,7 +71,8 @@ void send(const Message& message) noexcept {
 void on_interrupt(int signal) {
   const int saved = errno;
   int none = 0;
-  first_interrupt.compare_exchange_strong(none, signal);
+  // Too late for the run, which has ended: the process ends by the signal before it exits.
+  if (!first_interrupt.compare_exchange_strong(none, signal) && none == CLOSED) die_in_signal(signal);
   if (interrupts.fetch_add(1) > 0) die_in_signal(signal);
   send({static_cast<std::uint32_t>(StopRequest::Kind::interrupt), static_cast<std::uint32_t>(signal),
         thread_id()});
@@ -128,9 +132,24 @@ std::string StopRequest::name() const {
   return known.empty() ? "signal " + std::to_string(code) : std::string(known);
 }
 
-std::optional<StopRequest> interrupt_received() noexcept {
-  const int signal = first_interrupt.load();
-  if (signal == 0) return std::nullopt;
+void pass_on_pending_stops() noexcept {
+  if (!watching.load()) return;
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return;
+  for (const int signal : INTERRUPT_SIGNALS) {
+    if (sigismember(&pending, signal) != 1) continue;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    const timespec now{0, 0};
+    if (::sigtimedwait(&only, nullptr, &now) == signal) on_interrupt(signal);
+  }
+}
+
+std::optional<StopRequest> close_stop_requests() noexcept {
+  pass_on_pending_stops();
+  int signal = 0;
+  if (first_interrupt.compare_exchange_strong(signal, CLOSED)) return std::nullopt;
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = static_cast<std::uint32_t>(signal);
@@ -157,7 +176,14 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
     return;  // without the pipe the signals keep their default actions
   }
   wake_write = fds[1];
-  std::thread([read_end = fds[0], handler = std::move(handler)] {
+  // Blocked before the watcher thread starts, so that it and every later thread inherit the block;
+  // the watcher alone lets them in.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int signal : INTERRUPT_SIGNALS) sigaddset(&stops, signal);
+  ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  std::thread([read_end = fds[0], handler = std::move(handler), stops] {
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
     watcher_thread.store(thread_id());
     prepare_thread_for_crashes();
     bool handled = false;
@@ -185,6 +211,7 @@ void end_by_request(const StopRequest& request) {
   end_children();
   end_adopted_orphans(false);
   remove_temp_dirs();
+  dismiss_watcher();
   const int signal = static_cast<int>(request.code);
   if (request.kind == StopRequest::Kind::crash) crashing.store(true);
   struct sigaction defaults {};

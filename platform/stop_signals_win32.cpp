@@ -72,14 +72,21 @@ void handle(const StopRequest& request, DWORD wait_ms) {
 
 std::atomic<DWORD> first_event{0};
 std::atomic<bool> interrupted{false};
+std::atomic<bool> recorded{false};  // first_event holds the first event
+std::atomic<bool> closed{false};    // the process ends normally: a later event ends it at once
 
 BOOL WINAPI on_console_event(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  if (!interrupted.exchange(true)) first_event.store(event);
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = event;
   request.thread_id = ::GetCurrentThreadId();
+  if (!interrupted.exchange(true)) {
+    first_event.store(event);
+    recorded.store(true);
+  } else if (closed.load()) {
+    end_now(request);
+  }
   handle(request, event == CTRL_CLOSE_EVENT ? STOP_WAIT_MS : INFINITE);
   return TRUE;
 }
@@ -95,13 +102,20 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* info) {
 
 }  // namespace
 
-std::optional<StopRequest> interrupt_received() noexcept {
-  if (!interrupted.load()) return std::nullopt;
+std::optional<StopRequest> close_stop_requests() noexcept {
+  if (!interrupted.exchange(true)) {
+    closed.store(true);
+    return std::nullopt;
+  }
+  // An event is under way or was handled: wait until its first half has recorded which it was.
+  while (!recorded.load()) ::Sleep(1);
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = first_event.load();
   return request;
 }
+
+void pass_on_pending_stops() noexcept {}
 
 std::string StopRequest::name() const {
   if (kind == Kind::interrupt) {

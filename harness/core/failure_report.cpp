@@ -7,6 +7,7 @@
 #include "harness/core/backtrace_text.hpp"
 #include "harness/core/running_test.hpp"
 #include "platform/backtrace.hpp"
+#include "platform/cleanup.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -69,6 +70,7 @@ std::string backtrace_part() {
 
 void fatal_error(std::string_view message, SourceLocation location) {
   (void)platform::write_stderr(failure_report(message, location));
+  platform::dismiss_watcher();
   std::exit(101);
 }
 

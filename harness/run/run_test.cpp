@@ -7,6 +7,7 @@
 #include "harness/core/capture.hpp"
 #include "harness/core/running_test.hpp"
 #include "harness/run/outcome_rules.hpp"
+#include "platform/cleanup.hpp"
 
 namespace harness {
 
@@ -18,12 +19,30 @@ bool not_run(const TestEntry& entry, const RunOptions& options) {
   return !options.run_tests || entry.ignore;
 }
 
+namespace {
+
+// While a test runs, its name is in the clean-up record: should the process die meanwhile, the
+// watcher names it.
+class RecordedTask {
+ public:
+  explicit RecordedTask(std::string_view name) noexcept : slot_(platform::cleanup::record_task(name)) {}
+  ~RecordedTask() { platform::cleanup::forget_task(slot_); }
+  RecordedTask(const RecordedTask&) = delete;
+  RecordedTask& operator=(const RecordedTask&) = delete;
+
+ private:
+  int slot_;
+};
+
+}  // namespace
+
 FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
   if (not_run(entry, options)) {
     return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
   }
   std::optional<CaptureScope> capture;
   if (!options.no_capture) capture.emplace();
+  const RecordedTask task(entry.name);
   detail::RunningTest running;
   running.entry = &entry;
   running.capture = current_capture_buffer();

@@ -7,6 +7,7 @@
 #include "harness/core/failure_report.hpp"
 #include "harness/run/run_test.hpp"
 #include "platform/error.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -35,6 +36,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   while (context->jobs.take(job, on_take)) {
     set_report_thread_name(entry.name);
     FinishedTest finished = run_test(entry, context->options);
+    platform::pass_on_pending_stops();
     context->jobs.finish(entry);
     // The run will stop at this result: the jobs announced after it are not to start meanwhile.
     if (context->options.fail_fast && finished.outcome.is_failure()) context->jobs.hold();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -80,6 +81,18 @@ std::vector<std::string> leftovers(const SuiteSandbox& sandbox) {
     if (name != "pids" && name.rfind("tsan.", 0) != 0) names.push_back(name);
   }
   return names;
+}
+
+// Standard error holds the watcher's one line: how the process ended and each running test.
+void expect_watcher_line(const std::string& err, const std::string& how, const std::vector<std::string>& tests) {
+  const std::string head = "error: the process " + how + " before it could clean up; tests still running: ";
+  const std::size_t at = err.find(head);
+  ASSERT_NE(at, std::string::npos) << err;
+  const std::size_t end = err.find('\n', at);
+  ASSERT_NE(end, std::string::npos) << err;
+  const std::string line = err.substr(at, end - at);
+  for (const std::string& test : tests) EXPECT_TRUE(contains(line, test)) << line;
+  EXPECT_TRUE(contains(line, "; what it left has been ended and removed")) << line;
 }
 
 faults::EnvList stand_in(const SuiteSandbox& sandbox, const char* mode) {
@@ -219,6 +232,70 @@ INSTANTIATE_TEST_SUITE_P(Faults, Interrupts,
                                            SignalCase{"sigquit", SIGQUIT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// SIGKILL, to the suite or to its whole process group, while three tests wait in slow CLIs: no
+// handler can run, and the watcher ends the CLIs, removes the sandbox homes and names the tests.
+TEST(Killed, TheWatcherCleansUpAndNamesTheRunningTests) {
+  for (int i = 0; i < RUNS; ++i) {
+    const bool to_group = i % 2 == 1;
+    SCOPED_TRACE("run " + std::to_string(i) + (to_group ? ", to the group" : ""));
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "slow"));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(to_group ? -suite.pid() : suite.pid(), SIGKILL), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGKILL) << faults::describe(run);
+    expect_watcher_line(run.err, "was ended by SIGKILL", {TESTS[0], TESTS[1], TESTS[2]});
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+// The processes whose environment holds `entry` ("NAME=value"), zombies aside.
+std::vector<pid_t> processes_with_environment(const std::string& entry) {
+  std::vector<pid_t> found;
+  for (const auto& process : fs::directory_iterator("/proc")) {
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(process.path() / "environ", std::ios::binary);
+    for (std::string variable; std::getline(in, variable, '\0');) {
+      if (variable == entry) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return found;
+}
+
+// A normal end dismisses the watcher: while the run lasts there is one, and once the suite has
+// exited nothing of it is left, and standard error holds nothing from it. A test that closed the
+// watcher's socket leaves it watching the process instead; it goes quietly soon after.
+TEST(Watcher, NeverOutlivesANormalEnd) {
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const std::string tmpdir = "TMPDIR=" + sandbox.tmp().string();
+    faults::EnvList env = stand_in(sandbox, "slow");
+    env.emplace_back("STAND_IN_SECONDS", "1");
+    auto suite = sandbox.start({"--test-threads", "3"}, env);
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    // The suite, its watcher and the three CLIs.
+    EXPECT_EQ(processes_with_environment(tmpdir).size(), 5U);
+    const SuiteRun run = suite.finish(std::chrono::seconds(60));
+    ASSERT_EQ(run.code, 0) << faults::describe(run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(processes_with_environment(tmpdir), std::vector<pid_t>{});
+  }
+  SuiteSandbox sandbox;
+  const std::string tmpdir = "TMPDIR=" + sandbox.tmp().string();
+  const SuiteRun run = sandbox.start({"--exact", "closes_inherited_descriptors"}, {}, StdoutSink::pipe, FIXTURE_EXE)
+                           .finish(std::chrono::seconds(30));
+  ASSERT_EQ(run.code, 0) << faults::describe(run);
+  const auto until = Clock::now() + std::chrono::seconds(1);
+  while (!processes_with_environment(tmpdir).empty() && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(processes_with_environment(tmpdir), std::vector<pid_t>{});
+  EXPECT_FALSE(contains(run.err, "before it could clean up")) << run.err;
+}
+
 // The threads of process `pid`, by their ids.
 std::vector<pid_t> threads_of(pid_t pid) {
   std::vector<pid_t> threads;
@@ -348,6 +425,39 @@ TEST(ThreadCrashes, StackOverflowOnAHarnessThreadIsReported) {
     EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 2 failed;")) << run.out;
     EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
     ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+// A stack overflow on a thread the test started itself, which has no alternate stack, or an exit
+// from inside a test: no handler runs, and the watcher cleans up after the process and names the
+// tests that were running.
+TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
+  const rlimit none{0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+  const struct {
+    const char* test;
+    std::optional<int> signal;
+    std::optional<int> code;
+    const char* how;
+  } cases[] = {{"overflows_stack_on_a_std_thread", SIGSEGV, std::nullopt, "was ended by SIGSEGV"},
+               {"exits_mid_test", std::nullopt, 3, "exited with status 3"}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < RUNS; ++i) {
+      SCOPED_TRACE(std::string(c.test) + ", run " + std::to_string(i));
+      SuiteSandbox sandbox;
+      const fs::path pids = sandbox.tmp() / "pids";
+      auto suite = sandbox.start({"--test-threads", "2", "--exact", "holds_home_and_cli", c.test},
+                                 {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
+                                  {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
+                                  {"FIXTURE_PID_COUNT", "1"}},
+                                 StdoutSink::pipe, FIXTURE_EXE);
+      const SuiteRun run = suite.finish(std::chrono::seconds(30));
+      ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
+      ASSERT_EQ(run.code, c.code) << faults::describe(run);
+      expect_watcher_line(run.err, c.how, {"holds_home_and_cli", c.test});
+      EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+      ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+    }
   }
 }
 

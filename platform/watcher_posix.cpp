@@ -1,0 +1,416 @@
+// The watcher: a process that outlives this one to clean up after it when it dies without doing
+// so itself (SIGKILL, a crash no handler could catch, an exit from inside a test).
+//
+// It is forked before any thread exists, then detaches (a session of its own, reparented away
+// from this process), so that neither a signal to this process's group nor a kill of its process
+// tree reaches it. It shares the clean-up record (cleanup_common.cpp) through shared memory and
+// holds one end of a socket pair; this process holds the other. A normal end sends a goodbye byte
+// and waits for the watcher to close its end. When the socket closes without a goodbye, the
+// watcher reads how this process ended from the /proc file it opened at the start, ends the
+// recorded children with their descendants, removes the recorded directories, writes one line and
+// exits. After the fork the watcher allocates nothing, so that its clean-up cannot fail for want of
+// memory (the out-of-memory killer may be what ended the process).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/cleanup.hpp"
+#include "platform/cleanup_os.hpp"
+#include "platform/dir_entries_posix.hpp"
+#include "platform/process_os.hpp"
+
+namespace platform {
+namespace {
+
+constexpr char GOODBYE = 'G';
+// The kernel's flag for a task that has begun to exit (include/linux/sched.h).
+constexpr unsigned long PF_EXITING = 0x4;
+// How long a normal end waits for the watcher to go.
+constexpr int DISMISS_WAIT_MS = 1000;
+constexpr int MAX_PROCESSES = 8192;
+
+// This process's end of the socket, and what it is, so that a descriptor number that a test closed
+// and something else reused is never written to.
+std::atomic<int> watcher_socket{-1};
+// The first child, which exits at once; reaped before the first child of the process's own or when
+// the watcher is dismissed.
+std::atomic<pid_t> detacher{-1};
+dev_t socket_device = 0;
+ino_t socket_inode = 0;
+
+// ---- Text without allocation -------------------------------------------------------------------
+
+struct Line {
+  char text[8192];
+  std::size_t size = 0;
+  bool cut = false;
+
+  void add(std::string_view piece) {
+    const std::size_t room = sizeof text - 5 - size;  // room for "...\n" at the end
+    if (piece.size() > room) {
+      piece = piece.substr(0, room);
+      cut = true;
+    }
+    std::memcpy(text + size, piece.data(), piece.size());
+    size += piece.size();
+  }
+  void add_number(long value) {
+    char digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned long rest = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+      digits[sizeof digits - 1 - n++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (negative) add("-");
+    add(std::string_view(digits + sizeof digits - n, static_cast<std::size_t>(n)));
+  }
+  void finish() {
+    if (cut) std::memcpy(text + size, "...", 3), size += 3;
+    text[size++] = '\n';
+  }
+};
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// ---- /proc -------------------------------------------------------------------------------------
+
+// The fields of a /proc/<pid>/stat line that the watcher needs.
+struct Stat {
+  char state = 0;
+  long parent = 0;
+  long group = 0;
+  unsigned long flags = 0;
+  long exit_code = 0;  // as waitpid reports it; meaningful once the process has begun to exit
+};
+
+// Reads the field after the `index`th space following the command's closing ')', as a number.
+bool parse_stat(const char* line, Stat& stat) {
+  const char* close = std::strrchr(line, ')');
+  if (close == nullptr || close[1] != ' ') return false;
+  // Fields from the state on, numbered from 3 as in proc(5).
+  const char* field = close + 2;
+  for (int number = 3; *field != '\0'; ++number) {
+    char* end = nullptr;
+    if (number == 3) {
+      stat.state = *field;
+    } else if (number == 4 || number == 5 || number == 9 || number == 52) {
+      const long value = std::strtol(field, &end, 10);
+      if (number == 4) stat.parent = value;
+      if (number == 5) stat.group = value;
+      if (number == 9) stat.flags = static_cast<unsigned long>(std::strtoul(field, &end, 10));
+      if (number == 52) stat.exit_code = value;
+    }
+    const char* space = std::strchr(field, ' ');
+    if (space == nullptr) break;
+    field = space + 1;
+  }
+  return stat.state != 0;
+}
+
+bool read_stat_fd(int fd, Stat& stat) {
+  char line[1024];
+  const ssize_t n = ::pread(fd, line, sizeof line - 1, 0);
+  if (n <= 0) return false;
+  line[n] = '\0';
+  return parse_stat(line, stat);
+}
+
+bool read_stat(const char* pid, Stat& stat) {
+  char path[64] = "/proc/";
+  std::strncat(path, pid, sizeof path - sizeof "/proc//stat");
+  std::strcat(path, "/stat");
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = read_stat_fd(fd, stat);
+  ::close(fd);
+  return read;
+}
+
+// Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
+// marked as exiting.
+bool has_ended(int stat_fd, Stat& stat) {
+  if (!read_stat_fd(stat_fd, stat)) return true;
+  return stat.state == 'Z' || stat.state == 'X' || (stat.flags & PF_EXITING) != 0;
+}
+
+struct Process {
+  pid_t pid;
+  pid_t parent;
+  bool marked;
+};
+
+struct Processes {
+  Process list[MAX_PROCESSES];
+  int count = 0;
+  long groups[MAX_PROCESSES];
+  int group_count = 0;
+
+  // The recorded groups as they stand.
+  void read_groups() {
+    group_count = 0;
+    cleanup::visit_children(
+        [](cleanup::ChildHandle group, void* context) {
+          auto* self = static_cast<Processes*>(context);
+          if (self->group_count < MAX_PROCESSES) self->groups[self->group_count++] = static_cast<long>(group);
+        },
+        this);
+  }
+
+  // Every process of this user's view of /proc, with its parent; marks those in a recorded group.
+  void snapshot() {
+    count = 0;
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return;
+    dir_entries::visit_entries(proc, [&](ino64_t, const char* name) {
+      if (name[0] < '1' || name[0] > '9') return false;
+      Stat stat;
+      if (!read_stat(name, stat) || stat.state == 'Z') return false;
+      list[count] = {static_cast<pid_t>(std::atol(name)), static_cast<pid_t>(stat.parent), in_recorded_group(stat.group)};
+      return ++count == MAX_PROCESSES;
+    });
+    ::close(proc);
+  }
+
+  // Marks the descendants of marked processes, however deep, by their parents.
+  void mark_descendants() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int i = 0; i < count; ++i) {
+        if (list[i].marked) continue;
+        for (int j = 0; j < count; ++j) {
+          if (list[j].marked && list[j].pid == list[i].parent) {
+            list[i].marked = changed = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  bool in_recorded_group(long group) const {
+    for (int i = 0; i < group_count; ++i) {
+      if (groups[i] == group) return true;
+    }
+    return false;
+  }
+};
+
+// Stops every recorded group and every process descended from one (a descendant that left its
+// group with setsid included), round after round until no new one appears, so that none can fork
+// away meanwhile; then kills them all.
+void end_everything_recorded(Processes& processes) {
+  int previous = -1;
+  for (int round = 0; round < 10; ++round) {
+    processes.read_groups();
+    for (int i = 0; i < processes.group_count; ++i) (void)::kill(-static_cast<pid_t>(processes.groups[i]), SIGSTOP);
+    processes.snapshot();
+    processes.mark_descendants();
+    int marked = 0;
+    for (int i = 0; i < processes.count; ++i) {
+      if (!processes.list[i].marked) continue;
+      (void)::kill(processes.list[i].pid, SIGSTOP);
+      ++marked;
+    }
+    if (marked == previous) break;
+    previous = marked;
+  }
+  end_children();
+  for (int i = 0; i < processes.count; ++i) {
+    if (processes.list[i].marked) (void)::kill(processes.list[i].pid, SIGKILL);
+  }
+}
+
+// ---- The watcher -------------------------------------------------------------------------------
+
+// How the watched process ended, from its stat line: "was ended by SIGKILL", "exited with status
+// 3", or that it could not be read.
+void describe_end(Line& line, bool known, long exit_code) {
+  if (!known) {
+    line.add("ended (how could not be read)");
+  } else if ((exit_code & 0x7f) != 0) {
+    const int signal = static_cast<int>(exit_code & 0x7f);
+    const std::string_view name = signal_name(signal);
+    line.add("was ended by ");
+    if (name.empty()) {
+      line.add("signal ");
+      line.add_number(signal);
+    } else {
+      line.add(name);
+    }
+  } else {
+    line.add("exited with status ");
+    line.add_number((exit_code >> 8) & 0xff);
+  }
+}
+
+[[noreturn]] void watch(int socket, int stat_fd, const char* running_label) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU}) {
+    (void)std::signal(signal, SIG_IGN);
+  }
+  (void)::prctl(PR_SET_NAME, "watcher");
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = ::read(socket, &byte, 1);
+    if (n == 1 && byte == GOODBYE) ::_exit(0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 1) continue;
+    break;
+  }
+  Stat stat;
+  if (!has_ended(stat_fd, stat)) {
+    // The socket closed while the process lives on (a test closed the descriptor): watch it by its
+    // /proc entry instead. It can no longer say goodbye, so an end that leaves nothing recorded is
+    // taken for a normal one.
+    const timespec tick{0, 50'000'000};
+    while (!has_ended(stat_fd, stat)) ::nanosleep(&tick, nullptr);
+    if (!cleanup::holds_anything()) ::_exit(0);
+  }
+  const bool known = read_stat_fd(stat_fd, stat);
+
+  // The names first: the line names what was running, whatever the clean-up takes.
+  Line line;
+  line.add("error: the process ");
+  describe_end(line, known, stat.exit_code);
+  line.add(" before it could clean up; ");
+  line.add(running_label);
+  line.add(":");
+  bool any = false;
+  std::pair<Line*, bool*> names{&line, &any};
+  cleanup::visit_tasks(
+      [](const char* name, void* context) {
+        auto* target = static_cast<std::pair<Line*, bool*>*>(context);
+        target->first->add(*target->second ? ", " : " ");
+        target->first->add(name);
+        *target->second = true;
+      },
+      &names);
+  if (!any) line.add(" none");
+  line.add("; what it left has been ended and removed");
+
+  static Processes processes;
+  end_everything_recorded(processes);
+  remove_temp_dirs_in_signal();
+  line.finish();
+  write_all(STDERR_FILENO, line.text, line.size);
+  ::_exit(0);
+}
+
+// `fd` moved to a number above the standard three, which may be closed when the process starts:
+// the watcher's descriptors must never stand in for them.
+int above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+// Closes every descriptor but the standard three and `keep_a`, `keep_b`.
+void close_others(int keep_a, int keep_b) {
+  const int low = keep_a < keep_b ? keep_a : keep_b;
+  const int high = keep_a < keep_b ? keep_b : keep_a;
+  (void)::close_range(3, static_cast<unsigned>(low - 1), 0);
+  (void)::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+  (void)::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+}
+
+}  // namespace
+
+namespace cleanup {
+
+void reap_detacher() noexcept {
+  const pid_t pid = detacher.exchange(-1);
+  if (pid <= 0) return;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace cleanup
+
+void start_watcher(const char* running_label) noexcept {
+  if (watcher_socket.load() >= 0) return;
+  cleanup::make_record();
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+  ends[0] = above_standard(ends[0]);
+  ends[1] = above_standard(ends[1]);
+  if (ends[0] < 0 || ends[1] < 0) {
+    if (ends[0] >= 0) ::close(ends[0]);
+    if (ends[1] >= 0) ::close(ends[1]);
+    return;
+  }
+  const pid_t watched = ::getpid();
+  const pid_t first = ::fork();
+  if (first < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return;
+  }
+  if (first == 0) {
+    // The first child only detaches the watcher: it starts a session, forks the watcher and exits,
+    // so that the watcher is no longer in the watched process's tree.
+    ::close(ends[0]);
+    char path[64] = "/proc/";
+    char digits[16];
+    int n = 0;
+    for (long rest = watched; rest != 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+    std::size_t at = 6;
+    while (n > 0) path[at++] = digits[--n];
+    std::memcpy(path + at, "/stat", 6);
+    const int stat_fd = above_standard(::open(path, O_RDONLY | O_CLOEXEC));
+    (void)::setsid();
+    if (stat_fd < 0 || ::fork() != 0) ::_exit(0);
+    close_others(ends[1], stat_fd);
+    watch(ends[1], stat_fd, running_label);
+  }
+  ::close(ends[1]);
+  // Not waited for here: it exits on its own time, and start-up does not wait for it.
+  detacher.store(first);
+  struct stat identity {};
+  if (::fstat(ends[0], &identity) != 0) {
+    ::close(ends[0]);
+    return;
+  }
+  socket_device = identity.st_dev;
+  socket_inode = identity.st_ino;
+  watcher_socket.store(ends[0]);
+}
+
+void dismiss_watcher() noexcept {
+  const int socket = watcher_socket.exchange(-1);
+  if (socket < 0) return;
+  cleanup::reap_detacher();
+  struct stat identity {};
+  if (::fstat(socket, &identity) != 0 || identity.st_dev != socket_device || identity.st_ino != socket_inode) {
+    return;  // the descriptor was closed under us: the watcher watches the /proc entry instead
+  }
+  if (::send(socket, &GOODBYE, 1, MSG_NOSIGNAL) != 1) return;
+  // The watcher has gone when its end closes: then nothing of it outlives this process.
+  pollfd wait{socket, POLLIN, 0};
+  while (::poll(&wait, 1, DISMISS_WAIT_MS) < 0 && errno == EINTR) {
+  }
+  ::close(socket);
+}
+
+}  // namespace platform
