@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sanitized.hpp"
 #include "suite_process.hpp"
 #include "tests/support/report_checks.hpp"
 #include "tests/support/test_env.hpp"
@@ -454,7 +455,13 @@ TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
       const SuiteRun run = suite.finish(std::chrono::seconds(30));
       ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
       ASSERT_EQ(run.code, c.code) << faults::describe(run);
-      expect_watcher_line(run.err, c.how, {"holds_home_and_cli", c.test});
+      // AddressSanitizer gives every thread an alternate stack of its own: the harness's handler
+      // then runs, and reports the crash itself.
+      if (faults::SANITIZED && c.signal && contains(run.err, "crashed the process (SIGSEGV); tests still running:")) {
+        EXPECT_FALSE(contains(run.err, "before it could clean up")) << run.err;
+      } else {
+        expect_watcher_line(run.err, c.how, {"holds_home_and_cli", c.test});
+      }
       EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
       ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
     }
