@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -176,18 +178,31 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
     return;  // without the pipe the signals keep their default actions
   }
   wake_write = fds[1];
-  // Blocked before the watcher thread starts, so that it and every later thread inherit the block;
-  // the watcher alone lets them in.
+  // Blocked before the watcher thread starts, so that it and every later thread inherit the block.
+  // The watcher takes them from a signalfd in an ordinary context, where a sanitizer's runtime
+  // (which defers a handler until its thread next calls into it) cannot hold them back.
   sigset_t stops;
   sigemptyset(&stops);
   for (const int signal : INTERRUPT_SIGNALS) sigaddset(&stops, signal);
   ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-  std::thread([read_end = fds[0], handler = std::move(handler), stops] {
-    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC);
+  std::thread([read_end = fds[0], signals, handler = std::move(handler)] {
     watcher_thread.store(thread_id());
     prepare_thread_for_crashes();
     bool handled = false;
+    pollfd sources[2] = {{read_end, POLLIN, 0}, {signals, POLLIN, 0}};
     for (;;) {
+      if (::poll(sources, signals >= 0 ? 2 : 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (sources[1].revents & POLLIN) {
+        signalfd_siginfo info{};
+        if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+          on_interrupt(static_cast<int>(info.ssi_signo));  // passes it on through the pipe
+        }
+      }
+      if ((sources[0].revents & (POLLIN | POLLHUP)) == 0) continue;
       Message message{};
       const ssize_t n = ::read(read_end, &message, sizeof message);
       if (n < 0 && errno == EINTR) continue;
@@ -202,6 +217,8 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
     }
   }).detach();
   prepare_thread_for_crashes();
+  // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
+  // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
   for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
   for (const int signal : CRASH_SIGNALS) install_crash(signal);
 }
