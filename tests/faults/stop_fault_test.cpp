@@ -327,6 +327,32 @@ TEST(Interrupts, SecondInterruptToEachThreadEndsTheRunBySigint) {
   }
 }
 
+// A second SIGINT ends the run at once while each sandbox home holds a chain of 30 directories:
+// the removal done on the way out has no depth limit, and every home goes.
+TEST(Interrupts, SecondInterruptRemovesHomesHoweverDeep) {
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "deep-slow"));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    for (int bottoms = 0; bottoms < 3 && Clock::now() < until;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      bottoms = 0;
+      std::error_code error;
+      for (fs::recursive_directory_iterator it(sandbox.tmp(), error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename() == "bottom") ++bottoms;
+      }
+    }
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGINT) << faults::describe(run);
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
 // One test at a time: the interrupt comes while the first test waits in its slow CLI. The tests
 // after it have not started, however far ahead the report's format lets the run announce them:
 // neither the report nor standard error names them.

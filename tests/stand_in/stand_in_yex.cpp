@@ -99,6 +99,14 @@ int main(int argc, char** argv) {
   const auto pause = std::chrono::seconds(std::stoi(env_or("STAND_IN_SECONDS", "30")));
   // slow: takes STAND_IN_SECONDS (default 30) before behaving as the contract says.
   if (mode == "slow") std::this_thread::sleep_for(pause);
+  // deep-slow: leaves a chain of 30 directories in its home (KVR_HOME), then is slow.
+  if (mode == "deep-slow") {
+    fs::path deep = env_or("KVR_HOME", ".");
+    for (int level = 0; level < 30; ++level) deep /= "level" + std::to_string(level);
+    fs::create_directories(deep);
+    std::ofstream(deep / "bottom") << "x";
+    std::this_thread::sleep_for(pause);
+  }
   // slow-fail-mangled: accepts a mangled body at once (so that its test fails) and is slow
   // otherwise.
   if (mode == "slow-fail-mangled") {
