@@ -3,6 +3,8 @@
 //   build/default/bin/micro_bench
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -105,6 +107,18 @@ void run_watcher(benchmark::State& state) {
   }
 }
 
+// The floor beside it: one fork of this process, its exit and the wait for it.
+void run_fork_floor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    (void)::waitpid(child, nullptr, 0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run_escape, typical_output, typical_output());
@@ -119,5 +133,6 @@ BENCHMARK_CAPTURE(run_cdata, cdata_heavy, cdata_heavy());
 BENCHMARK(run_shuffle)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(run_help);
 BENCHMARK(run_watcher)->UseManualTime();
+BENCHMARK(run_fork_floor)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -30,8 +30,8 @@ void remove_temp_dirs() noexcept;
 // open at a time, however deep the tree; gives up quietly on what it cannot remove.
 void remove_temp_dirs_in_signal() noexcept;
 
-// Starts the watcher: a small process of its own (its own session, outside this process's tree)
-// that cleans up after this one if it ends without dismissing it, whatever ended it (SIGKILL
+// Starts the watcher: a small child process in a session of its own (out of reach of a signal to
+// this process's group, not of one that kills the whole process tree) that cleans up after this one if it ends without dismissing it, whatever ended it (SIGKILL
 // included): it ends the recorded children with everything they started, removes the recorded
 // temporary directories, writes one line to standard error naming how this process ended and the
 // tasks that were running ("<running_label>: a, b"), and exits. It touches nothing else. Call once,
@@ -46,8 +46,7 @@ void dismiss_watcher() noexcept;
 // Makes this process the one that adopts its orphaned descendants (Linux: a child subreaper), so
 // that a process that leaves its parent's group (setsid) and outlives its parent still has this
 // process above it, to be ended. Elsewhere nothing: a Windows job object holds every process
-// started in it, unless one breaks away. Call once at start-up; it takes effect before the first
-// child the child-process runner starts.
+// started in it, unless one breaks away. Call once at start-up.
 void adopt_orphans() noexcept;
 
 // Ends every child this process still has (the orphans it adopted and anything it started and did

@@ -18,11 +18,8 @@ void make_record() noexcept;
 // Calls `visit` for each recorded child and each running task's name.
 void visit_children(void (*visit)(ChildHandle handle, void* context), void* context) noexcept;
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
-// POSIX: called by the child-process runner before each child is started; makes this process the
-// adopter of orphans (adopt_orphans) before the first.
-void before_spawn() noexcept;
-// POSIX: waits for the watcher's detaching child (watcher_posix.cpp), if it was not waited for yet.
-void reap_detacher() noexcept;
+// POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
+long watcher_pid() noexcept;
 
 // Whether anything at all is recorded: a child, a directory or a task.
 bool holds_anything() noexcept;

@@ -7,7 +7,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,7 @@ namespace {
 // The processes whose parent is this process, at most `capacity` of them; their number.
 std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
   const pid_t self = ::getpid();
+  const pid_t watcher = static_cast<pid_t>(cleanup::watcher_pid());
   std::size_t count = 0;
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) return 0;
@@ -43,8 +43,10 @@ std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
     if (close == nullptr) continue;
     char state = 0;
     long parent = 0;
-    if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self) {
-      found[count++] = static_cast<pid_t>(std::atol(entry->d_name));
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    // The watcher is a child too, and must outlive whatever the sweep ends.
+    if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self && pid != watcher) {
+      found[count++] = pid;
     }
   }
   ::closedir(proc);
@@ -53,11 +55,7 @@ std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
 
 }  // namespace
 
-namespace {
-std::atomic<bool> adopting{false};
-}  // namespace
-
-void adopt_orphans() noexcept { adopting.store(true); }
+void adopt_orphans() noexcept { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 void end_adopted_orphans(bool reap) noexcept {
   // An orphan's own children become this process's when it dies: a few rounds take them too.
@@ -76,17 +74,6 @@ void end_adopted_orphans(bool reap) noexcept {
 }  // namespace platform
 
 namespace platform::cleanup {
-
-void before_spawn() noexcept {
-  if (!adopting.load()) return;
-  // Once, before the first child: the watcher's detaching child has gone by then (were this
-  // process a subreaper before it exits, the watcher would come back into its tree).
-  static const bool subreaper = [] {
-    reap_detacher();
-    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-  }();
-  (void)subreaper;
-}
 
 namespace {
 

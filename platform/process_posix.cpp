@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "platform/cleanup.hpp"
-#include "platform/cleanup_os.hpp"
 #include "platform/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
@@ -396,7 +395,6 @@ ProcessResult Command::run() const {
     setup.redirect(err.write.get(), STDERR_FILENO);
     setup.new_process_group();
     setup.reset_signals();
-    cleanup::before_spawn();
     pid = setup.spawn(program_, argv.data(), envp.data());
   }
   in.read.reset();

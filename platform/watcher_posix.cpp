@@ -1,9 +1,11 @@
 // The watcher: a process that outlives this one to clean up after it when it dies without doing
 // so itself (SIGKILL, a crash no handler could catch, an exit from inside a test).
 //
-// It is forked before any thread exists, then detaches (a session of its own, reparented away
-// from this process), so that neither a signal to this process's group nor a kill of its process
-// tree reaches it. It shares the clean-up record (cleanup_common.cpp) through shared memory and
+// It is forked before any thread exists and starts a session of its own, so that a signal to this
+// process's group (a terminal's Ctrl-C, a CI runner's group kill) does not reach it; a kill of the
+// whole process tree does. One fork and no more: on a virtual machine a process costs about a
+// millisecond to start and end, and a second one to detach from the tree would double that. It
+// shares the clean-up record (cleanup_common.cpp) through shared memory and
 // holds one end of a socket pair; this process holds the other. A normal end sends a goodbye byte
 // and waits for the watcher to close its end. When the socket closes without a goodbye, the
 // watcher reads how this process ended from the /proc file it opened at the start, ends the
@@ -44,9 +46,7 @@ constexpr int MAX_PROCESSES = 8192;
 // This process's end of the socket, and what it is, so that a descriptor number that a test closed
 // and something else reused is never written to.
 std::atomic<int> watcher_socket{-1};
-// The first child, which exits at once; reaped before the first child of the process's own or when
-// the watcher is dismissed.
-std::atomic<pid_t> detacher{-1};
+std::atomic<pid_t> watcher{0};
 dev_t socket_device = 0;
 ino_t socket_inode = 0;
 
@@ -339,12 +339,7 @@ void close_others(int keep_a, int keep_b) {
 
 namespace cleanup {
 
-void reap_detacher() noexcept {
-  const pid_t pid = detacher.exchange(-1);
-  if (pid <= 0) return;
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
+long watcher_pid() noexcept { return watcher.load(); }
 
 }  // namespace cleanup
 
@@ -361,15 +356,13 @@ void start_watcher(const char* running_label) noexcept {
     return;
   }
   const pid_t watched = ::getpid();
-  const pid_t first = ::fork();
-  if (first < 0) {
+  const pid_t child = ::fork();
+  if (child < 0) {
     ::close(ends[0]);
     ::close(ends[1]);
     return;
   }
-  if (first == 0) {
-    // The first child only detaches the watcher: it starts a session, forks the watcher and exits,
-    // so that the watcher is no longer in the watched process's tree.
+  if (child == 0) {
     ::close(ends[0]);
     char path[64] = "/proc/";
     char digits[16];
@@ -379,14 +372,13 @@ void start_watcher(const char* running_label) noexcept {
     while (n > 0) path[at++] = digits[--n];
     std::memcpy(path + at, "/stat", 6);
     const int stat_fd = above_standard(::open(path, O_RDONLY | O_CLOEXEC));
+    if (stat_fd < 0) ::_exit(0);
     (void)::setsid();
-    if (stat_fd < 0 || ::fork() != 0) ::_exit(0);
     close_others(ends[1], stat_fd);
     watch(ends[1], stat_fd, running_label);
   }
   ::close(ends[1]);
-  // Not waited for here: it exits on its own time, and start-up does not wait for it.
-  detacher.store(first);
+  watcher.store(child);
   struct stat identity {};
   if (::fstat(ends[0], &identity) != 0) {
     ::close(ends[0]);
@@ -400,17 +392,22 @@ void start_watcher(const char* running_label) noexcept {
 void dismiss_watcher() noexcept {
   const int socket = watcher_socket.exchange(-1);
   if (socket < 0) return;
-  cleanup::reap_detacher();
+  const pid_t pid = watcher.exchange(0);
   struct stat identity {};
   if (::fstat(socket, &identity) != 0 || identity.st_dev != socket_device || identity.st_ino != socket_inode) {
     return;  // the descriptor was closed under us: the watcher watches the /proc entry instead
   }
   if (::send(socket, &GOODBYE, 1, MSG_NOSIGNAL) != 1) return;
-  // The watcher has gone when its end closes: then nothing of it outlives this process.
+  // The watcher has gone when its end closes; reaped then, nothing of it outlives this process.
   pollfd wait{socket, POLLIN, 0};
-  while (::poll(&wait, 1, DISMISS_WAIT_MS) < 0 && errno == EINTR) {
+  int ready = 0;
+  while ((ready = ::poll(&wait, 1, DISMISS_WAIT_MS)) < 0 && errno == EINTR) {
   }
   ::close(socket);
+  if (ready == 1 && pid > 0) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 }  // namespace platform
