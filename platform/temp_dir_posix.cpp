@@ -22,9 +22,18 @@ std::error_code create_private_directory(const std::filesystem::path& path) {
 }
 
 void remove_tree(const std::filesystem::path& path) noexcept {
+  // remove_all stops at its first error. A process that was just killed may finish the call it was
+  // in (a mkdir) after the walk read a directory, which then is not empty; another thread may be
+  // removing the same tree. Go again while the tree is still there.
   try {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+    for (int pass = 0; pass < 64; ++pass) {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+      if (!error) return;
+      std::error_code missing;
+      if (!std::filesystem::exists(std::filesystem::symlink_status(path, missing))) return;
+      if (error != std::errc::no_such_file_or_directory && error != std::errc::directory_not_empty) return;
+    }
   } catch (...) {  // remove_all may still report out of memory by exception
   }
 }

@@ -327,8 +327,9 @@ TEST(Interrupts, SecondInterruptToEachThreadEndsTheRunBySigint) {
   }
 }
 
-// A second SIGINT ends the run at once while each sandbox home holds a chain of 30 directories:
-// the removal done on the way out has no depth limit, and every home goes.
+// Two SIGINTs while each sandbox home holds a chain of 30 directories that its CLI is still
+// making: a second one ends the run at once, or the two merge into one interrupt; either way the
+// removal on the way out has no depth limit and outlasts a CLI's last mkdir, and every home goes.
 TEST(Interrupts, SecondInterruptRemovesHomesHoweverDeep) {
   for (int i = 0; i < RUNS; ++i) {
     SCOPED_TRACE("run " + std::to_string(i));
