@@ -78,6 +78,14 @@ class Command {
   // marked timed out. Without a deadline the run waits as long as the streams and the child take.
   Command& deadline(std::chrono::milliseconds limit) { deadline_ = limit; return *this; }
 
+  // Standard error goes to the same pipe as standard output, so that the result's `out` holds both
+  // in the order they were written and `err` stays empty.
+  Command& merge_output() { merge_output_ = true; return *this; }
+  // The run ends when the child exits: what it started is ended then, and whatever is still in the
+  // pipes is read for a short while, instead of reading both streams to their end, whoever holds
+  // them. For a child whose own end is what counts (a test run in a process of its own).
+  Command& end_with_child() { end_with_child_ = true; return *this; }
+
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
 
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
@@ -99,6 +107,8 @@ class Command {
   std::vector<std::string> unset_;
   std::optional<std::string> input_;
   std::optional<std::chrono::milliseconds> deadline_;
+  bool merge_output_ = false;
+  bool end_with_child_ = false;
 };
 
 // The environment of the current process without the variables named in `removals`, then with

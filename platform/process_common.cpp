@@ -15,6 +15,9 @@ namespace {
 // How long reading may go on after the group was ended at the deadline: what the group wrote is
 // still in the pipes, while a process that left the group may hold them for ever.
 constexpr std::chrono::milliseconds DRAIN_AFTER_DEADLINE{300};
+// With end_with_child: how long the streams are read after the child's exit and the end of its
+// group, for the bytes still in the pipes; only a process that left the group can hold them longer.
+constexpr std::chrono::milliseconds DRAIN_AFTER_CHILD_EXIT{2000};
 
 // Joins every started thread when its owner ends.
 class ThreadGroup {
@@ -87,7 +90,7 @@ class EndGroupOnExit {
 }  // namespace
 
 ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
-                          std::optional<std::chrono::milliseconds> deadline) {
+                          std::optional<std::chrono::milliseconds> deadline, bool end_with_child) {
   using Stream = RunningChild::Stream;
   std::optional<RunningChild::TimePoint> until;
   if (deadline) until = std::chrono::steady_clock::now() + *deadline;
@@ -109,9 +112,17 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
     } else {
       child.close_input();
     }
-    // Both streams to their end, whoever holds them (the child or what it started), then the
-    // child's exit; with a deadline, both before it.
-    if (!readers.wait_until(until) || !child.wait_exit(until)) {
+    if (end_with_child) {
+      // The child's exit, then what it left in the pipes; what it started ends with it.
+      const bool exited = child.wait_exit(until);
+      child.end_group();
+      result.timed_out = !exited;
+      if (!exited) (void)child.wait_exit(std::nullopt);
+      const auto drain = exited ? DRAIN_AFTER_CHILD_EXIT : DRAIN_AFTER_DEADLINE;
+      if (!readers.wait_until(std::chrono::steady_clock::now() + drain)) child.stop_io();
+    } else if (!readers.wait_until(until) || !child.wait_exit(until)) {
+      // Both streams to their end, whoever holds them (the child or what it started), then the
+      // child's exit; with a deadline, both before it.
       child.end_group();
       result.timed_out = true;
       (void)child.wait_exit(std::nullopt);

@@ -392,7 +392,7 @@ ProcessResult Command::run() const {
     SpawnSetup setup;
     setup.redirect(in.read.get(), STDIN_FILENO);
     setup.redirect(out.write.get(), STDOUT_FILENO);
-    setup.redirect(err.write.get(), STDERR_FILENO);
+    setup.redirect(merge_output_ ? out.write.get() : err.write.get(), STDERR_FILENO);
     setup.new_process_group();
     setup.reset_signals();
     pid = setup.spawn(program_, argv.data(), envp.data());
@@ -401,7 +401,7 @@ ProcessResult Command::run() const {
   out.write.reset();
   err.write.reset();
   PosixChild child(pid, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
-  return drive_child(child, input_, deadline_);
+  return drive_child(child, input_, deadline_, end_with_child_);
 }
 
 }  // namespace platform

@@ -251,7 +251,7 @@ ProcessResult Command::run() const {
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = in.read.get();
     startup.StartupInfo.hStdOutput = out.write.get();
-    startup.StartupInfo.hStdError = err.write.get();
+    startup.StartupInfo.hStdError = merge_output_ ? out.write.get() : err.write.get();
     startup.lpAttributeList = inherit.get();
     // No application name: the system finds the program from the command line's first word the
     // way a shell does (the current directory, the system directories, PATH; ".exe" added).
@@ -275,7 +275,7 @@ ProcessResult Command::run() const {
   err.write.reset();
   Win32Child child(std::move(process), std::move(job), std::move(in.write), std::move(out.read),
                    std::move(err.read));
-  return drive_child(child, input_, deadline_);
+  return drive_child(child, input_, deadline_, end_with_child_);
 }
 
 }  // namespace platform

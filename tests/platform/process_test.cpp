@@ -229,6 +229,26 @@ TEST(CommandRun, OutputIsReadToItsEndAfterTheChildExits) {
   EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
 }
 
+// Merged output holds both streams in the order written; a run that ends with its child does not
+// wait for a process the child left holding the pipes, and ends it.
+TEST(CommandRun, MergedOutputAndARunThatEndsWithItsChild) {
+  const auto merged = child("interleave").merge_output().run();
+  EXPECT_EQ(merged.out, "out1 err1 out2");
+  EXPECT_EQ(merged.err, "");
+
+  const auto started = Clock::now();
+  const auto held = child("spawn-sleeper").arg("30000").end_with_child().run();
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(held.timed_out);
+  ASSERT_TRUE(held.status.success()) << held.status.debug();
+  const long long sleeper = std::stoll(std::string(held.out.view()));
+  EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
+
+  const auto hung = child("sleep").arg("30000").end_with_child().deadline(std::chrono::seconds(1)).run();
+  EXPECT_TRUE(hung.timed_out);
+  EXPECT_FALSE(hung.status.success());
+}
+
 // The deadline covers the child's exit and the end of its output: a child that never exits, and
 // one whose leftover process holds the pipes, are ended at the deadline with all they started, and
 // the result says so; a run within the deadline is not touched.

@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
     const long long pid = test_child::start_self(args[0], {"write-after", args.at(2), args.at(3)});
     if (pid < 0) return 3;
     write_all(false, std::to_string(pid));
+  } else if (mode == "interleave") {
+    // Three writes, alternating streams, each whole before the next.
+    write_all(false, "out1 ");
+    write_all(true, "err1 ");
+    write_all(false, "out2");
   } else if (mode == "print-env") {
     if (args.size() == 2) {
       for (const auto& [name, value] : platform::environment()) write_record(name + "=" + value);
