@@ -11,6 +11,7 @@
 #include "harness/cli/command_line.hpp"
 #include "harness/cli/runner_requests.hpp"
 #include "harness/run/execution.hpp"
+#include "harness/run/isolation.hpp"
 #include "harness/core/io_error.hpp"
 #include "harness/core/running_test.hpp"
 #include "harness/core/test_registry.hpp"
@@ -44,6 +45,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
   platform::init_process();
+  run_if_isolated_child(tests);
   // Before any thread: the watcher is forked from this process.
   platform::start_watcher("tests still running");
   platform::adopt_orphans();

@@ -115,7 +115,11 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
     if (end_with_child) {
       // The child's exit, then what it left in the pipes; what it started ends with it.
       const bool exited = child.wait_exit(until);
-      child.end_group();
+      if (exited) {
+        child.end_group();
+      } else {
+        child.end_tree();
+      }
       result.timed_out = !exited;
       if (!exited) (void)child.wait_exit(std::nullopt);
       const auto drain = exited ? DRAIN_AFTER_CHILD_EXIT : DRAIN_AFTER_DEADLINE;

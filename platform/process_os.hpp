@@ -28,6 +28,10 @@ class RunningChild {
   virtual bool wait_exit(std::optional<TimePoint> until) = 0;
   // Ends the child's whole group at once. Never throws.
   virtual void end_group() noexcept = 0;
+  // Ends the group and every process descended from the child, also those that left the group
+  // (POSIX: a walk of /proc; Windows: the job object holds them all). Slower: for a child ended at
+  // its deadline, which cannot end what it started itself.
+  virtual void end_tree() noexcept { end_group(); }
   // Reads one stream to its end, or until stop_io, into `out`, called on a thread of its own.
   // Bytes that cannot be kept leave `out` empty and `cut` set (see Command::run).
   virtual void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept = 0;

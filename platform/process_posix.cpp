@@ -22,6 +22,7 @@
 #include "platform/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/process_os.hpp"
+#include "platform/process_tree_posix.hpp"
 #include "platform/unique_fd_posix.hpp"
 
 namespace platform {
@@ -230,6 +231,8 @@ class PosixChild final : public RunningChild {
   }
   PosixChild(const PosixChild&) = delete;
   PosixChild& operator=(const PosixChild&) = delete;
+
+  void end_tree() noexcept override { process_tree::end_group_and_descendants(pid_); }
 
   bool wait_exit(std::optional<TimePoint> until) override {
     if (pidfd_.valid()) return wait_pidfd(until);

@@ -26,6 +26,9 @@ std::optional<std::string> get_env_bytes(const std::string& name);
 // themselves, on Windows the wide path exactly, unpaired surrogates included.
 std::filesystem::path path_from_bytes(std::string_view bytes);
 std::string path_bytes(const std::filesystem::path& path);
+// Removes a variable from this process's environment, so that the processes it starts do not
+// inherit it. Not safe while another thread reads the environment: for start-up.
+void unset_env(const std::string& name);
 // Every variable of the environment in environment order (values as stored; not validated).
 std::vector<std::pair<std::string, std::string>> environment();
 // Whether two environment variable names denote the same variable (case-insensitive on Windows).

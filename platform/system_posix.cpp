@@ -56,6 +56,8 @@ std::optional<std::string> get_env_bytes(const std::string& name) {
   return std::string(value);
 }
 
+void unset_env(const std::string& name) { (void)::unsetenv(name.c_str()); }
+
 std::optional<std::string> get_env(const std::string& name) {
   std::optional<std::string> value = get_env_bytes(name);
   if (value && !is_valid_utf8(*value)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/system.hpp"
@@ -74,6 +75,13 @@ std::optional<std::string> get_env_bytes(const std::string& name) {
   const std::optional<std::wstring> value = raw_env(name);
   if (!value) return std::nullopt;
   return from_wide(*value);
+}
+
+void unset_env(const std::string& name) {
+  const std::wstring wide_name = to_wide(name);
+  (void)::SetEnvironmentVariableW(wide_name.c_str(), nullptr);
+  // The C runtime keeps a copy of the environment of its own, which getenv reads.
+  (void)::_wputenv_s(wide_name.c_str(), L"");
 }
 
 std::optional<std::string> get_env(const std::string& name) {

@@ -30,8 +30,8 @@
 
 #include "platform/cleanup.hpp"
 #include "platform/cleanup_os.hpp"
-#include "platform/dir_entries_posix.hpp"
 #include "platform/process_os.hpp"
+#include "platform/process_tree_posix.hpp"
 
 namespace platform {
 namespace {
@@ -41,7 +41,6 @@ constexpr char GOODBYE = 'G';
 constexpr unsigned long PF_EXITING = 0x4;
 // How long a normal end waits for the watcher to go.
 constexpr int DISMISS_WAIT_MS = 1000;
-constexpr int MAX_PROCESSES = 8192;
 
 // This process's end of the socket, and what it is, so that a descriptor number that a test closed
 // and something else reused is never written to.
@@ -94,152 +93,14 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-// ---- /proc -------------------------------------------------------------------------------------
-
-// The fields of a /proc/<pid>/stat line that the watcher needs.
-struct Stat {
-  char state = 0;
-  long parent = 0;
-  long group = 0;
-  unsigned long flags = 0;
-  long exit_code = 0;  // as waitpid reports it; meaningful once the process has begun to exit
-};
-
-// Reads the field after the `index`th space following the command's closing ')', as a number.
-bool parse_stat(const char* line, Stat& stat) {
-  const char* close = std::strrchr(line, ')');
-  if (close == nullptr || close[1] != ' ') return false;
-  // Fields from the state on, numbered from 3 as in proc(5).
-  const char* field = close + 2;
-  for (int number = 3; *field != '\0'; ++number) {
-    char* end = nullptr;
-    if (number == 3) {
-      stat.state = *field;
-    } else if (number == 4 || number == 5 || number == 9 || number == 52) {
-      const long value = std::strtol(field, &end, 10);
-      if (number == 4) stat.parent = value;
-      if (number == 5) stat.group = value;
-      if (number == 9) stat.flags = static_cast<unsigned long>(std::strtoul(field, &end, 10));
-      if (number == 52) stat.exit_code = value;
-    }
-    const char* space = std::strchr(field, ' ');
-    if (space == nullptr) break;
-    field = space + 1;
-  }
-  return stat.state != 0;
-}
-
-bool read_stat_fd(int fd, Stat& stat) {
-  char line[1024];
-  const ssize_t n = ::pread(fd, line, sizeof line - 1, 0);
-  if (n <= 0) return false;
-  line[n] = '\0';
-  return parse_stat(line, stat);
-}
-
-bool read_stat(const char* pid, Stat& stat) {
-  char path[64] = "/proc/";
-  std::strncat(path, pid, sizeof path - sizeof "/proc//stat");
-  std::strcat(path, "/stat");
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool read = read_stat_fd(fd, stat);
-  ::close(fd);
-  return read;
-}
-
 // Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
 // marked as exiting.
+using process_tree::read_stat_fd;
+using process_tree::Stat;
+
 bool has_ended(int stat_fd, Stat& stat) {
   if (!read_stat_fd(stat_fd, stat)) return true;
   return stat.state == 'Z' || stat.state == 'X' || (stat.flags & PF_EXITING) != 0;
-}
-
-struct Process {
-  pid_t pid;
-  pid_t parent;
-  bool marked;
-};
-
-struct Processes {
-  Process list[MAX_PROCESSES];
-  int count = 0;
-  long groups[MAX_PROCESSES];
-  int group_count = 0;
-
-  // The recorded groups as they stand.
-  void read_groups() {
-    group_count = 0;
-    cleanup::visit_children(
-        [](cleanup::ChildHandle group, void* context) {
-          auto* self = static_cast<Processes*>(context);
-          if (self->group_count < MAX_PROCESSES) self->groups[self->group_count++] = static_cast<long>(group);
-        },
-        this);
-  }
-
-  // Every process of this user's view of /proc, with its parent; marks those in a recorded group.
-  void snapshot() {
-    count = 0;
-    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (proc < 0) return;
-    dir_entries::visit_entries(proc, [&](ino64_t, const char* name) {
-      if (name[0] < '1' || name[0] > '9') return false;
-      Stat stat;
-      if (!read_stat(name, stat) || stat.state == 'Z') return false;
-      list[count] = {static_cast<pid_t>(std::atol(name)), static_cast<pid_t>(stat.parent), in_recorded_group(stat.group)};
-      return ++count == MAX_PROCESSES;
-    });
-    ::close(proc);
-  }
-
-  // Marks the descendants of marked processes, however deep, by their parents.
-  void mark_descendants() {
-    for (bool changed = true; changed;) {
-      changed = false;
-      for (int i = 0; i < count; ++i) {
-        if (list[i].marked) continue;
-        for (int j = 0; j < count; ++j) {
-          if (list[j].marked && list[j].pid == list[i].parent) {
-            list[i].marked = changed = true;
-            break;
-          }
-        }
-      }
-    }
-  }
-
-  bool in_recorded_group(long group) const {
-    for (int i = 0; i < group_count; ++i) {
-      if (groups[i] == group) return true;
-    }
-    return false;
-  }
-};
-
-// Stops every recorded group and every process descended from one (a descendant that left its
-// group with setsid included), round after round until no new one appears, so that none can fork
-// away meanwhile; then kills them all.
-void end_everything_recorded(Processes& processes) {
-  int previous = -1;
-  for (int round = 0; round < 10; ++round) {
-    processes.read_groups();
-    for (int i = 0; i < processes.group_count; ++i) (void)::kill(-static_cast<pid_t>(processes.groups[i]), SIGSTOP);
-    processes.snapshot();
-    processes.mark_descendants();
-    int marked = 0;
-    for (int i = 0; i < processes.count; ++i) {
-      if (!processes.list[i].marked) continue;
-      (void)::kill(processes.list[i].pid, SIGSTOP);
-      ++marked;
-    }
-    if (marked == previous) break;
-    previous = marked;
-  }
-  end_children();
-  for (int i = 0; i < processes.count; ++i) {
-    if (processes.list[i].marked) (void)::kill(processes.list[i].pid, SIGKILL);
-  }
 }
 
 // ---- The watcher -------------------------------------------------------------------------------
@@ -309,8 +170,19 @@ void describe_end(Line& line, bool known, long exit_code) {
   if (!any) line.add(" none");
   line.add("; what it left has been ended and removed");
 
-  static Processes processes;
-  end_everything_recorded(processes);
+  static process_tree::Snapshot snapshot;
+  static long groups[process_tree::MAX_PROCESSES];
+  snapshot.end_groups_and_descendants([](long* out, int capacity) {
+    struct Fill { long* out; int capacity; int count; } fill{out, capacity, 0};
+    cleanup::visit_children(
+        [](cleanup::ChildHandle group, void* context) {
+          auto* f = static_cast<Fill*>(context);
+          if (f->count < f->capacity) f->out[f->count++] = static_cast<long>(group);
+        },
+        &fill);
+    return fill.count;
+  }, groups);
+  end_children();
   remove_temp_dirs_in_signal();
   line.finish();
   write_all(STDERR_FILENO, line.text, line.size);

@@ -1,6 +1,7 @@
 #include "harness/cli/runner_requests.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,26 @@ std::optional<Shard> read_shard() {
   return shard;
 }
 
+// HARNESS_ISOLATION: whether every test runs in a process of its own.
+bool read_isolation() {
+  const std::optional<std::string> value = given_text("HARNESS_ISOLATION");
+  if (!value || value->empty() || *value == "thread") return false;
+  if (*value == "process") return true;
+  fatal_error("HARNESS_ISOLATION is `" + *value + "`, should be `process` or `thread`.");
+}
+
+// HARNESS_TEST_TIMEOUT: a positive number of seconds, in milliseconds; 0 when unset.
+unsigned read_test_timeout() {
+  const std::optional<std::string> value = given_text("HARNESS_TEST_TIMEOUT");
+  if (!value || value->empty()) return 0;
+  char* end = nullptr;
+  const double seconds = std::strtod(value->c_str(), &end);
+  if (end != value->c_str() + value->size() || !(seconds > 0) || seconds > 4e6) {
+    fatal_error("HARNESS_TEST_TIMEOUT is `" + *value + "`, should be a positive number of seconds.");
+  }
+  return static_cast<unsigned>(seconds * 1000 + 0.5) == 0 ? 1 : static_cast<unsigned>(seconds * 1000 + 0.5);
+}
+
 }  // namespace
 
 RunnerRequests read_runner_requests() {
@@ -72,6 +93,8 @@ RunnerRequests read_runner_requests() {
   requests.name_filter = given_text("TESTBRIDGE_TEST_ONLY");
   if (requests.name_filter && requests.name_filter->empty()) requests.name_filter.reset();
   requests.premature_exit_file = given_path("TEST_PREMATURE_EXIT_FILE");
+  requests.test_timeout_ms = read_test_timeout();
+  requests.isolate_all = read_isolation() || requests.test_timeout_ms != 0;
   return requests;
 }
 

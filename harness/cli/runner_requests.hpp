@@ -6,7 +6,10 @@
 //   XML_OUTPUT_FILE                      the run's JUnit document
 //   TESTBRIDGE_TEST_ONLY                 one more name filter
 //   TEST_PREMATURE_EXIT_FILE             exists until the process ends normally
-// (TEST_TMPDIR, the parent of scratch directories, is read by platform::scratch_root.)
+// (TEST_TMPDIR, the parent of scratch directories, is read by platform::scratch_root.) And the
+// harness's own:
+//   HARNESS_ISOLATION      `process`: every test in a process of its own; `thread` (the default)
+//   HARNESS_TEST_TIMEOUT   seconds: every test in a process of its own, ended after that long
 
 #include "harness/core/run_options.hpp"
 
@@ -14,7 +17,8 @@ namespace harness {
 
 // The requests the environment makes; a variable that is unset or empty makes none. The shard
 // variables go together: one without the other, a value that is not an unsigned decimal, a total
-// of zero or an index not below the total ends the process as a fatal error.
+// of zero or an index not below the total ends the process as a fatal error, as does an
+// isolation other than `process` or `thread` or a timeout that is not a positive number.
 RunnerRequests read_runner_requests();
 
 }  // namespace harness

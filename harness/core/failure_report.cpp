@@ -68,6 +68,10 @@ std::string backtrace_part() {
 }
 
 
+bool backtrace_note_written() { return note_written.load(); }
+
+void mark_backtrace_note_written() { note_written.store(true); }
+
 void fatal_error(std::string_view message, SourceLocation location) {
   (void)platform::write_stderr(failure_report(message, location));
   platform::dismiss_watcher();

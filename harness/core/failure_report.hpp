@@ -35,6 +35,11 @@ std::string failure_report(std::string_view message, SourceLocation location);
 // "full" — the whole stack; any other value — the stack from the failure up to the test body.
 std::string backtrace_part();
 
+// Whether the one-line note of backtrace_part has been written in this process; and marking it
+// written, for a process that runs one test for a run that has already shown it.
+bool backtrace_note_written();
+void mark_backtrace_note_written();
+
 // Ends the process because of a fatal condition outside any test body: writes the failure report
 // of the calling thread to standard error and exits with status 101.
 [[noreturn]] void fatal_error(std::string_view message,

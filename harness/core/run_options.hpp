@@ -73,6 +73,10 @@ struct RunnerRequests {
   std::optional<std::string> name_filter;
   // Exists from the start until the process ends normally: a crash leaves it behind.
   std::optional<std::string> premature_exit_file;
+  // Every test runs in a process of its own (HARNESS_ISOLATION=process, or HARNESS_TEST_TIMEOUT),
+  // ended after `test_timeout_ms` when it is not 0.
+  bool isolate_all = false;
+  unsigned test_timeout_ms = 0;
 };
 
 struct RunOptions {

@@ -11,6 +11,9 @@
 //   harness::exclusive("resource")                   never runs at the same time as another test
 //                                                    naming the same resource
 //   harness::serial                                  runs alone: no other test runs meanwhile
+//   harness::isolated                                runs in a process of its own
+//   harness::timeout(seconds)                        isolated, and ended as failed when it takes
+//                                                    longer
 //
 // Up to four options; a later option of the same sort replaces an earlier one.
 
@@ -22,12 +25,13 @@ namespace harness {
 
 // One option of a declaration.
 struct TestOption {
-  enum class Sets { kind, ignore, should_panic, exclusive, serial };
+  enum class Sets { kind, ignore, should_panic, exclusive, serial, isolated };
   Sets sets = Sets::kind;
   TestKind kind = TestKind::unknown;
   ShouldPanicMode should_panic = ShouldPanicMode::no;
   bool has_text = false;
   std::string_view text{};
+  unsigned milliseconds = 0;  // harness::timeout
 };
 
 // The kind of a declared test, which chooses its execution-time thresholds.
@@ -65,5 +69,15 @@ constexpr TestOption exclusive(std::string_view resource) {
 
 // The test runs alone: it starts when no other test runs, and none starts until it ends.
 inline constexpr TestOption serial{.sets = TestOption::Sets::serial};
+
+// The test runs in a process of its own, started from the same executable: a crash fails the test
+// and the run goes on, and everything it writes, by any means, is its captured output.
+inline constexpr TestOption isolated{.sets = TestOption::Sets::isolated};
+
+// The test runs isolated and is ended, and fails, when it has not ended after `seconds`.
+constexpr TestOption timeout(double seconds) {
+  return TestOption{.sets = TestOption::Sets::isolated,
+                    .milliseconds = seconds <= 0 ? 1U : static_cast<unsigned>(seconds * 1000 + 0.5)};
+}
 
 }  // namespace harness

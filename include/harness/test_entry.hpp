@@ -50,6 +50,10 @@ struct TestEntry {
   std::string_view exclusive{};
   // The test runs alone: no other test runs while it does (harness::serial).
   bool serial = false;
+  // The test runs in a process of its own (harness::isolated), ended after `timeout_ms` when set
+  // (harness::timeout).
+  bool isolated = false;
+  unsigned timeout_ms = 0;
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

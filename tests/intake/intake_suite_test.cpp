@@ -74,6 +74,29 @@ TEST(IntakeSuite, PassesAgainstTheRealCliAndLeavesNothingBehind) {
   EXPECT_TRUE(runner.leftovers().empty());
 }
 
+// In processes of their own, the suite prints the same report, passing and failing alike, times
+// aside, and leaves nothing behind.
+TEST(IntakeSuite, ProcessIsolationPrintsTheSameReport) {
+  const std::regex times("finished in [0-9]+\\.[0-9]{2}s");
+  for (const test_support::EnvList& cli : {test_support::EnvList{{"BIN_EXE_yex", YEX_EXE}},
+                                           test_support::EnvList{{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "exit1"}}}) {
+    SuiteRunner runner;
+    const SuiteRun threads = runner.run({"--test-threads", "1"}, cli);
+    test_support::EnvList isolated = cli;
+    isolated.emplace_back("HARNESS_ISOLATION", "process");
+    const SuiteRun processes = runner.run({"--test-threads", "1"}, isolated);
+    EXPECT_EQ(processes.status, threads.status) << processes.out;
+    // The process id in each failure's thread line differs from run to run.
+    const std::regex ids("' \\([0-9]+\\) panicked");
+    const auto masked = [&](const std::string& out) {
+      return std::regex_replace(std::regex_replace(out, times, "finished in T"), ids, "' (ID) panicked");
+    };
+    EXPECT_EQ(masked(processes.out), masked(threads.out));
+    EXPECT_EQ(processes.err, threads.err);
+    EXPECT_TRUE(runner.leftovers().empty());
+  }
+}
+
 struct FailureCase {
   const char* mode;
   const char* test;

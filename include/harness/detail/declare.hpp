@@ -86,7 +86,9 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
                    .kind = option.sets == TestOption::Sets::kind ? option.kind : TestKind::unknown,
                    .function = function,
                    .exclusive = excludes ? option.text : std::string_view(),
-                   .serial = option.sets == TestOption::Sets::serial};
+                   .serial = option.sets == TestOption::Sets::serial,
+                   .isolated = option.sets == TestOption::Sets::isolated,
+                   .timeout_ms = option.milliseconds};
 }
 
 // A further option, applied over those before it.
@@ -109,6 +111,10 @@ constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
       break;
     case TestOption::Sets::serial:
       entry.serial = true;
+      break;
+    case TestOption::Sets::isolated:
+      entry.isolated = true;
+      if (option.milliseconds != 0) entry.timeout_ms = option.milliseconds;
       break;
   }
   return entry;

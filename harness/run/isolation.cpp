@@ -1,0 +1,216 @@
+#include "harness/run/isolation.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "harness/core/failure_report.hpp"
+#include "harness/core/running_test.hpp"
+#include "harness/run/run_test.hpp"
+#include "platform/cleanup.hpp"
+#include "platform/file.hpp"
+#include "platform/process.hpp"
+#include "platform/stop_signals.hpp"
+#include "platform/system.hpp"
+#include "platform/temp_dir.hpp"
+
+namespace harness {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* PROTOCOL_VARIABLE = "HARNESS_CHILD_PROTOCOL";
+constexpr const char* TEST_VARIABLE = "HARNESS_CHILD_TEST";
+constexpr const char* RESULT_VARIABLE = "HARNESS_CHILD_RESULT";
+// Set when the run has shown the note on backtraces, which a run shows once.
+constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
+constexpr std::string_view PROTOCOL = "1";
+constexpr std::string_view RECORD_HEAD = "harness isolated test 1\n";
+constexpr std::string_view RECORD_END = "end\n";
+
+const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignored", "time-limit-exceeded"};
+
+// ---- The record the child writes ---------------------------------------------------------------
+//
+//   harness isolated test 1
+//   <kind> <skipped 0|1> <backtrace note written 0|1>
+//   <bytes of the skip reason> <bytes of the message>
+//   <the reason><the message>end
+
+std::string outcome_record(const FinishedTest& finished) {
+  const std::string_view reason = finished.skipped ? finished.entry.ignore_message : std::string_view();
+  std::string record(RECORD_HEAD);
+  record += KIND_NAMES[static_cast<int>(finished.outcome.kind)];
+  record += finished.skipped ? " 1" : " 0";
+  record += backtrace_note_written() ? " 1\n" : " 0\n";
+  record += std::to_string(reason.size()) + " " + std::to_string(finished.outcome.message.size()) + "\n";
+  record += reason;
+  record += finished.outcome.message;
+  record += RECORD_END;
+  return record;
+}
+
+struct Reported {
+  TestOutcome outcome;
+  bool skipped = false;
+  bool note_written = false;
+  std::string reason;
+};
+
+// The outcome in `record`, or nothing when it is not a whole record of this protocol.
+std::optional<Reported> parse_record(const std::string& record) {
+  if (record.compare(0, RECORD_HEAD.size(), RECORD_HEAD) != 0) return std::nullopt;
+  std::istringstream in(record.substr(RECORD_HEAD.size()));
+  std::string kind;
+  int skipped = -1;
+  int note = -1;
+  std::size_t reason_size = 0;
+  std::size_t message_size = 0;
+  if (!(in >> kind >> skipped >> note >> reason_size >> message_size) || in.get() != '\n') return std::nullopt;
+  if ((skipped != 0 && skipped != 1) || (note != 0 && note != 1)) return std::nullopt;
+  Reported reported;
+  bool known = false;
+  for (int i = 0; i < static_cast<int>(std::size(KIND_NAMES)); ++i) {
+    if (kind == KIND_NAMES[i]) {
+      reported.outcome.kind = static_cast<TestOutcome::Kind>(i);
+      known = true;
+    }
+  }
+  const std::size_t body = RECORD_HEAD.size() + static_cast<std::size_t>(in.tellg());
+  if (!known || reason_size > record.size() || message_size > record.size() ||
+      record.size() != body + reason_size + message_size + RECORD_END.size() ||
+      record.compare(record.size() - RECORD_END.size(), RECORD_END.size(), RECORD_END) != 0) {
+    return std::nullopt;
+  }
+  reported.skipped = skipped == 1;
+  reported.note_written = note == 1;
+  reported.reason = record.substr(body, reason_size);
+  reported.outcome.message = record.substr(body + reason_size, message_size);
+  return reported;
+}
+
+std::string read_whole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string seconds_text(unsigned milliseconds) {
+  std::ostringstream text;
+  text << static_cast<double>(milliseconds) / 1000;
+  return text.str();
+}
+
+// Why the process gave no outcome, for the note under its output.
+std::string ending_note(const platform::ProcessResult& result, unsigned timeout_ms) {
+  if (result.timed_out) {
+    return "note: the test did not end within its timeout of " + seconds_text(timeout_ms) +
+           " s; its process was ended\n";
+  }
+  if (result.status.signal) {
+    const std::string name(platform::StopRequest{platform::StopRequest::Kind::crash,
+                                                 static_cast<std::uint32_t>(*result.status.signal), 0}
+                               .name());
+    return "note: the test's process was ended by " + name + "\n";
+  }
+  if (result.status.code && *result.status.code != 0) {
+    return "note: the test's process exited with status " + std::to_string(*result.status.code) +
+           " before it reported an outcome\n";
+  }
+  return "note: the test's process ended without reporting a valid outcome\n";
+}
+
+}  // namespace
+
+bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
+  return entry.isolated || entry.timeout_ms != 0 || options.runner.isolate_all;
+}
+
+FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
+  if (not_run(entry, options)) return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
+  const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
+  const platform::TempDir scratch = platform::TempDir::create(".isolated");
+  const std::filesystem::path result_file = scratch.path() / "outcome";
+  platform::Command command(platform::path_bytes(platform::current_executable()));
+  command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
+      .env(TEST_VARIABLE, std::string(entry.name))
+      .env(RESULT_VARIABLE, platform::path_bytes(result_file))
+      .merge_output()
+      .end_with_child();
+  if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
+  if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
+  const auto started = Clock::now();
+  platform::ProcessResult result;
+  try {
+    result = command.run();
+  } catch (const platform::SpawnError& error) {
+    return FinishedTest{entry, TestOutcome::failed(), std::nullopt,
+                        "note: the test's process could not be started: " + error.debug() + "\n"};
+  }
+  std::optional<Duration> exec_time;
+  if (options.time_options) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
+
+  std::string output(result.out.view());
+  std::optional<Reported> reported;
+  if (!result.timed_out && result.status.success()) reported = parse_record(read_whole(result_file));
+  if (!reported) output += ending_note(result, timeout_ms);
+  if (options.no_capture) {
+    (void)platform::write_stdout(output);
+    output.clear();
+  }
+  if (!reported) return FinishedTest{entry, TestOutcome::failed(), exec_time, std::move(output)};
+  if (reported->note_written) mark_backtrace_note_written();
+  FinishedTest finished{entry, std::move(reported->outcome), exec_time, std::move(output)};
+  if (reported->skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
+    finished.entry.has_ignore_message = true;
+    finished.entry.ignore_message = intern(std::move(reported->reason));
+    finished.skipped = true;
+  }
+  return finished;
+}
+
+FinishedTest run_in_its_mode(const TestEntry& entry, const RunOptions& options) {
+  return runs_isolated(entry, options) ? run_isolated(entry, options) : run_test(entry, options);
+}
+
+void run_if_isolated_child(TestTable tests) {
+  const std::optional<std::string> protocol = platform::get_env(PROTOCOL_VARIABLE);
+  if (!protocol) return;
+  const std::string name = platform::get_env(TEST_VARIABLE).value_or("");
+  const std::optional<std::string> result_file = platform::get_env_bytes(RESULT_VARIABLE);
+  if (platform::get_env(NOTE_VARIABLE)) mark_backtrace_note_written();
+  // Not for the processes the test starts, which may be harness executables themselves.
+  for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE, NOTE_VARIABLE}) {
+    platform::unset_env(variable);
+  }
+  if (*protocol != PROTOCOL || !result_file) {
+    (void)platform::write_stderr("error: this test executable runs isolated tests by protocol " +
+                                 std::string(PROTOCOL) + ", not \"" + *protocol + "\"\n");
+    std::exit(101);
+  }
+  const TestEntry* entry = nullptr;
+  for (const TestEntry& candidate : tests) {
+    if (candidate.name == name) entry = &candidate;
+  }
+  if (entry == nullptr) {
+    (void)platform::write_stderr("error: no test is named \"" + name + "\"\n");
+    std::exit(101);
+  }
+  // A crash ends what the test started and removes its temporary directories before the process
+  // dies by its signal, which the run reads from its status.
+  platform::watch_stop_requests([](const platform::StopRequest&) { return platform::StopTaken::no; });
+  platform::prepare_thread_for_crashes();
+  RunOptions options;
+  options.no_capture = true;  // the run reads the process's own streams
+  set_report_thread_name(entry->name);
+  const FinishedTest finished = run_test(*entry, options);
+  const std::error_code written = platform::replace_file(*result_file, outcome_record(finished));
+  destroy_shared_objects();
+  std::exit(written ? 101 : 0);
+}
+
+}  // namespace harness

@@ -1,0 +1,131 @@
+#include "platform/process_tree_posix.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/dir_entries_posix.hpp"
+
+namespace platform::process_tree {
+namespace {
+
+// Reads the fields after the command's closing ')', numbered from 3 as in proc(5).
+bool parse_stat(const char* line, Stat& stat) noexcept {
+  const char* close = std::strrchr(line, ')');
+  if (close == nullptr || close[1] != ' ') return false;
+  const char* field = close + 2;
+  for (int number = 3; *field != '\0'; ++number) {
+    char* end = nullptr;
+    if (number == 3) {
+      stat.state = *field;
+    } else if (number == 4) {
+      stat.parent = std::strtol(field, &end, 10);
+    } else if (number == 5) {
+      stat.group = std::strtol(field, &end, 10);
+    } else if (number == 9) {
+      stat.flags = std::strtoul(field, &end, 10);
+    } else if (number == 52) {
+      stat.exit_code = std::strtol(field, &end, 10);
+    }
+    const char* space = std::strchr(field, ' ');
+    if (space == nullptr) break;
+    field = space + 1;
+  }
+  return stat.state != 0;
+}
+
+bool read_stat(const char* pid, Stat& stat) noexcept {
+  char path[64] = "/proc/";
+  std::strncat(path, pid, sizeof path - sizeof "/proc//stat");
+  std::strcat(path, "/stat");
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool read = read_stat_fd(fd, stat);
+  ::close(fd);
+  return read;
+}
+
+}  // namespace
+
+bool read_stat_fd(int fd, Stat& stat) noexcept {
+  char line[1024];
+  const ssize_t n = ::pread(fd, line, sizeof line - 1, 0);
+  if (n <= 0) return false;
+  line[n] = '\0';
+  return parse_stat(line, stat);
+}
+
+void Snapshot::take() noexcept {
+  count_ = 0;
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return;
+  dir_entries::visit_entries(proc, [&](ino64_t, const char* name) {
+    if (name[0] < '1' || name[0] > '9') return false;
+    Stat stat;
+    if (!read_stat(name, stat) || stat.state == 'Z') return false;
+    list_[count_] = {static_cast<pid_t>(std::atol(name)), static_cast<pid_t>(stat.parent), in_group(stat.group)};
+    return ++count_ == MAX_PROCESSES;
+  });
+  ::close(proc);
+}
+
+void Snapshot::mark_descendants() noexcept {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 0; i < count_; ++i) {
+      if (list_[i].marked) continue;
+      for (int j = 0; j < count_; ++j) {
+        if (list_[j].marked && list_[j].pid == list_[i].parent) {
+          list_[i].marked = changed = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool Snapshot::in_group(long group) const noexcept {
+  for (int i = 0; i < group_count_; ++i) {
+    if (groups_[i] == group) return true;
+  }
+  return false;
+}
+
+void Snapshot::stop_round() noexcept {
+  for (int i = 0; i < group_count_; ++i) (void)::kill(-static_cast<pid_t>(groups_[i]), SIGSTOP);
+  take();
+  mark_descendants();
+  marked_ = 0;
+  for (int i = 0; i < count_; ++i) {
+    if (!list_[i].marked) continue;
+    (void)::kill(list_[i].pid, SIGSTOP);
+    ++marked_;
+  }
+}
+
+void Snapshot::kill_marked() noexcept {
+  for (int i = 0; i < count_; ++i) {
+    if (list_[i].marked) (void)::kill(list_[i].pid, SIGKILL);
+  }
+}
+
+void end_group_and_descendants(pid_t group) noexcept {
+  const std::unique_ptr<Snapshot> snapshot(new (std::nothrow) Snapshot);
+  if (snapshot) {
+    long groups[1];
+    snapshot->end_groups_and_descendants(
+        [group](long* out, int) {
+          out[0] = group;
+          return 1;
+        },
+        groups);
+  }
+  (void)::kill(-group, SIGKILL);
+}
+
+}  // namespace platform::process_tree

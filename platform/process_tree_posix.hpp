@@ -1,0 +1,69 @@
+#pragma once
+// Processes as /proc shows them, and ending whole trees of them: whatever a child started, a
+// descendant that left its process group (setsid) included. Fixed buffers and plain system calls,
+// no allocation: the watcher process uses it after the process it watched died.
+
+#include <sys/types.h>
+
+namespace platform::process_tree {
+
+// The fields of a /proc/<pid>/stat line that are used here.
+struct Stat {
+  char state = 0;
+  long parent = 0;
+  long group = 0;
+  unsigned long flags = 0;
+  long exit_code = 0;  // as waitpid reports it; meaningful once the process has begun to exit
+};
+
+// Reads the stat line of the open /proc/<pid>/stat file `fd`; false when it cannot be read (the
+// process has been reaped).
+bool read_stat_fd(int fd, Stat& stat) noexcept;
+
+constexpr int MAX_PROCESSES = 8192;
+
+// Room for one look at every process; large (a few hundred KiB), so kept static or on the heap.
+class Snapshot {
+ public:
+  // Stops every process of the groups that `read_groups(groups, capacity)` writes (their number is
+  // its result; read again each round) and every process descended from one, round after round
+  // until no new one appears, so that none can fork away meanwhile; then kills them all. The
+  // groups themselves are left to the caller to kill (they are stopped).
+  template <class ReadGroups>
+  void end_groups_and_descendants(ReadGroups&& read_groups, long* groups) noexcept {
+    int previous = -1;
+    for (int round = 0; round < 10; ++round) {
+      group_count_ = read_groups(groups, MAX_PROCESSES);
+      groups_ = groups;
+      stop_round();
+      if (marked_ == previous) break;
+      previous = marked_;
+    }
+    kill_marked();
+  }
+
+ private:
+  struct Process {
+    pid_t pid;
+    pid_t parent;
+    bool marked;
+  };
+
+  void stop_round() noexcept;
+  void kill_marked() noexcept;
+  void take() noexcept;
+  void mark_descendants() noexcept;
+  bool in_group(long group) const noexcept;
+
+  Process list_[MAX_PROCESSES];
+  int count_ = 0;
+  int marked_ = 0;
+  const long* groups_ = nullptr;
+  int group_count_ = 0;
+};
+
+// Ends the process group `group` and every process descended from one of its members, however
+// they left the group. Allocates its snapshot: for an ordinary context.
+void end_group_and_descendants(pid_t group) noexcept;
+
+}  // namespace platform::process_tree
