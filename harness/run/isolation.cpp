@@ -11,6 +11,7 @@
 
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
+#include "harness/run/outcome_rules.hpp"
 #include "harness/run/run_test.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/file.hpp"
@@ -164,7 +165,8 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   }
   if (!reported) return FinishedTest{entry, TestOutcome::failed(), exec_time, std::move(output)};
   if (reported->note_written) mark_backtrace_note_written();
-  FinishedTest finished{entry, std::move(reported->outcome), exec_time, std::move(output)};
+  FinishedTest finished{entry, with_time_check(entry, std::move(reported->outcome), exec_time, options.time_options),
+                        exec_time, std::move(output)};
   if (reported->skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
     finished.entry.has_ignore_message = true;
     finished.entry.ignore_message = intern(std::move(reported->reason));

@@ -1,6 +1,7 @@
 #include "harness/run/outcome_rules.hpp"
 
 #include <exception>
+#include <utility>
 
 #include "harness/check.hpp"
 #include "harness/core/failure_value.hpp"
@@ -43,6 +44,11 @@ TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
   TestOutcome outcome = entry.should_panic == ShouldPanicMode::no
                             ? (end.failed ? TestOutcome::failed() : TestOutcome::ok())
                             : should_panic_outcome(entry, end);
+  return with_time_check(entry, std::move(outcome), exec_time, time_options);
+}
+
+TestOutcome with_time_check(const TestEntry& entry, TestOutcome outcome, std::optional<Duration> exec_time,
+                            const std::optional<TimeOptions>& time_options) {
   if (outcome.kind == TestOutcome::Kind::Ok && time_options && time_options->ensure_time &&
       exec_time && time_options->thresholds_for(entry.kind).reaches_critical(*exec_time)) {
     outcome = TestOutcome::time_limit_exceeded();

@@ -18,4 +18,9 @@ TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                            std::optional<Duration> exec_time,
                            const std::optional<TimeOptions>& time_options);
 
+// `outcome` with the time check of settle_outcome applied: for an outcome settled elsewhere (by a
+// test's own process) and timed here.
+TestOutcome with_time_check(const TestEntry& entry, TestOutcome outcome, std::optional<Duration> exec_time,
+                            const std::optional<TimeOptions>& time_options);
+
 }  // namespace harness
