@@ -13,8 +13,9 @@
 
 namespace platform {
 
-// Ends every recorded running child together with what it started: its process group on POSIX
-// (SIGKILL), its job object on Windows. Async-signal-safe on POSIX.
+// Ends every recorded running child together with what it started: its process group and every
+// process descended from it, also one that left the group, on POSIX (SIGKILL); its job object on
+// Windows. Async-signal-safe on POSIX.
 void end_children() noexcept;
 
 // While refusing, a child is ended as soon as it has been started, so that no new child outlives

@@ -153,6 +153,7 @@ bool holds_anything() noexcept {
 }  // namespace cleanup
 
 void end_children() noexcept {
+  cleanup::end_descendants_of_children();
   cleanup::visit_children([](cleanup::ChildHandle handle, void*) { cleanup::end_child(handle); }, nullptr);
 }
 

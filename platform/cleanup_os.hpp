@@ -24,6 +24,11 @@ long watcher_pid() noexcept;
 // Whether anything at all is recorded: a child, a directory or a task.
 bool holds_anything() noexcept;
 
+// Ends every process descended from a recorded child that left the child's group (POSIX: a walk of
+// /proc; nothing on Windows, where the job object holds them). Async-signal-safe on POSIX; when
+// another thread is already at it, returns at once.
+void end_descendants_of_children() noexcept;
+
 // Ends one recorded child with everything it started. Async-signal-safe on POSIX.
 void end_child(ChildHandle handle) noexcept;
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "platform/cleanup_os.hpp"
 #include "platform/dir_entries_posix.hpp"
+#include "platform/process_tree_posix.hpp"
 
 namespace platform {
 namespace {
@@ -160,6 +162,31 @@ void* map_shared_memory(std::size_t bytes) noexcept {
 }
 
 void unmap_shared_memory(void* memory, std::size_t bytes) noexcept { (void)::munmap(memory, bytes); }
+
+void end_descendants_of_children() noexcept {
+  static std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  if (busy.test_and_set()) return;
+  // Static: large, and this may run in a signal handler.
+  static process_tree::Snapshot snapshot;
+  static long groups[process_tree::MAX_PROCESSES];
+  snapshot.end_groups_and_descendants(
+      [](long* out, int capacity) {
+        struct Fill {
+          long* out;
+          int capacity;
+          int count;
+        } fill{out, capacity, 0};
+        visit_children(
+            [](ChildHandle group, void* context) {
+              auto* f = static_cast<Fill*>(context);
+              if (f->count < f->capacity) f->out[f->count++] = static_cast<long>(group);
+            },
+            &fill);
+        return fill.count;
+      },
+      groups);
+  busy.clear();
+}
 
 void end_child(ChildHandle handle) noexcept {
   // The handle is the group id: the child leads a process group of its own.

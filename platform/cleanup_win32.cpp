@@ -24,6 +24,8 @@ void* map_shared_memory(std::size_t bytes) noexcept {
 
 void unmap_shared_memory(void* memory, std::size_t) noexcept { (void)::VirtualFree(memory, 0, MEM_RELEASE); }
 
+void end_descendants_of_children() noexcept {}
+
 void end_child(ChildHandle handle) noexcept {
   // The handle is the child's job object: ending the job ends every process in it.
   (void)::TerminateJobObject(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle)), 1);

@@ -170,18 +170,6 @@ void describe_end(Line& line, bool known, long exit_code) {
   if (!any) line.add(" none");
   line.add("; what it left has been ended and removed");
 
-  static process_tree::Snapshot snapshot;
-  static long groups[process_tree::MAX_PROCESSES];
-  snapshot.end_groups_and_descendants([](long* out, int capacity) {
-    struct Fill { long* out; int capacity; int count; } fill{out, capacity, 0};
-    cleanup::visit_children(
-        [](cleanup::ChildHandle group, void* context) {
-          auto* f = static_cast<Fill*>(context);
-          if (f->count < f->capacity) f->out[f->count++] = static_cast<long>(group);
-        },
-        &fill);
-    return fill.count;
-  }, groups);
   end_children();
   remove_temp_dirs_in_signal();
   line.finish();

@@ -136,12 +136,20 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
   const platform::TempDir scratch = platform::TempDir::create(".isolated");
   const std::filesystem::path result_file = scratch.path() / "outcome";
+  // What the test makes in temporary directories lands in the run's own, which the run removes
+  // however the test's process ends.
+  const std::filesystem::path tmp = scratch.path() / "tmp";
+  std::error_code not_made;
+  std::filesystem::create_directory(tmp, not_made);
   platform::Command command(platform::path_bytes(platform::current_executable()));
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
       .env(RESULT_VARIABLE, platform::path_bytes(result_file))
       .merge_output()
       .end_with_child();
+  if (!not_made) {
+    for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(tmp));
+  }
   if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();

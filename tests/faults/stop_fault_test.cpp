@@ -297,6 +297,26 @@ TEST(Watcher, NeverOutlivesANormalEnd) {
   EXPECT_FALSE(contains(run.err, "before it could clean up")) << run.err;
 }
 
+// Tests in processes of their own, each waiting in a slow CLI that its process started: SIGINT to
+// the suite ends every test process with its CLI, removes every sandbox home and ends the suite by
+// the signal.
+TEST(Interrupts, IsolatedTestsLeaveNothingBehind) {
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    faults::EnvList env = stand_in(sandbox, "slow");
+    env.emplace_back("HARNESS_ISOLATION", "process");
+    auto suite = sandbox.start({"--test-threads", "3"}, env);
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGINT) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "error: the run was interrupted by SIGINT; tests still running:")) << run.err;
+    EXPECT_EQ(alive_a_second_later(sandbox.tmp() / "pids"), std::vector<pid_t>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
 // The threads of process `pid`, by their ids.
 std::vector<pid_t> threads_of(pid_t pid) {
   std::vector<pid_t> threads;
