@@ -5,8 +5,8 @@
 // process's group (a terminal's Ctrl-C, a CI runner's group kill) does not reach it; a kill of the
 // whole process tree does. One fork and no more: on a virtual machine a process costs about a
 // millisecond to start and end, and a second one to detach from the tree would double that. It
-// shares the clean-up record (cleanup_common.cpp) through shared memory and
-// holds one end of a socket pair; this process holds the other. A normal end sends a goodbye byte
+// shares the clean-up record (cleanup_common.cpp) through shared memory and holds one end of a
+// socket pair; this process holds the other. A normal end sends a goodbye byte
 // and waits for the watcher to close its end. When the socket closes without a goodbye, the
 // watcher reads how this process ended from the /proc file it opened at the start, ends the
 // recorded children with their descendants, removes the recorded directories, writes one line and
@@ -45,7 +45,7 @@ constexpr int DISMISS_WAIT_MS = 1000;
 // This process's end of the socket, and what it is, so that a descriptor number that a test closed
 // and something else reused is never written to.
 std::atomic<int> watcher_socket{-1};
-std::atomic<pid_t> watcher{0};
+std::atomic<pid_t> watcher{0};  // its process id, while it runs
 dev_t socket_device = 0;
 ino_t socket_inode = 0;
 
@@ -93,11 +93,11 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-// Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
-// marked as exiting.
 using process_tree::read_stat_fd;
 using process_tree::Stat;
 
+// Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
+// marked as exiting.
 bool has_ended(int stat_fd, Stat& stat) {
   if (!read_stat_fd(stat_fd, stat)) return true;
   return stat.state == 'Z' || stat.state == 'X' || (stat.flags & PF_EXITING) != 0;
