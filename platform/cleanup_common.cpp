@@ -118,13 +118,15 @@ void forget_task(int slot) noexcept {
   if (slot >= 0) existing_record()->task_state[slot].store(FREE);
 }
 
-void visit_children(void (*visit)(ChildHandle, void*), void* context) noexcept {
+int copy_children(ChildHandle* out, int capacity) noexcept {
   Record* r = existing_record();
-  if (r == nullptr) return;
+  if (r == nullptr) return 0;
+  int count = 0;
   for (auto& slot : r->children) {
     const ChildHandle handle = slot.load();
-    if (handle != 0) visit(handle, context);
+    if (handle != 0 && count < capacity) out[count++] = handle;
   }
+  return count;
 }
 
 void visit_tasks(void (*visit)(const char*, void*), void* context) noexcept {
@@ -154,7 +156,12 @@ bool holds_anything() noexcept {
 
 void end_children() noexcept {
   cleanup::end_descendants_of_children();
-  cleanup::visit_children([](cleanup::ChildHandle handle, void*) { cleanup::end_child(handle); }, nullptr);
+  cleanup::Record* r = cleanup::existing_record();
+  if (r == nullptr) return;
+  for (auto& slot : r->children) {
+    const cleanup::ChildHandle handle = slot.load();
+    if (handle != 0) cleanup::end_child(handle);
+  }
 }
 
 void refuse_children(bool refuse) noexcept {

@@ -15,8 +15,9 @@ void unmap_shared_memory(void* memory, std::size_t bytes) noexcept;
 // Makes the record now (it is otherwise made on first use), so that a process forked afterwards
 // shares it.
 void make_record() noexcept;
-// Calls `visit` for each recorded child and each running task's name.
-void visit_children(void (*visit)(ChildHandle handle, void* context), void* context) noexcept;
+// Copies the recorded children's handles into `out`, at most `capacity` of them; their number.
+int copy_children(ChildHandle* out, int capacity) noexcept;
+// Calls `visit` for each running task's name.
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
 long watcher_pid() noexcept;

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -9,7 +8,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
@@ -23,36 +21,21 @@ namespace {
 
 // The processes whose parent is this process, at most `capacity` of them; their number.
 std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
-  const pid_t self = ::getpid();
-  const pid_t watcher = static_cast<pid_t>(cleanup::watcher_pid());
-  std::size_t count = 0;
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return 0;
-  while (const dirent* entry = ::readdir(proc)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || count == capacity) continue;
-    char path[sizeof "/proc//stat" + sizeof entry->d_name];
-    std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    char stat[512];
-    const ssize_t n = ::read(fd, stat, sizeof stat - 1);
-    ::close(fd);
-    if (n <= 0) continue;
-    stat[n] = '\0';
-    // "pid (comm) state ppid ...": the command may hold spaces and parentheses; it ends at the
-    // last ')'.
-    const char* close = std::strrchr(stat, ')');
-    if (close == nullptr) continue;
-    char state = 0;
-    long parent = 0;
-    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-    // The watcher is a child too, and must outlive whatever the sweep ends.
-    if (std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self && pid != watcher) {
-      found[count++] = pid;
-    }
-  }
-  ::closedir(proc);
-  return count;
+  struct Search {
+    pid_t self;
+    pid_t watcher;  // a child too, which must outlive whatever the sweep ends
+    pid_t* found;
+    std::size_t capacity;
+    std::size_t count;
+  } search{::getpid(), static_cast<pid_t>(cleanup::watcher_pid()), found, capacity, 0};
+  process_tree::visit_processes(
+      [](pid_t pid, const process_tree::Stat& stat, void* context) {
+        auto* s = static_cast<Search*>(context);
+        if (stat.parent == s->self && pid != s->watcher) s->found[s->count++] = pid;
+        return s->count == s->capacity;
+      },
+      &search);
+  return search.count;
 }
 
 }  // namespace
@@ -168,23 +151,8 @@ void end_descendants_of_children() noexcept {
   if (busy.test_and_set()) return;
   // Static: large, and this may run in a signal handler.
   static process_tree::Snapshot snapshot;
-  static long groups[process_tree::MAX_PROCESSES];
-  snapshot.end_groups_and_descendants(
-      [](long* out, int capacity) {
-        struct Fill {
-          long* out;
-          int capacity;
-          int count;
-        } fill{out, capacity, 0};
-        visit_children(
-            [](ChildHandle group, void* context) {
-              auto* f = static_cast<Fill*>(context);
-              if (f->count < f->capacity) f->out[f->count++] = static_cast<long>(group);
-            },
-            &fill);
-        return fill.count;
-      },
-      groups);
+  static ChildHandle groups[process_tree::MAX_PROCESSES];
+  snapshot.end_groups_and_descendants(groups, copy_children(groups, process_tree::MAX_PROCESSES));
   busy.clear();
 }
 

@@ -28,6 +28,10 @@ struct ExitStatus {
   std::string debug() const;
 };
 
+// The standard name of a signal ("SIGSEGV"), or "signal 42" for one without a name on this
+// system.
+std::string signal_text(int signal);
+
 // Why the bytes of an output stream are missing: the runner could not keep them to the stream's
 // end. The stream's bytes are then empty.
 struct OutputCut {

@@ -118,10 +118,10 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
       if (exited) {
         child.end_group();
       } else {
-        child.end_tree();
+        child.end_tree();  // it cannot end what it started itself
+        result.timed_out = true;
+        (void)child.wait_exit(std::nullopt);
       }
-      result.timed_out = !exited;
-      if (!exited) (void)child.wait_exit(std::nullopt);
       const auto drain = exited ? DRAIN_AFTER_CHILD_EXIT : DRAIN_AFTER_DEADLINE;
       if (!readers.wait_until(std::chrono::steady_clock::now() + drain)) child.stop_io();
     } else if (!readers.wait_until(until) || !child.wait_exit(until)) {
@@ -135,6 +135,11 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
   }
   result.status = child.reap();
   return result;
+}
+
+std::string signal_text(int signal) {
+  const std::string_view name = signal_name(signal);
+  return name.empty() ? "signal " + std::to_string(signal) : std::string(name);
 }
 
 std::string ExitStatus::debug() const {

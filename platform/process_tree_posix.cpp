@@ -60,18 +60,27 @@ bool read_stat_fd(int fd, Stat& stat) noexcept {
   return parse_stat(line, stat);
 }
 
-void Snapshot::take() noexcept {
-  count_ = 0;
+void visit_processes(bool (*visit)(pid_t pid, const Stat& stat, void* context), void* context) noexcept {
   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (proc < 0) return;
   dir_entries::visit_entries(proc, [&](ino64_t, const char* name) {
     if (name[0] < '1' || name[0] > '9') return false;
     Stat stat;
-    if (!read_stat(name, stat) || stat.state == 'Z') return false;
-    list_[count_] = {static_cast<pid_t>(std::atol(name)), static_cast<pid_t>(stat.parent), in_group(stat.group)};
-    return ++count_ == MAX_PROCESSES;
+    return read_stat(name, stat) && visit(static_cast<pid_t>(std::atol(name)), stat, context);
   });
   ::close(proc);
+}
+
+void Snapshot::take() noexcept {
+  count_ = 0;
+  visit_processes(
+      [](pid_t pid, const Stat& stat, void* context) {
+        auto* self = static_cast<Snapshot*>(context);
+        if (stat.state == 'Z') return false;
+        self->list_[self->count_] = {pid, static_cast<pid_t>(stat.parent), self->in_group(stat.group)};
+        return ++self->count_ == MAX_PROCESSES;
+      },
+      this);
 }
 
 void Snapshot::mark_descendants() noexcept {
@@ -108,7 +117,15 @@ void Snapshot::stop_round() noexcept {
   }
 }
 
-void Snapshot::kill_marked() noexcept {
+void Snapshot::end_groups_and_descendants(const long long* groups, int count) noexcept {
+  groups_ = groups;
+  group_count_ = count;
+  int previous = -1;
+  for (int round = 0; round < 10; ++round) {
+    stop_round();
+    if (marked_ == previous) break;
+    previous = marked_;
+  }
   for (int i = 0; i < count_; ++i) {
     if (list_[i].marked) (void)::kill(list_[i].pid, SIGKILL);
   }
@@ -116,15 +133,8 @@ void Snapshot::kill_marked() noexcept {
 
 void end_group_and_descendants(pid_t group) noexcept {
   const std::unique_ptr<Snapshot> snapshot(new (std::nothrow) Snapshot);
-  if (snapshot) {
-    long groups[1];
-    snapshot->end_groups_and_descendants(
-        [group](long* out, int) {
-          out[0] = group;
-          return 1;
-        },
-        groups);
-  }
+  const long long groups[] = {group};
+  if (snapshot) snapshot->end_groups_and_descendants(groups, 1);
   (void)::kill(-group, SIGKILL);
 }
 

@@ -20,27 +20,18 @@ struct Stat {
 // process has been reaped).
 bool read_stat_fd(int fd, Stat& stat) noexcept;
 
+// Calls `visit(pid, stat)` for every process /proc shows (zombies included) until it returns true.
+void visit_processes(bool (*visit)(pid_t pid, const Stat& stat, void* context), void* context) noexcept;
+
 constexpr int MAX_PROCESSES = 8192;
 
 // Room for one look at every process; large (a few hundred KiB), so kept static or on the heap.
 class Snapshot {
  public:
-  // Stops every process of the groups that `read_groups(groups, capacity)` writes (their number is
-  // its result; read again each round) and every process descended from one, round after round
-  // until no new one appears, so that none can fork away meanwhile; then kills them all. The
-  // groups themselves are left to the caller to kill (they are stopped).
-  template <class ReadGroups>
-  void end_groups_and_descendants(ReadGroups&& read_groups, long* groups) noexcept {
-    int previous = -1;
-    for (int round = 0; round < 10; ++round) {
-      group_count_ = read_groups(groups, MAX_PROCESSES);
-      groups_ = groups;
-      stop_round();
-      if (marked_ == previous) break;
-      previous = marked_;
-    }
-    kill_marked();
-  }
+  // Stops every process of the `count` process `groups` and every process descended from one,
+  // round after round until no new one appears, so that none can fork away meanwhile; then kills
+  // them all. The groups themselves are left to the caller to kill (they are stopped).
+  void end_groups_and_descendants(const long long* groups, int count) noexcept;
 
  private:
   struct Process {
@@ -50,7 +41,6 @@ class Snapshot {
   };
 
   void stop_round() noexcept;
-  void kill_marked() noexcept;
   void take() noexcept;
   void mark_descendants() noexcept;
   bool in_group(long group) const noexcept;
@@ -58,7 +48,7 @@ class Snapshot {
   Process list_[MAX_PROCESSES];
   int count_ = 0;
   int marked_ = 0;
-  const long* groups_ = nullptr;
+  const long long* groups_ = nullptr;
   int group_count_ = 0;
 };
 

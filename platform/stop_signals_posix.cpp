@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/cleanup.hpp"
-#include "platform/process_os.hpp"
+#include "platform/process.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace platform {
@@ -37,7 +37,6 @@ struct Message {
 
 int wake_write = -1;  // the watcher's pipe, written by the handlers
 std::atomic<bool> watching{false};
-std::atomic<int> interrupts{0};
 // The signal of the first interrupt; CLOSED once the process ends normally without one.
 std::atomic<int> first_interrupt{0};
 constexpr int CLOSED = -1;
@@ -73,9 +72,9 @@ void send(const Message& message) noexcept {
 void on_interrupt(int signal) {
   const int saved = errno;
   int none = 0;
-  // Too late for the run, which has ended: the process ends by the signal before it exits.
-  if (!first_interrupt.compare_exchange_strong(none, signal) && none == CLOSED) die_in_signal(signal);
-  if (interrupts.fetch_add(1) > 0) die_in_signal(signal);
+  // Not the first: a second interrupt while the stop is under way, or one after the run has ended
+  // (CLOSED); either way the process ends by the signal at once.
+  if (!first_interrupt.compare_exchange_strong(none, signal)) die_in_signal(signal);
   send({static_cast<std::uint32_t>(StopRequest::Kind::interrupt), static_cast<std::uint32_t>(signal),
         thread_id()});
   errno = saved;
@@ -129,10 +128,7 @@ struct AltStack {
 
 }  // namespace
 
-std::string StopRequest::name() const {
-  const std::string_view known = signal_name(static_cast<int>(code));
-  return known.empty() ? "signal " + std::to_string(code) : std::string(known);
-}
+std::string StopRequest::name() const { return signal_text(static_cast<int>(code)); }
 
 void pass_on_pending_stops() noexcept {
   if (!watching.load()) return;
@@ -186,6 +182,8 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   for (const int signal : INTERRUPT_SIGNALS) sigaddset(&stops, signal);
   ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC);
+  // Without a signalfd the handlers take them, on whichever thread.
+  if (signals < 0) ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
   std::thread([read_end = fds[0], signals, handler = std::move(handler)] {
     watcher_thread.store(thread_id());
     prepare_thread_for_crashes();

@@ -8,7 +8,7 @@
 // shares the clean-up record (cleanup_common.cpp) through shared memory and holds one end of a
 // socket pair; this process holds the other. A normal end sends a goodbye byte
 // and waits for the watcher to close its end. When the socket closes without a goodbye, the
-// watcher reads how this process ended from the /proc file it opened at the start, ends the
+// watcher reads how this process ended from its /proc stat file, opened at the start, ends the
 // recorded children with their descendants, removes the recorded directories, writes one line and
 // exits. After the fork the watcher allocates nothing, so that its clean-up cannot fail for want of
 // memory (the out-of-memory killer may be what ended the process).
@@ -215,27 +215,20 @@ void start_watcher(const char* running_label) noexcept {
     if (ends[1] >= 0) ::close(ends[1]);
     return;
   }
-  const pid_t watched = ::getpid();
-  const pid_t child = ::fork();
+  // Opened here, it stays this process's stat file in the watcher (/proc/self is resolved now).
+  const int stat_fd = above_standard(::open("/proc/self/stat", O_RDONLY | O_CLOEXEC));
+  const pid_t child = stat_fd < 0 ? -1 : ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    (void)::setsid();
+    close_others(ends[1], stat_fd);
+    watch(ends[1], stat_fd, running_label);
+  }
+  if (stat_fd >= 0) ::close(stat_fd);
   if (child < 0) {
     ::close(ends[0]);
     ::close(ends[1]);
     return;
-  }
-  if (child == 0) {
-    ::close(ends[0]);
-    char path[64] = "/proc/";
-    char digits[16];
-    int n = 0;
-    for (long rest = watched; rest != 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
-    std::size_t at = 6;
-    while (n > 0) path[at++] = digits[--n];
-    std::memcpy(path + at, "/stat", 6);
-    const int stat_fd = above_standard(::open(path, O_RDONLY | O_CLOEXEC));
-    if (stat_fd < 0) ::_exit(0);
-    (void)::setsid();
-    close_others(ends[1], stat_fd);
-    watch(ends[1], stat_fd, running_label);
   }
   ::close(ends[1]);
   watcher.store(child);

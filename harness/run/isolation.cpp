@@ -113,10 +113,7 @@ std::string ending_note(const platform::ProcessResult& result, unsigned timeout_
            " s; its process was ended\n";
   }
   if (result.status.signal) {
-    const std::string name(platform::StopRequest{platform::StopRequest::Kind::crash,
-                                                 static_cast<std::uint32_t>(*result.status.signal), 0}
-                               .name());
-    return "note: the test's process was ended by " + name + "\n";
+    return "note: the test's process was ended by " + platform::signal_text(*result.status.signal) + "\n";
   }
   if (result.status.code && *result.status.code != 0) {
     return "note: the test's process exited with status " + std::to_string(*result.status.code) +
