@@ -83,6 +83,17 @@ unsigned read_test_timeout() {
   return static_cast<unsigned>(seconds * 1000 + 0.5) == 0 ? 1 : static_cast<unsigned>(seconds * 1000 + 0.5);
 }
 
+// HARNESS_RETRIES: how many more times a failed test runs; 0 when unset.
+unsigned read_retries() {
+  const std::optional<std::string> value = given_text("HARNESS_RETRIES");
+  if (!value || value->empty()) return 0;
+  const auto parsed = parse_u64(*value);
+  if (!parsed || *parsed > 1000) {
+    fatal_error("HARNESS_RETRIES is `" + *value + "`, should be a whole number from 0 to 1000.");
+  }
+  return static_cast<unsigned>(*parsed);
+}
+
 }  // namespace
 
 RunnerRequests read_runner_requests() {
@@ -95,6 +106,7 @@ RunnerRequests read_runner_requests() {
   requests.premature_exit_file = given_path("TEST_PREMATURE_EXIT_FILE");
   requests.test_timeout_ms = read_test_timeout();
   requests.isolate_all = read_isolation() || requests.test_timeout_ms != 0;
+  requests.retries = read_retries();
   return requests;
 }
 

@@ -44,7 +44,15 @@ struct FinishedTest {
   // Ignored because the test called harness::skip (entry.ignore_message holds the reason), not
   // because it was declared ignored or not run.
   bool skipped = false;
+  // How many times the test ran, when retries are on for it; 0 when they are off. More than one
+  // with an Ok outcome: the test is flaky.
+  unsigned tries = 0;
 };
+
+// What the reports say of a test's tries: "flaky: passed on try N" for a test that passed after
+// failing, "failed on each of N tries" for one that failed every try; empty for a test that ran
+// once.
+std::string tries_phrase(const FinishedTest& finished);
 
 // A test and the output bytes kept for it in one of the tally's lists.
 using TestOutputPair = std::pair<TestEntry, std::string>;
@@ -63,6 +71,7 @@ struct RunTally {
   std::vector<TestOutputPair> time_failures;  // TimeLimitExceeded
   std::vector<TestOutputPair> successes;      // Ok; kept only when show_output is on
   std::vector<TestOutputPair> ignores;        // Ignored
+  std::vector<std::pair<TestEntry, unsigned>> flaky;  // Ok after failed tries, with the tries taken
   bool show_output = false;
 };
 

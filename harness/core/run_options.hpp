@@ -77,6 +77,8 @@ struct RunnerRequests {
   // ended after `test_timeout_ms` when it is not 0.
   bool isolate_all = false;
   unsigned test_timeout_ms = 0;
+  // How many more times a failed test runs (HARNESS_RETRIES), for tests that give no number.
+  unsigned retries = 0;
 };
 
 struct RunOptions {

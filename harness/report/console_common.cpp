@@ -108,6 +108,21 @@ void write_section(ConsoleOutput& out, std::string_view header,
   out.write(list);
 }
 
+void write_flaky_section(ConsoleOutput& out, const RunTally& tally) {
+  if (tally.flaky.empty()) return;
+  std::vector<std::pair<std::string_view, unsigned>> tests;
+  tests.reserve(tally.flaky.size());
+  for (const auto& [entry, tries] : tally.flaky) tests.emplace_back(entry.name, tries);
+  std::sort(tests.begin(), tests.end());
+  std::string text = "\nflaky:\n";
+  for (const auto& [name, tries] : tests) {
+    text += "    ";
+    text += name;
+    text += " (passed on try " + std::to_string(tries) + ")\n";
+  }
+  out.write(text);
+}
+
 bool write_summary(ConsoleOutput& out, const RunTally& tally, bool use_color) {
   const bool success = tally.failed == 0;
   out.write("\ntest result: ");

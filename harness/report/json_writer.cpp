@@ -102,6 +102,11 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
     case Kind::Failed:
       break;
   }
+  // Only for a test that retries are on for.
+  if (finished.tries != 0) {
+    line.number("tries", finished.tries);
+    if (outcome.kind == Kind::Ok && finished.tries > 1) line.flag("flaky", true);
+  }
   out_->write(line.finish());
 }
 

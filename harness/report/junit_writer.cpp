@@ -23,13 +23,18 @@ std::string system_out(const std::string& captured) {
   return "<system-out>" + output_cdata(captured) + "</system-out>";
 }
 
+// The output of a test that ran more than once, under the line that says how its tries went.
+std::string tried_output(const CollectedResult& result) { return result.tries + "\n" + result.captured_output; }
+
 // The pieces of one result's testcase element; empty for an ignored test.
 std::string testcase(const CollectedResult& result, bool show_output) {
   using Kind = TestOutcome::Kind;
-  const std::string& output = result.captured_output;
+  const std::string tried = result.tries.empty() ? std::string() : tried_output(result);
+  const std::string& output = result.tries.empty() ? result.captured_output : tried;
   switch (result.outcome.kind) {
     case Kind::Ok:
-      if (output.empty() || !show_output) return testcase_open(result) + "/>";
+      // A flaky test's tries are always shown: they are why it is flaky.
+      if (output.empty() || (!show_output && result.tries.empty())) return testcase_open(result) + "/>";
       return testcase_open(result) + ">" + system_out(output) + "</testcase>";
     case Kind::Failed:
     case Kind::FailedWithMessage: {
@@ -44,6 +49,9 @@ std::string testcase(const CollectedResult& result, bool show_output) {
       return text + "</testcase>";
     }
     case Kind::TimeLimitExceeded:
+      if (!result.tries.empty()) {
+        return testcase_open(result) + "><failure type=\"timeout\"/>" + system_out(output) + "</testcase>";
+      }
       return testcase_open(result) + "><failure type=\"timeout\"/></testcase>";
     case Kind::Ignored:
       // A test that skipped itself ran: it has its testcase, the reason as the skip's text. A test
@@ -72,7 +80,8 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
   const std::optional<Duration>& exec_time = finished.exec_time;
   const std::string_view captured_output = finished.captured_output;
   results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
-                                     std::string(captured_output), finished.skipped});
+                                     std::string(captured_output), finished.skipped,
+                                     tries_phrase(finished)});
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally) {

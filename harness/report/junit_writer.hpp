@@ -18,6 +18,7 @@ struct CollectedResult {
   Duration exec_time{0};        // zero when no time was measured
   std::string captured_output;  // raw bytes, may be empty
   bool skipped = false;         // ignored by harness::skip while it ran
+  std::string tries;            // tries_phrase of the result: empty unless it ran more than once
 };
 
 // Collects every result (with a full copy of its output) and writes the document at run_finish.

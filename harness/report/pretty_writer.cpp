@@ -60,6 +60,7 @@ void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
       word = "FAILED (time limit exceeded)";
       break;
   }
+  if (const std::string tries = tries_phrase(finished); !tries.empty()) word += " (" + tries + ")";
   const bool annotate = time_options_ && exec_time;
   if (!use_color_) {
     // Without colour the rest of the line is one piece of text: one write instead of three.
@@ -100,6 +101,7 @@ bool PrettyWriter::run_finish(const RunTally& tally) {
       write_section(*out_, "failures (time limit exceeded)", tally.time_failures);
     }
   }
+  write_flaky_section(*out_, tally);
   return write_summary(*out_, tally, use_color_);
 }
 

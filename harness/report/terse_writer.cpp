@@ -36,7 +36,7 @@ void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
     case TestOutcome::Kind::Failed:
     case TestOutcome::Kind::FailedWithMessage:
     case TestOutcome::Kind::TimeLimitExceeded:
-      write_failure_line(entry);
+      write_failure_line(entry, tries_phrase(finished));
       break;
   }
 }
@@ -49,12 +49,12 @@ void TerseWriter::write_short_result(std::string_view result, Color color) {
   if (test_column_ % (RESULTS_PER_LINE + 1) == RESULTS_PER_LINE) write_progress();
 }
 
-void TerseWriter::write_failure_line(const TestEntry& entry) {
+void TerseWriter::write_failure_line(const TestEntry& entry, const std::string& tries) {
   if (test_column_ != 0) write_progress();
   ++test_count_;
   out_->write(std::string(entry.name) + " --- ");
   write_colored(*out_, "FAILED", Color::red, use_color_);
-  out_->write("\n");
+  out_->write(tries.empty() ? "\n" : " (" + tries + ")\n");
 }
 
 void TerseWriter::write_progress() {
@@ -66,6 +66,7 @@ bool TerseWriter::run_finish(const RunTally& tally) {
   if (tally.show_output) write_section(*out_, "successes", tally.successes);
   // Time-limit failures are counted in `failed` but listed nowhere in the terse report.
   if (tally.failed != 0) write_section(*out_, "failures", tally.failures);
+  write_flaky_section(*out_, tally);
   const bool success = write_summary(*out_, tally, use_color_);
   if (total_test_count_ == 1 && tally.ignores.size() == 1 && tally.ignores.front().first.has_ignore_message) {
     const TestEntry& entry = tally.ignores.front().first;

@@ -25,7 +25,7 @@ class TerseWriter final : public ReportWriter {
 
  private:
   void write_short_result(std::string_view result, Color color);
-  void write_failure_line(const TestEntry& entry);
+  void write_failure_line(const TestEntry& entry, const std::string& tries);
   void write_progress();
 
   std::unique_ptr<ConsoleOutput> out_;

@@ -13,7 +13,7 @@
 #include "harness/core/failure_report.hpp"
 #include "harness/report/log_file.hpp"
 #include "harness/report/output.hpp"
-#include "harness/run/isolation.hpp"
+#include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/run/termination.hpp"
@@ -36,6 +36,7 @@ void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& write
   switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       ++tally.passed;
+      if (finished.tries > 1) tally.flaky.emplace_back(finished.entry, finished.tries);
       // Only the report of --show-output reads the passing tests; without it, keeping them would
       // make the run's memory grow with every test for nothing.
       if (tally.show_output) {
@@ -190,7 +191,7 @@ class RunLoop {
       // before tests that started before it could.
       if (ahead_ == 0 && not_run(entry, context_->options)) {
         record.started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-        context_->queue.push(r, run_in_its_mode(entry, context_->options));
+        context_->queue.push(r, run_with_retries(entry, context_->options));
       } else {
         tracked_[r].on_worker = true;
         ++on_workers_;
@@ -213,7 +214,7 @@ class RunLoop {
     if (!context_->jobs.take_now(job, on_take)) return;
     const std::string coordinator_name = current_thread_name();
     set_current_thread_name(std::string(entry.name));
-    FinishedTest finished = run_in_its_mode(entry, context_->options);
+    FinishedTest finished = run_with_retries(entry, context_->options);
     context_->jobs.finish(entry);
     context_->queue.push(job.record, std::move(finished));
     set_current_thread_name(coordinator_name);

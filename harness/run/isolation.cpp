@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
 #include "harness/run/outcome_rules.hpp"
 #include "harness/run/run_test.hpp"
+#include "harness/run/termination.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/file.hpp"
 #include "platform/process.hpp"
@@ -211,6 +213,10 @@ void run_if_isolated_child(TestTable tests) {
   // dies by its signal, which the run reads from its status.
   platform::watch_stop_requests([](const platform::StopRequest&) { return platform::StopTaken::no; });
   platform::prepare_thread_for_crashes();
+  // The test's writes to std::cout and std::cerr reach the descriptors as they are made, in
+  // order with everything else the process writes; a terminate is reported as in a run.
+  install_capture_streams();
+  install_terminate_handler();
   RunOptions options;
   options.no_capture = true;  // the run reads the process's own streams
   set_report_thread_name(entry->name);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "harness/core/failure_report.hpp"
-#include "harness/run/isolation.hpp"
+#include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "platform/error.hpp"
 #include "platform/stop_signals.hpp"
@@ -36,7 +36,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   };
   while (context->jobs.take(job, on_take)) {
     set_report_thread_name(entry.name);
-    FinishedTest finished = run_in_its_mode(entry, context->options);
+    FinishedTest finished = run_with_retries(entry, context->options);
     platform::pass_on_pending_stops();
     context->jobs.finish(entry);
     // The run will stop at this result: the jobs announced after it are not to start meanwhile.

@@ -14,6 +14,7 @@
 //   harness::isolated                                runs in a process of its own
 //   harness::timeout(seconds)                        isolated, and ended as failed when it takes
 //                                                    longer
+//   harness::retries(n)                              after a failure, run again up to n more times
 //
 // Up to four options; a later option of the same sort replaces an earlier one.
 
@@ -25,13 +26,14 @@ namespace harness {
 
 // One option of a declaration.
 struct TestOption {
-  enum class Sets { kind, ignore, should_panic, exclusive, serial, isolated };
+  enum class Sets { kind, ignore, should_panic, exclusive, serial, isolated, retries };
   Sets sets = Sets::kind;
   TestKind kind = TestKind::unknown;
   ShouldPanicMode should_panic = ShouldPanicMode::no;
   bool has_text = false;
   std::string_view text{};
   unsigned milliseconds = 0;  // harness::timeout
+  unsigned count = 0;         // harness::retries
 };
 
 // The kind of a declared test, which chooses its execution-time thresholds.
@@ -79,5 +81,10 @@ constexpr TestOption timeout(double seconds) {
   return TestOption{.sets = TestOption::Sets::isolated,
                     .milliseconds = seconds <= 0 ? 1U : static_cast<unsigned>(seconds * 1000 + 0.5)};
 }
+
+// A failed run of the test is followed by another, up to `n` more, each in the test's own mode. A
+// test that fails and then passes is flaky: it counts as passed, and the reports say how many
+// tries it took.
+constexpr TestOption retries(unsigned n) { return TestOption{.sets = TestOption::Sets::retries, .count = n}; }
 
 }  // namespace harness

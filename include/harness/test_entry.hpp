@@ -54,6 +54,8 @@ struct TestEntry {
   // (harness::timeout).
   bool isolated = false;
   unsigned timeout_ms = 0;
+  // How many more times a failed run is tried again (harness::retries).
+  unsigned retries = 0;
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

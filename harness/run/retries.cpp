@@ -1,0 +1,44 @@
+#include "harness/run/retries.hpp"
+
+#include <string>
+
+#include "harness/run/isolation.hpp"
+
+namespace harness {
+namespace {
+
+// Adds one try's output under the line that names the try, ending it with a line feed so that
+// the next try's line starts a line of its own.
+void append_try(std::string& outputs, unsigned tried, unsigned most, const std::string& output) {
+  outputs += "try " + std::to_string(tried) + " of " + std::to_string(most) + ":\n";
+  outputs += output;
+  if (!output.empty() && output.back() != '\n') outputs += '\n';
+}
+
+}  // namespace
+
+unsigned retries_for(const TestEntry& entry, const RunOptions& options) {
+  return entry.retries != 0 ? entry.retries : options.runner.retries;
+}
+
+FinishedTest run_with_retries(const TestEntry& entry, const RunOptions& options) {
+  const unsigned retries = retries_for(entry, options);
+  FinishedTest finished = run_in_its_mode(entry, options);
+  if (retries == 0 || finished.outcome.kind == TestOutcome::Kind::Ignored) return finished;
+  const unsigned most = retries + 1;
+  unsigned tried = 1;
+  std::string outputs;
+  while (finished.outcome.is_failure() && tried < most) {
+    if (!options.no_capture) append_try(outputs, tried, most, finished.captured_output);
+    finished = run_in_its_mode(entry, options);
+    ++tried;
+  }
+  if (tried > 1 && !options.no_capture) {
+    append_try(outputs, tried, most, finished.captured_output);
+    finished.captured_output = std::move(outputs);
+  }
+  finished.tries = tried;
+  return finished;
+}
+
+}  // namespace harness
