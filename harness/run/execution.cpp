@@ -103,8 +103,8 @@ class RunLoop {
   }
 
   // Ends, as far as it can, what a stop left running: no test is reported after a fail-fast
-  // stop or an I/O error, but every CLI they started is ended and they get a moment to remove
-  // their sandbox homes.
+  // stop or an I/O error, but every child process they started is ended and they get a moment to
+  // remove their temporary directories.
   ~RunLoop() {
     if (outstanding_ != 0) end_running_tests();
   }
@@ -313,8 +313,8 @@ class RunLoop {
     --outstanding_;
   }
 
-  // Ends every CLI the outstanding tests started, takes back the jobs no worker has taken, and
-  // waits a moment for the tests that run to end (removing their sandbox homes on the way),
+  // Ends every child process the outstanding tests started, takes back the jobs no worker has taken, and
+  // waits a moment for the tests that run to end (removing their temporary directories on the way),
   // except for one that runs on `frozen_thread` (a thread that crashed, which never ends).
   // Returns the results that arrived, by job record, those taken and not reported included.
   std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {

@@ -22,7 +22,7 @@ namespace harness {
 struct ExecutionSettings {
   // How long a test runs, with more than one at a time, before its long-running notice.
   std::chrono::nanoseconds warn_after = std::chrono::seconds(TEST_WARN_SECONDS);
-  // How long a stop waits for the running tests to end once their CLIs have been ended.
+  // How long a stop waits for the running tests to end once their children have been ended.
   std::chrono::milliseconds stop_wait = std::chrono::seconds(1);
   // Called on a test's own thread after it has handed over its result; a throw from it is a
   // failure of that thread after its result (the joining rule). Empty in the product.
@@ -34,10 +34,11 @@ struct ExecutionSettings {
 // reporting every event through `writer`; creates the log file that `options.logfile` names
 // before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be
 // created or when the writer's output or the log file fails; no further test is started then.
-// After such a stop, or a fail-fast stop, the tests still running are not reported: every CLI
-// they started is ended and they get a moment (`stop_wait`) to end and remove their sandbox
-// homes; one that does not end is left to finish unobserved. Throws RunInterrupted when a stop
-// request (run_stop.hpp) came, after reporting the tests then running and finishing the report.
+// After such a stop, or a fail-fast stop, the tests still running are not reported: every child
+// process they started is ended and they get a moment (`stop_wait`) to end and remove their
+// temporary directories; one that does not end is left to finish unobserved. Throws
+// RunInterrupted when a stop request (run_stop.hpp) came, after reporting the tests then running
+// and finishing the report.
 bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 

@@ -20,8 +20,8 @@ platform::StopTaken on_stop_request(const platform::StopRequest& request) {
   if (request.kind == platform::StopRequest::Kind::crash && request.thread_id == active_coordinator) {
     return platform::StopTaken::no;
   }
-  // The request is made before the CLIs are ended, so that a test that ends because its CLI was
-  // ended is reported as interrupted, not by what the ended CLI made of it. The CLIs are ended
+  // The request is made before the children are ended, so that a test that ends because its child
+  // was ended is reported as interrupted, not by what the ended child made of it. They are ended
   // here too, not only by the coordinating thread: it may be busy writing a report.
   active_run->request_stop(request);
   platform::refuse_children(true);
