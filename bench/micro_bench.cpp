@@ -14,7 +14,7 @@
 
 #include "harness/cli/help_text.hpp"
 #include "harness/report/json_text.hpp"
-#include "harness/report/junit_text.hpp"
+#include "harness/report/xml_builder.hpp"
 #include "harness/cli/selection.hpp"
 #include "harness/core/text.hpp"
 #include "platform/cleanup.hpp"
@@ -64,7 +64,7 @@ std::string cdata_heavy() {
 }
 
 void run_cdata(benchmark::State& state, const std::string& input) {
-  for (auto _ : state) benchmark::DoNotOptimize(harness::wrap_cdata(input));
+  for (auto _ : state) benchmark::DoNotOptimize(harness::XmlBuilder().cdata(input).finish());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 

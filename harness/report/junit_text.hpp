@@ -1,5 +1,5 @@
 #pragma once
-// Text pieces of the JUnit document: CDATA sections, attribute values and class names.
+// How the JUnit document names a test: its class name and its name within the class.
 
 #include <string>
 #include <string_view>
@@ -23,19 +23,5 @@ inline constexpr std::string_view TOP_LEVEL_CLASSNAME = "root";
 // documentation examples at their first " - " with white space trimmed from both parts (a name
 // without " - " keeps its whole trimmed name under TOP_LEVEL_CLASSNAME).
 ClassAndName split_class_name(const TestEntry& entry);
-
-// `text` as CDATA: every "]]>" becomes "]]]]><![CDATA[>", every "<?" becomes "<]]><![CDATA[?",
-// every line feed becomes "]]>&#xA;<![CDATA[", every empty section "<![CDATA[]]>" is deleted, and
-// the result is enclosed in "<![CDATA[" and "]]>".
-std::string wrap_cdata(std::string_view text);
-
-// `text` (valid UTF-8) with every character that XML 1.0 does not allow anywhere (control
-// characters other than tab, line feed and carriage return; U+FFFE and U+FFFF) replaced by U+FFFD.
-std::string replace_invalid_xml_chars(std::string_view text);
-
-// `text` (valid UTF-8) for use between the double quotes of an attribute: invalid characters
-// replaced as above, then `"`, `&`, `<`, `>` and tab, line feed, carriage return written as
-// character references so that a reader gets the exact text back.
-std::string escape_xml_attribute(std::string_view text);
 
 }  // namespace harness

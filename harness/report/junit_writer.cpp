@@ -2,95 +2,96 @@
 
 #include "harness/report/duration_text.hpp"
 #include "harness/report/junit_text.hpp"
-#include "harness/core/text.hpp"
+#include "harness/report/xml_builder.hpp"
 
 namespace harness {
 namespace {
 
-// Captured bytes as a CDATA section: decoded, stripped of what XML cannot hold, wrapped.
-std::string output_cdata(const std::string& captured) {
-  return wrap_cdata(replace_invalid_xml_chars(decode_utf8_lossy(captured)));
+// The captured output of `result` as the test's <system-out>: for a test that ran more than once,
+// under the line that says how its tries went.
+void system_out(XmlBuilder& xml, const CollectedResult& result) {
+  xml.open("system-out");
+  if (result.tries.empty()) {
+    xml.cdata(result.captured_output);
+  } else {
+    xml.cdata(result.tries + "\n" + result.captured_output);
+  }
+  xml.close();
 }
 
-std::string testcase_open(const CollectedResult& result) {
-  const ClassAndName names = split_class_name(result.entry);
-  return "<testcase classname=\"" + escape_xml_attribute(names.classname) + "\" name=\"" +
-         escape_xml_attribute(names.name) + "\" time=\"" +
-         format_duration_seconds(result.exec_time) + "\"";
+void failure(XmlBuilder& xml, const char* type, const std::string* message = nullptr) {
+  xml.open("failure");
+  if (message != nullptr) xml.attribute("message", *message);
+  xml.attribute("type", type).close();
 }
 
-std::string system_out(const std::string& captured) {
-  return "<system-out>" + output_cdata(captured) + "</system-out>";
-}
-
-// The output of a test that ran more than once, under the line that says how its tries went.
-std::string tried_output(const CollectedResult& result) { return result.tries + "\n" + result.captured_output; }
-
-// The pieces of one result's testcase element; empty for an ignored test.
-std::string testcase(const CollectedResult& result, bool show_output) {
+// The testcase element of one result; none for a test declared ignored, which never ran.
+void testcase(XmlBuilder& xml, const CollectedResult& result, bool show_output) {
   using Kind = TestOutcome::Kind;
-  const std::string tried = result.tries.empty() ? std::string() : tried_output(result);
-  const std::string& output = result.tries.empty() ? result.captured_output : tried;
-  switch (result.outcome.kind) {
+  const Kind kind = result.outcome.kind;
+  if (kind == Kind::Ignored && !result.skipped) return;
+  const ClassAndName names = split_class_name(result.entry);
+  xml.open("testcase")
+      .attribute("classname", names.classname)
+      .attribute("name", names.name)
+      .attribute("time", format_duration_seconds(result.exec_time));
+  const bool has_output = !result.captured_output.empty() || !result.tries.empty();
+  switch (kind) {
     case Kind::Ok:
       // A flaky test's tries are always shown: they are why it is flaky.
-      if (output.empty() || (!show_output && result.tries.empty())) return testcase_open(result) + "/>";
-      return testcase_open(result) + ">" + system_out(output) + "</testcase>";
+      if (has_output && (show_output || !result.tries.empty())) system_out(xml, result);
+      break;
     case Kind::Failed:
-    case Kind::FailedWithMessage: {
-      std::string text = testcase_open(result) + ">";
-      if (result.outcome.kind == Kind::Failed) {
-        text += "<failure type=\"assert\"/>";
-      } else {
-        text += "<failure message=\"" + escape_xml_attribute(result.outcome.message) +
-                "\" type=\"assert\"/>";
-      }
-      if (!output.empty()) text += system_out(output);
-      return text + "</testcase>";
-    }
+      failure(xml, "assert");
+      if (has_output) system_out(xml, result);
+      break;
+    case Kind::FailedWithMessage:
+      failure(xml, "assert", &result.outcome.message);
+      if (has_output) system_out(xml, result);
+      break;
     case Kind::TimeLimitExceeded:
-      if (!result.tries.empty()) {
-        return testcase_open(result) + "><failure type=\"timeout\"/>" + system_out(output) + "</testcase>";
-      }
-      return testcase_open(result) + "><failure type=\"timeout\"/></testcase>";
+      failure(xml, "timeout");
+      if (!result.tries.empty()) system_out(xml, result);
+      break;
     case Kind::Ignored:
-      // A test that skipped itself ran: it has its testcase, the reason as the skip's text. A test
-      // declared ignored never ran and has none.
-      if (!result.skipped) break;
-      if (result.entry.ignore_message.empty()) return testcase_open(result) + "><skipped/></testcase>";
-      return testcase_open(result) + "><skipped>" + escape_xml_attribute(result.entry.ignore_message) +
-             "</skipped></testcase>";
+      // A test that skipped itself ran: it has its testcase, the reason as the skip's text.
+      xml.open("skipped");
+      if (!result.entry.ignore_message.empty()) xml.text(result.entry.ignore_message);
+      xml.close();
+      break;
   }
-  return {};
+  xml.close();
 }
 
 }  // namespace
 
 JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
 
-
 void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
   out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-
 void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  const TestEntry& entry = finished.entry;
-  const TestOutcome& outcome = finished.outcome;
-  const std::optional<Duration>& exec_time = finished.exec_time;
-  const std::string_view captured_output = finished.captured_output;
-  results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
-                                     std::string(captured_output), finished.skipped,
-                                     tries_phrase(finished)});
+  results_.push_back(CollectedResult{finished.entry, finished.outcome, finished.exec_time.value_or(Duration{0}),
+                                     finished.captured_output, finished.skipped, tries_phrase(finished)});
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally) {
-  std::string document = "<testsuites>";
-  document += "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-              std::to_string(tally.failed) + "\" tests=\"" + std::to_string(tally.total) +
-              "\" skipped=\"" + std::to_string(tally.ignored) + "\" >";
-  for (const CollectedResult& result : results_) document += testcase(result, tally.show_output);
-  document += "<system-out/><system-err/></testsuite></testsuites>\n";
+  XmlBuilder xml;
+  xml.open("testsuites")
+      .open("testsuite")
+      .attribute("name", "test")
+      .attribute("package", "test")
+      .attribute("id", "0")
+      .attribute("errors", "0")
+      .attribute("failures", tally.failed)
+      .attribute("tests", tally.total)
+      .attribute("skipped", tally.ignored)
+      .space_before_close();
+  for (const CollectedResult& result : results_) testcase(xml, result, tally.show_output);
+  xml.open("system-out").close().open("system-err").close();
+  std::string document = xml.finish();
+  document += '\n';
   results_.clear();
   out_->write(document);
   return tally.failed == 0;

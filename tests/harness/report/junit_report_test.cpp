@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "harness/core/text.hpp"
 #include "harness/report/junit_text.hpp"
 #include "harness/report/junit_writer.hpp"
+#include "harness/report/xml_builder.hpp"
 #include "harness/run/execution.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/report_checks.hpp"
@@ -21,7 +23,12 @@ using namespace std::chrono_literals;
 using harness_test::named_entry;
 using report_checks::xpath_string;
 
-TEST(WrapCdata, AppliesTheFiveStepsInOrder) {
+std::string cdata(std::string_view bytes) { return XmlBuilder().cdata(bytes).finish(); }
+
+// Character data is written in one pass as if in five steps, in this order: "]]>" split over two
+// sections, "<?" too, each line feed written between sections, every empty section between two
+// line feeds dropped, and the whole enclosed in a section.
+TEST(XmlCdata, ReadsAsTheFiveStepsInOrder) {
   const struct {
     std::string text;
     std::string wrapped;
@@ -33,15 +40,60 @@ TEST(WrapCdata, AppliesTheFiveStepsInOrder) {
       {"\n\n", "<![CDATA[]]>&#xA;&#xA;<![CDATA[]]>"},
       {"<?xml?>", "<![CDATA[<]]><![CDATA[?xml?>]]>"},
       {"]]]>>", "<![CDATA[]]]]]><![CDATA[>>]]>"},
+      {"\n]]>\n<?\n\n", "<![CDATA[]]>&#xA;<![CDATA[]]]]><![CDATA[>]]>&#xA;<![CDATA[<]]><![CDATA[?]]>&#xA;&#xA;<![CDATA[]]>"},
+      {"]]\n>", "<![CDATA[]]]]>&#xA;<![CDATA[>]]>"},
+      {"<<??]]]]>>", "<![CDATA[<<]]><![CDATA[??]]]]]]><![CDATA[>>]]>"},
+      // Bytes that are not UTF-8 and characters XML does not allow become U+FFFD, which breaks a
+      // "]]>" or "<?" it falls inside.
+      {std::string("]]\xFF>\x01<\x1b?", 8), "<![CDATA[]]\xEF\xBF\xBD>\xEF\xBF\xBD<\xEF\xBF\xBD?]]>"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF \xC3\xA9\r\t", "<![CDATA[\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9\r\t]]>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(wrap_cdata(c.text), c.wrapped) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(cdata(c.text), c.wrapped) << c.text;
 }
 
-TEST(WrapCdata, AParserReadsTheOriginalTextBack) {
+// The one pass against the steps done one after the other on the decoded text, over many short
+// texts made of the characters that take part in them.
+TEST(XmlCdata, OnePassMatchesTheStepsOneAfterAnother) {
+  const auto replace_all = [](std::string text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+      out.append(text, pos, hit - pos).append(to);
+    }
+    return out.append(text, pos);
+  };
+  const auto steps = [&](std::string_view bytes) {
+    std::string text;
+    for (const char c : decode_utf8_lossy(bytes)) {
+      const auto byte = static_cast<unsigned char>(c);
+      text += byte < 0x20 && c != '\t' && c != '\n' && c != '\r' ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+    }
+    text = replace_all(text, "\xEF\xBF\xBE", "\xEF\xBF\xBD");
+    text = replace_all(text, "\xEF\xBF\xBF", "\xEF\xBF\xBD");
+    text = replace_all(text, "]]>", "]]]]><![CDATA[>");
+    text = replace_all(text, "<?", "<]]><![CDATA[?");
+    text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+    text = replace_all(text, "<![CDATA[]]>", "");
+    return "<![CDATA[" + text + "]]>";
+  };
+  const std::string_view pieces[] = {"]", ">", "<", "?", "\n", "a", "\xFF", "\x01", "\xC3", "\xA9", "\xEF\xBF\xBE"};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    seed = seed * 1664525 + 1013904223;
+    for (std::uint32_t n = seed >> 28; n != 0; --n) {
+      seed = seed * 1664525 + 1013904223;
+      text += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    ASSERT_EQ(cdata(text), steps(text)) << testing::PrintToString(text);
+  }
+}
+
+TEST(XmlCdata, AParserReadsTheOriginalTextBack) {
   if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   for (const std::string text : {"a\nb", "]]>", "x]]>y\n]]]]>\n", "<?xml version=\"1.0\"?>\n<a>&amp;</a>",
                                   "\n\nlast\n\n", "tab\there \xC3\xA9"}) {
-    const std::string document = "<r>" + wrap_cdata(text) + "</r>";
+    const std::string document = "<r>" + cdata(text) + "</r>";
     ASSERT_TRUE(report_checks::well_formed_xml(document));
     EXPECT_EQ(xpath_string(document, "/r"), text) << document;
   }
@@ -73,12 +125,35 @@ TEST(SplitClassName, SplitsByTestKind) {
   }
 }
 
-TEST(EscapeXmlAttribute, EscapesReservedCharactersAndReplacesInvalidOnes) {
-  EXPECT_EQ(escape_xml_attribute("a\"b&c<d>e\tf\ng\rh'i"), "a&quot;b&amp;c&lt;d&gt;e&#9;f&#10;g&#13;h'i");
-  EXPECT_EQ(escape_xml_attribute(std::string("nul\x00 esc\x1b del\x7f", 14)),
-            "nul\xEF\xBF\xBD esc\xEF\xBF\xBD del\x7f");
-  EXPECT_EQ(escape_xml_attribute("\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD \xC3\xA9"),
-            "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9");
+// Attribute values and text come back exactly: reserved characters and the white space an
+// attribute would normalise as references, characters XML does not allow (and bytes that are not
+// UTF-8) as U+FFFD.
+TEST(XmlBuilder, EscapesReservedCharactersAndReplacesInvalidOnes) {
+  const auto attribute = [](std::string_view value) {
+    const std::string element = XmlBuilder().open("e").attribute("a", value).finish();
+    return element.substr(6, element.size() - 6 - 3);  // between <e a=" and "/>
+  };
+  EXPECT_EQ(attribute("a\"b&c<d>e\tf\ng\rh'i"), "a&quot;b&amp;c&lt;d&gt;e&#9;f&#10;g&#13;h'i");
+  EXPECT_EQ(attribute(std::string("nul\x00 esc\x1b del\x7f", 14)), "nul\xEF\xBF\xBD esc\xEF\xBF\xBD del\x7f");
+  EXPECT_EQ(attribute("\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD \xC3\xA9 \xC3"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xC3\xA9 \xEF\xBF\xBD");
+  EXPECT_EQ(XmlBuilder().open("s").text("a<b\"").finish(), "<s>a&lt;b&quot;</s>");
+}
+
+// Elements nest, an element with nothing in it is an empty-element tag, and finish() ends what
+// is still open.
+TEST(XmlBuilder, NestsAndEndsElements) {
+  EXPECT_EQ(XmlBuilder()
+                .open("a")
+                .attribute("n", std::uint64_t{3})
+                .space_before_close()
+                .open("b")
+                .close()
+                .open("c")
+                .cdata("x")
+                .close()
+                .open("d")
+                .finish(),
+            "<a n=\"3\" ><b/><c><![CDATA[x]]></c><d/></a>");
 }
 
 constexpr const char* DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
