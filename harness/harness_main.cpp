@@ -75,10 +75,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
   if (detached_tests_running()) {
     // A test that a stop left running and that did not end in time: what it started is ended and
     // its temporary directories removed here, and it must not see the process's statics torn down.
-    platform::refuse_children(true);
-    platform::end_children();
-    platform::end_adopted_orphans(false);
-    platform::remove_temp_dirs();
+    platform::stop_everything();
     platform::dismiss_watcher();
     std::_Exit(status);
   }

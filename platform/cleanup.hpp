@@ -23,6 +23,15 @@ void end_children() noexcept;
 void refuse_children(bool refuse) noexcept;
 bool refusing_children() noexcept;
 
+// Refuses new children from now on and ends every recorded one: the first step of every stop.
+// Async-signal-safe on POSIX.
+void stop_children() noexcept;
+
+// What every end this process answers for does before it goes, so that nothing it made outlives
+// it: stop_children, then end the orphans it adopted (end_adopted_orphans without reaping), then
+// remove every recorded temporary directory. Not for a signal handler.
+void stop_everything() noexcept;
+
 // Removes every recorded temporary directory with its content; errors are ignored. Owners that
 // end later find their directory gone, which they tolerate.
 void remove_temp_dirs() noexcept;

@@ -173,6 +173,17 @@ bool refusing_children() noexcept {
   return r != nullptr && r->refusing.load();
 }
 
+void stop_children() noexcept {
+  refuse_children(true);
+  end_children();
+}
+
+void stop_everything() noexcept {
+  stop_children();
+  end_adopted_orphans(false);
+  remove_temp_dirs();
+}
+
 void remove_temp_dirs() noexcept {
   cleanup::Record* r = cleanup::existing_record();
   if (r == nullptr) return;

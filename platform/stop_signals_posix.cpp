@@ -222,10 +222,7 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
 }
 
 void end_by_request(const StopRequest& request) {
-  refuse_children(true);
-  end_children();
-  end_adopted_orphans(false);
-  remove_temp_dirs();
+  stop_everything();
   dismiss_watcher();
   const int signal = static_cast<int>(request.code);
   if (request.kind == StopRequest::Kind::crash) crashing.store(true);

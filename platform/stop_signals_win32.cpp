@@ -26,9 +26,7 @@ DWORD exit_code(const StopRequest& request) {
 }
 
 [[noreturn]] void end_now(const StopRequest& request) {
-  refuse_children(true);
-  end_children();
-  remove_temp_dirs();
+  stop_everything();
   // Not ExitProcess: after a crash, the libraries' clean-up could hang on a lock the crashed
   // thread holds.
   ::TerminateProcess(::GetCurrentProcess(), exit_code(request));
@@ -142,9 +140,7 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
 }
 
 void end_by_request(const StopRequest& request) {
-  refuse_children(true);
-  end_children();
-  remove_temp_dirs();
+  stop_everything();
   if (ended_event != nullptr) ::SetEvent(ended_event);
   ::ExitProcess(exit_code(request));
 }

@@ -72,28 +72,24 @@ void JsonReportWriter::test_timeout(const TestEntry& entry) {
 }
 
 void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally& tally) {
-  const TestEntry& entry = finished.entry;
-  const TestOutcome& outcome = finished.outcome;
-  const std::optional<Duration>& exec_time = finished.exec_time;
-  const std::string_view captured_output = finished.captured_output;
   using Kind = TestOutcome::Kind;
   std::string_view event = "failed";
-  if (outcome.kind == Kind::Ok) event = "ok";
-  if (outcome.kind == Kind::Ignored) event = "ignored";
+  if (finished.outcome.kind == Kind::Ok) event = "ok";
+  if (finished.outcome.kind == Kind::Ignored) event = "ignored";
 
   JsonLine line;
-  line.string("type", "test").string("name", entry.name).string("event", event);
-  if (exec_time) line.raw("exec_time", format_duration_seconds(*exec_time));
+  line.string("type", "test").string("name", finished.entry.name).string("event", event);
+  if (finished.exec_time) line.raw("exec_time", format_duration_seconds(*finished.exec_time));
   // A passing test's output is shown only on request; a failing test's always.
-  if (!captured_output.empty() && (tally.show_output || outcome.kind != Kind::Ok)) {
-    line.streamed_string(*out_, "stdout", captured_output);
+  if (!finished.captured_output.empty() && (tally.show_output || finished.outcome.kind != Kind::Ok)) {
+    line.streamed_string(*out_, "stdout", finished.captured_output);
   }
-  switch (outcome.kind) {
+  switch (finished.outcome.kind) {
     case Kind::FailedWithMessage:
-      line.string("message", outcome.message);
+      line.string("message", finished.outcome.message);
       break;
     case Kind::Ignored:
-      if (entry.has_ignore_message) line.string("message", entry.ignore_message);
+      if (finished.entry.has_ignore_message) line.string("message", finished.entry.ignore_message);
       break;
     case Kind::TimeLimitExceeded:
       line.string("reason", "time limit exceeded");
@@ -105,7 +101,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   // Only for a test that retries are on for.
   if (finished.tries != 0) {
     line.number("tries", finished.tries);
-    if (outcome.kind == Kind::Ok && finished.tries > 1) line.flag("flaky", true);
+    if (finished.outcome.kind == Kind::Ok && finished.tries > 1) line.flag("flaky", true);
   }
   out_->write(line.finish());
 }

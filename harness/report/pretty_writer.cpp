@@ -34,12 +34,9 @@ void PrettyWriter::test_start(const TestEntry& entry) {
 void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  const TestEntry& entry = finished.entry;
-  const TestOutcome& outcome = finished.outcome;
-  const std::optional<Duration>& exec_time = finished.exec_time;
   std::string word;
   Color color = Color::red;
-  switch (outcome.kind) {
+  switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       word = "ok";
       color = Color::green;
@@ -50,9 +47,9 @@ void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
       break;
     case TestOutcome::Kind::Ignored:
       word = "ignored";
-      if (entry.has_ignore_message) {
+      if (finished.entry.has_ignore_message) {
         word += ", ";
-        word += entry.ignore_message;
+        word += finished.entry.ignore_message;
       }
       color = Color::yellow;
       break;
@@ -61,19 +58,19 @@ void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
       break;
   }
   if (const std::string tries = tries_phrase(finished); !tries.empty()) word += " (" + tries + ")";
-  const bool annotate = time_options_ && exec_time;
+  const bool annotate = time_options_ && finished.exec_time;
   if (!use_color_) {
     // Without colour the rest of the line is one piece of text: one write instead of three.
-    std::string line = multi_threaded_ ? name_piece(entry) : std::string();
+    std::string line = multi_threaded_ ? name_piece(finished.entry) : std::string();
     line += word;
-    if (annotate) line += time_annotation(*exec_time);
+    if (annotate) line += time_annotation(*finished.exec_time);
     line += '\n';
     out_->write(line);
     return;
   }
-  if (multi_threaded_) out_->write(name_piece(entry));
+  if (multi_threaded_) out_->write(name_piece(finished.entry));
   write_colored(*out_, word, color, true);
-  if (annotate) write_colored_time_annotation(entry, *exec_time);
+  if (annotate) write_colored_time_annotation(finished.entry, *finished.exec_time);
   out_->write("\n");
 }
 

@@ -24,9 +24,7 @@ void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_
 void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  const TestEntry& entry = finished.entry;
-  const TestOutcome& outcome = finished.outcome;
-  switch (outcome.kind) {
+  switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       write_short_result(".", Color::green);
       break;
@@ -36,7 +34,7 @@ void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
     case TestOutcome::Kind::Failed:
     case TestOutcome::Kind::FailedWithMessage:
     case TestOutcome::Kind::TimeLimitExceeded:
-      write_failure_line(entry, tries_phrase(finished));
+      write_failure_line(finished.entry, tries_phrase(finished));
       break;
   }
 }

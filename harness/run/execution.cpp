@@ -318,8 +318,7 @@ class RunLoop {
   // except for one that runs on `frozen_thread` (a thread that crashed, which never ends).
   // Returns the results that arrived, by job record, those taken and not reported included.
   std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
-    platform::refuse_children(true);
-    platform::end_children();
+    platform::stop_children();
     for (const std::size_t r : context_->jobs.withdraw()) tracked_[r].withdrawn = true;
     std::map<std::size_t, FinishedTest> arrived;
     for (; batch_next_ < batch_.size(); ++batch_next_) {

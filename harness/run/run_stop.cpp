@@ -24,8 +24,7 @@ platform::StopTaken on_stop_request(const platform::StopRequest& request) {
   // was ended is reported as interrupted, not by what the ended child made of it. They are ended
   // here too, not only by the coordinating thread: it may be busy writing a report.
   active_run->request_stop(request);
-  platform::refuse_children(true);
-  platform::end_children();
+  platform::stop_children();
   return platform::StopTaken::yes;
 }
 
