@@ -15,7 +15,7 @@
 #include "harness/cli/help_text.hpp"
 #include "harness/report/json_text.hpp"
 #include "harness/report/xml_builder.hpp"
-#include "harness/cli/selection.hpp"
+#include "harness/plan/selection.hpp"
 #include "harness/core/text.hpp"
 #include "platform/cleanup.hpp"
 

@@ -50,8 +50,6 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
   platform::start_watcher("tests still running");
   platform::adopt_orphans();
   watch_run_stops();
-  install_capture_streams();
-  install_terminate_handler();
   set_current_thread_name("main");
   const RunnerRequests runner = read_runner_requests();
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
@@ -110,13 +108,21 @@ int run_harness(const std::vector<std::string>& arguments, TestTable table, cons
 }
 
 int run_with_options(const RunOptions& options, TestTable table) {
+  install_capture_streams();
+  install_terminate_handler();
   try {
+    if (!options.list && options.runner.shard) {
+      create_marker(options.runner.shard_status_file, "TEST_SHARD_STATUS_FILE");
+    }
+    const RunPlan plan = options.list ? plan_listing(options, table) : plan_run(options, table);
+    std::optional<LogFile> log_file;
+    if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
     if (options.list) {
-      list_tests(options, table);
+      StdoutStream out;
+      list_tests(options, plan, out, log_file ? &*log_file : nullptr);
       return 0;
     }
-    if (options.runner.shard) create_marker(options.runner.shard_status_file, "TEST_SHARD_STATUS_FILE");
-    return run_console(options, table) ? 0 : 101;
+    return run_console(options, plan, log_file ? &*log_file : nullptr) ? 0 : 101;
   } catch (const IoError& error) {
     return io_failure(error);
   }

@@ -13,6 +13,9 @@
 
 namespace harness {
 
+// How long a test runs, with more than one at a time, before its long-running notice.
+inline constexpr std::uint64_t TEST_WARN_SECONDS = 60;
+
 class ReportWriter {
  public:
   virtual ~ReportWriter() = default;

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "harness/core/outcome.hpp"
+#include "harness/core/report_writer.hpp"
 #include "harness/report/output.hpp"
 
 namespace harness {
-
-inline constexpr std::uint64_t TEST_WARN_SECONDS = 60;
 
 // "test {name} ... " or "test {name} - {mode} ... ".
 std::string name_piece(const TestEntry& entry);

@@ -15,7 +15,6 @@
 #include "harness/report/output.hpp"
 #include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
-#include "harness/cli/selection.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
 #include "harness/report/junit_file.hpp"
@@ -417,27 +416,18 @@ class RunLoop {
 
 }  // namespace
 
-bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
-               std::uint64_t concurrency, const ExecutionSettings& settings) {
-  install_capture_streams();
-  install_terminate_handler();
-  std::optional<LogFile> log_file;
-  if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
-
+bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
+               const ExecutionSettings& settings) {
   RunTally tally;
-  tally.log_file = log_file ? &*log_file : nullptr;
+  tally.log_file = log_file;
   tally.show_output = options.show_output;
   const auto started = Clock::now();
-
-  std::vector<TestEntry> tests = select_tests(options, table);
-  if (options.runner.shard) keep_shard(*options.runner.shard, tests);
-  tally.filtered_out = table.size() - tests.size();
+  const std::vector<TestEntry>& tests = plan.tests;
+  tally.filtered_out = plan.filtered_out;
   tally.total = tests.size();
-  const std::optional<std::uint64_t> seed = choose_seed(options);
-  writer.run_start(tally.total, seed);
-  if (seed) shuffle_selection(*seed, tests);
+  writer.run_start(tally.total, plan.shuffle_seed);
 
-  concurrency = std::max<std::uint64_t>(concurrency, 1);
+  const std::uint64_t concurrency = std::max<std::uint64_t>(plan.threads, 1);
   const std::size_t ahead = writer.shows_test_start() ? 0 : ANNOUNCE_AHEAD;
   // Tests that must not overlap others matter only when tests run at once.
   const bool constrained = concurrency > 1 && std::any_of(tests.begin(), tests.end(), [](const TestEntry& entry) {
@@ -465,11 +455,21 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
   return writer.run_finish(tally);
 }
 
-bool run_console(const RunOptions& options, TestTable table) {
-  const std::uint64_t concurrency = options.test_threads ? *options.test_threads : thread_count();
-  std::unique_ptr<ReportWriter> writer = make_run_writer(options, concurrency);
+bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer, std::uint64_t concurrency,
+               const ExecutionSettings& settings) {
+  install_capture_streams();
+  install_terminate_handler();
+  std::optional<LogFile> log_file;
+  if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
+  RunOptions planned = options;
+  planned.test_threads = concurrency;
+  return run_tests(options, plan_run(planned, table), writer, log_file ? &*log_file : nullptr, settings);
+}
+
+bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_file) {
+  std::unique_ptr<ReportWriter> writer = make_run_writer(options, plan.threads);
   if (options.runner.junit_file) writer = with_junit_file(std::move(writer), *options.runner.junit_file);
-  return run_tests(options, table, *writer, concurrency);
+  return run_tests(options, plan, *writer, log_file);
 }
 
 bool detached_tests_running() { return WorkerPool::jobs_running(); }

@@ -7,11 +7,12 @@
 #include <functional>
 #include <span>
 
-#include "harness/report/console_common.hpp"
 #include "harness/core/outcome.hpp"
 #include "harness/run/outcome_rules.hpp"
 #include "harness/core/report_writer.hpp"
 #include "harness/core/run_options.hpp"
+#include "harness/plan/run_plan.hpp"
+#include "harness/report/log_file.hpp"
 #include "harness/test_entry.hpp"
 #include "harness/test_table.hpp"
 
@@ -29,23 +30,28 @@ struct ExecutionSettings {
   std::function<void(const TestEntry&)> after_handover;
 };
 
-// Runs the tests that `options` selects from `table` (of them, only the runner's shard, when it
-// names one; `table` is then in name order) with at most `concurrency` at once,
-// reporting every event through `writer`; creates the log file that `options.logfile` names
-// before selecting. Returns what run_finish returned. Throws IoError when the log file cannot be
-// created or when the writer's output or the log file fails; no further test is started then.
-// After such a stop, or a fail-fast stop, the tests still running are not reported: every child
-// process they started is ended and they get a moment (`stop_wait`) to end and remove their
-// temporary directories; one that does not end is left to finish unobserved. Throws
+// Runs the tests of `plan` in its order, at most `plan.threads` at once, reporting every event
+// through `writer` and a line per test to `log_file` when there is one. Returns what run_finish
+// returned. Throws IoError when the writer's output or the log file fails; no further test is
+// started then. After such a stop, or a fail-fast stop, the tests still running are not reported:
+// every child process they started is ended and they get a moment (`stop_wait`) to end and remove
+// their temporary directories; one that does not end is left to finish unobserved. Throws
 // RunInterrupted when a stop request (run_stop.hpp) came, after reporting the tests then running
 // and finishing the report.
+bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
+               const ExecutionSettings& settings = {});
+
+// The run from the options and a table alone, as the harness's own tests make it: installs the
+// capture streams and the terminate handler, creates the log file that `options.logfile` names
+// (throws IoError when it cannot), makes the plan of the run on `concurrency` threads, then
+// run_tests above.
 bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 
-// The run mode as the harness entry uses it: chooses the concurrency and the writer by the
-// options (with a copy of the report as a JUnit document in the file the runner names), then
+// The run mode as the harness entry uses it: chooses the writer by the options and the plan's
+// thread count (with a copy of the report as a JUnit document in the file the runner names), then
 // run_tests. Returns whether every test passed; throws IoError.
-bool run_console(const RunOptions& options, TestTable table);
+bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_file);
 
 // Whether test threads that a fail-fast stop left running may still be alive.
 bool detached_tests_running();

@@ -1,4 +1,4 @@
-#include "harness/cli/selection.hpp"
+#include "harness/plan/selection.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "harness/core/failure_report.hpp"
 #include "harness/core/number.hpp"
-#include "harness/cli/siphash.hpp"
+#include "harness/plan/siphash.hpp"
 #include "platform/system.hpp"
 
 namespace harness {

@@ -10,8 +10,8 @@
 #include <random>
 #include <regex>
 
-#include "harness/cli/selection.hpp"
-#include "harness/cli/siphash.hpp"
+#include "harness/plan/selection.hpp"
+#include "harness/plan/siphash.hpp"
 #include "tests/support/env_guard.hpp"
 
 namespace {
