@@ -78,4 +78,10 @@ void fatal_error(std::string_view message, SourceLocation location) {
   std::exit(101);
 }
 
+void exit_with_error(std::string_view message) {
+  (void)platform::write_stderr("error: " + std::string(message) + "\n");
+  platform::dismiss_watcher();
+  std::exit(101);
+}
+
 }  // namespace harness

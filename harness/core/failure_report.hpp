@@ -2,6 +2,25 @@
 // The failure report: what a failure at a source position says about the thread it happened on
 // (its name and id), its message and the backtrace part that BACKTRACE asks for; and the end of
 // the process for a fatal condition outside any test body.
+//
+// How failures travel, in the harness and in the platform layer alike:
+// - Returned: what a caller meets in ordinary use and decides on. A bad command line (UsageError
+//   in ParseResult, which the entry prints and answers with status 101); a platform call whose
+//   failure is ordinary (std::error_code or std::optional: a file that cannot be written, a
+//   variable that is not set).
+// - Thrown: what ends an operation under way, which must unwind. A report's output or the log file
+//   failing (IoError), a stop request (RunInterrupted), a child that cannot be started
+//   (platform::SpawnError), a temporary directory that cannot be made (filesystem_error), memory
+//   that cannot be had (bad_alloc), a test's failure or skip (TestFailure, TestSkipped). Each is
+//   caught in one place: the entry for IoError and RunInterrupted, invoke_body for what a test's
+//   body throws, the code that asked for a child or a directory for theirs.
+// - The process ends, with status 101, only for what nothing can recover from and only here:
+//   fatal_error for a condition of the process's own set-up (an argument or an environment value
+//   that is not valid, a runner's file that cannot be created, a clock before the epoch, a worker
+//   thread that cannot be started), as a failure report of the thread that found it; exit_with_error
+//   for input the executable cannot run at all (a table with two tests of one name, a private
+//   protocol it does not speak), as one "error: ..." line. The platform layer never ends the
+//   process but in its stop and crash handlers. Code that a test calls never ends it.
 
 #include <string>
 #include <string_view>
@@ -44,5 +63,9 @@ void mark_backtrace_note_written();
 // of the calling thread to standard error and exits with status 101.
 [[noreturn]] void fatal_error(std::string_view message,
                               SourceLocation location = SourceLocation::current());
+
+// Ends the process because the input it was given cannot be run at all: writes "error: {message}\n"
+// to standard error and exits with status 101.
+[[noreturn]] void exit_with_error(std::string_view message);
 
 }  // namespace harness

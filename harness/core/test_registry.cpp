@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/core/failure_report.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -56,10 +57,8 @@ std::string place(const TestEntry& entry) {
 }
 
 [[noreturn]] void refuse_section(std::size_t bytes) {
-  (void)platform::write_stderr("error: the declared tests' section holds " + std::to_string(bytes) +
-                               " bytes, not a whole number of " + std::to_string(sizeof(TestEntry)) +
-                               "-byte entries\n");
-  std::exit(101);
+  exit_with_error("the declared tests' section holds " + std::to_string(bytes) + " bytes, not a whole number of " +
+                  std::to_string(sizeof(TestEntry)) + "-byte entries");
 }
 
 #if defined(__GNUC__) && defined(__ELF__)
@@ -192,16 +191,14 @@ std::pair<const TestEntry*, const TestEntry*> first_duplicate(std::span<const Te
 }
 
 std::string duplicate_message(const TestEntry& first, const TestEntry& second) {
-  return "error: two tests are named `" + std::string(first.name) + "`: " + place(first) + " and " +
-         place(second) + "\n";
+  return "two tests are named `" + std::string(first.name) + "`: " + place(first) + " and " + place(second);
 }
 
 void order_tests(std::vector<const TestEntry*>& tests) {
   sort_by_name(tests);
   const auto [first, second] = first_duplicate(tests);
   if (first != nullptr) {
-    (void)platform::write_stderr(duplicate_message(*first, *second));
-    std::exit(101);
+    exit_with_error(duplicate_message(*first, *second));
   }
 }
 

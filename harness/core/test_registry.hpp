@@ -30,7 +30,7 @@ void order_tests(std::vector<const TestEntry*>& tests);
 // The first two tests of `ordered` (sorted by name) that share a name, or nulls.
 std::pair<const TestEntry*, const TestEntry*> first_duplicate(std::span<const TestEntry* const> ordered);
 
-// "error: two tests are named `x`: tests/a.cpp:3:14 and tests/b.cpp:9:14".
+// "two tests are named `x`: tests/a.cpp:3:14 and tests/b.cpp:9:14", for the "error: ..." line.
 std::string duplicate_message(const TestEntry& first, const TestEntry& second);
 
 }  // namespace harness

@@ -197,17 +197,15 @@ void run_if_isolated_child(TestTable tests) {
     platform::unset_env(variable);
   }
   if (*protocol != PROTOCOL || !result_file) {
-    (void)platform::write_stderr("error: this test executable runs isolated tests by protocol " +
-                                 std::string(PROTOCOL) + ", not \"" + *protocol + "\"\n");
-    std::exit(101);
+    exit_with_error("this test executable runs isolated tests by protocol " + std::string(PROTOCOL) + ", not \"" +
+                    *protocol + "\"");
   }
   const TestEntry* entry = nullptr;
   for (const TestEntry& candidate : tests) {
     if (candidate.name == name) entry = &candidate;
   }
   if (entry == nullptr) {
-    (void)platform::write_stderr("error: no test is named \"" + name + "\"\n");
-    std::exit(101);
+    exit_with_error("no test is named \"" + name + "\"");
   }
   // A crash ends what the test started and removes its temporary directories before the process
   // dies by its signal, which the run reads from its status.

@@ -184,7 +184,7 @@ TEST(TestRegistry, FirstDuplicateNamesBothPlaces) {
   ASSERT_EQ(a, &first);
   ASSERT_EQ(b, &second);
   EXPECT_EQ(harness::duplicate_message(*a, *b),
-            "error: two tests are named `twice`: tests/a.cpp:3:14 and tests/b.cpp:9:14\n");
+            "two tests are named `twice`: tests/a.cpp:3:14 and tests/b.cpp:9:14");
   const std::vector<const harness::TestEntry*> unique = {&other, &first};
   EXPECT_EQ(harness::first_duplicate(unique).first, nullptr);
 }
