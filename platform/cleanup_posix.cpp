@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstddef>
@@ -19,8 +20,62 @@
 namespace platform {
 namespace {
 
+// The children of this process as the kernel lists them for each of its threads
+// (/proc/self/task/<tid>/children, which holds adopted orphans too), but `watcher`, at most
+// `capacity` of them; their number, or -1 when the kernel keeps no such lists.
+long listed_children(pid_t watcher, pid_t* found, std::size_t capacity) noexcept {
+  const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tasks < 0) return -1;
+  std::size_t count = 0;
+  bool listed = false;
+  dir_entries::visit_entries(tasks, [&](ino64_t, const char* name) {
+    char path[64];
+    std::size_t length = std::strlen(name);
+    if (length + sizeof "/children" > sizeof path) return false;
+    std::memcpy(path, name, length);
+    std::memcpy(path + length, "/children", sizeof "/children");
+    const int file = ::openat(tasks, path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    listed = true;
+    // Process ids separated by spaces; one that a short read cuts is read whole by the next one.
+    char text[4096];
+    std::size_t held = 0;
+    for (;;) {
+      const ssize_t n = ::read(file, text + held, sizeof text - held);
+      if (n < 0 && errno == EINTR) continue;
+      const bool end = n <= 0;
+      held += end ? 0 : static_cast<std::size_t>(n);
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < held; ++i) {
+        if (text[i] != ' ' && text[i] != '\n') continue;
+        if (i > start && count < capacity) {
+          const pid_t pid = static_cast<pid_t>(std::strtol(text + start, nullptr, 10));
+          if (pid > 0 && pid != watcher) found[count++] = pid;
+        }
+        start = i + 1;
+      }
+      std::memmove(text, text + start, held - start);
+      held -= start;
+      if (end || held == sizeof text) break;
+    }
+    if (held > 0 && held < sizeof text && count < capacity) {  // a last id without its space
+      text[held] = '\0';
+      const pid_t pid = static_cast<pid_t>(std::strtol(text, nullptr, 10));
+      if (pid > 0 && pid != watcher) found[count++] = pid;
+    }
+    ::close(file);
+    return count == capacity;
+  });
+  ::close(tasks);
+  return listed ? static_cast<long>(count) : -1;
+}
+
 // The processes whose parent is this process, at most `capacity` of them; their number.
 std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
+  // The kernel's lists of children need a few small reads; without them, a walk of every process.
+  if (const long listed = listed_children(static_cast<pid_t>(cleanup::watcher_pid()), found, capacity); listed >= 0) {
+    return static_cast<std::size_t>(listed);
+  }
   struct Search {
     pid_t self;
     pid_t watcher;  // a child too, which must outlive whatever the sweep ends
