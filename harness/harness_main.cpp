@@ -42,21 +42,51 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
   }
 }
 
+// The command line read: the help shown, a usage error or the options. An argument that is not
+// valid Unicode ends the process.
+ParseResult read_command_line(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (!platform::is_valid_utf8(argument)) {
+      fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
+    }
+  }
+  return parse_run_options(arguments);
+}
+
+// The exit status for what the command line asked: 0 after the help, 101 after a usage error,
+// else that of the listing or the run.
+int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
+  if (std::holds_alternative<HelpShown>(parsed)) return 0;
+  if (auto* usage = std::get_if<UsageError>(&parsed)) {
+    (void)platform::write_stderr("error: " + usage->message + "\n");
+    return 101;
+  }
+  RunOptions& options = std::get<RunOptions>(parsed);
+  options.runner = runner;
+  return run_with_options(options, table);
+}
+
 // harness_main over `tests`, already in name order.
 [[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
   platform::init_process();
   run_if_isolated_child(tests);
-  // Before any thread: the watcher is forked from this process.
-  platform::start_watcher("tests still running");
-  platform::adopt_orphans();
-  watch_run_stops();
   set_current_thread_name("main");
   const RunnerRequests runner = read_runner_requests();
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
-  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  ParseResult parsed = read_command_line(platform::utf8_arguments(argc, argv));
+  // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
+  // usage error starts nothing, neither a process nor a thread. Before any thread: the watcher is
+  // forked from this process.
+  const RunOptions* options = std::get_if<RunOptions>(&parsed);
+  const bool runs = options != nullptr && !options->list;
+  if (runs) {
+    platform::start_watcher("tests still running");
+    platform::adopt_orphans();
+    watch_run_stops();
+  }
   int status = 0;
   try {
-    status = run_harness(arguments, tests, runner);
+    status = answer(parsed, runner, tests);
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
@@ -78,7 +108,7 @@ void create_marker(const std::optional<std::string>& path, const char* variable)
     std::_Exit(status);
   }
   // What a test's children left running outside their groups (adopted as orphans) ends with the run.
-  platform::end_adopted_orphans(true);
+  if (runs) platform::end_adopted_orphans(true);
   destroy_shared_objects();
   platform::dismiss_watcher();
   std::exit(status);
@@ -91,20 +121,8 @@ int run_harness(const std::vector<std::string>& arguments, TestTable table) {
 }
 
 int run_harness(const std::vector<std::string>& arguments, TestTable table, const RunnerRequests& runner) {
-  for (const std::string& argument : arguments) {
-    if (!platform::is_valid_utf8(argument)) {
-      fatal_error("argument is not valid Unicode: " + platform::debug_quote(argument));
-    }
-  }
-  ParseResult parsed = parse_run_options(arguments);
-  if (std::holds_alternative<HelpShown>(parsed)) return 0;
-  if (auto* usage = std::get_if<UsageError>(&parsed)) {
-    (void)platform::write_stderr("error: " + usage->message + "\n");
-    return 101;
-  }
-  RunOptions& options = std::get<RunOptions>(parsed);
-  options.runner = runner;
-  return run_with_options(options, table);
+  ParseResult parsed = read_command_line(arguments);
+  return answer(parsed, runner, table);
 }
 
 int run_with_options(const RunOptions& options, TestTable table) {
