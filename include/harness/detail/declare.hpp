@@ -88,7 +88,8 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
                    .exclusive = excludes ? option.text : std::string_view(),
                    .serial = option.sets == TestOption::Sets::serial,
                    .isolated = option.sets == TestOption::Sets::isolated,
-                   .timeout_ms = option.milliseconds};
+                   .timeout_ms = option.milliseconds,
+                   .expected_end = option.end};
 }
 
 // A further option, applied over those before it.
@@ -115,6 +116,7 @@ constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
     case TestOption::Sets::isolated:
       entry.isolated = true;
       if (option.milliseconds != 0) entry.timeout_ms = option.milliseconds;
+      if (option.end.by != ExpectedEnd::By::outcome) entry.expected_end = option.end;
       break;
   }
   return entry;

@@ -1,6 +1,7 @@
 // Tests run in processes of their own, end to end in the isolation fixture: each outcome as in
-// thread mode, crashes, a hang and an exit that fail their test while the run goes on, and output
-// written by printf or a child process kept with its own test.
+// thread mode, crashes, a hang and an exit that fail their test while the run goes on, output
+// written by printf or a child process kept with its own test, and tests that must end their
+// process by an exit or a signal.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/report_checks.hpp"
 
 namespace {
 
@@ -63,7 +66,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "fails"), "thread 'fails' ")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "segfaults"), "output before the crash\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 7 passed; 6 failed; 1 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 12 passed; 12 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -103,6 +106,92 @@ TEST(Isolation, TheVariableChoosesTheModeForEveryTest) {
     EXPECT_TRUE(contains(bad.err, "HARNESS_ISOLATION is `" + std::string(value) +
                                       "`, should be `process` or `thread`.")) << bad.err;
   }
+}
+
+// should_exit and should_die: the test passes only when its process ends that way while the test
+// runs; otherwise a note under its output so far says what was expected and what happened. A body
+// that returns is no exit, should_exit(0) included; a skip stands.
+TEST(Isolation, ExpectedExitsAndDeathsPassOnlyWhenTheProcessEndsSo) {
+  const std::vector<std::string> passing = {"exits_as_it_should", "exits_zero_as_it_should", "aborts_as_it_should",
+                                            "segfaults_as_it_should", "raises_as_it_should"};
+  const struct {
+    const char* test;
+    std::vector<std::string> pieces;  // in the test's section, in this order
+  } failing[] = {
+      {"returns_instead_of_exiting",
+       {"note: the test's process should have exited with status 0, but the test returned normally\n"}},
+      {"fails_instead_of_exiting",
+       {"no exit today\n", "note: the test's process should have exited with status 3, but the test failed\n"}},
+      {"exits_with_another_status",
+       {"note: the test's process should have exited with status 3, but it exited with status 4\n"}},
+      {"hangs_instead_of_exiting",
+       {"note: the test's process should have exited with status 3, but it did not end within its timeout of 1 s "
+        "and was ended\n"}},
+#ifdef _WIN32
+      {"dies_of_another_signal",
+       {"note: the test's process should have been ended by SIGABRT, but it was ended by exception 0xC0000005\n"}},
+#else
+      {"dies_of_another_signal",
+       {"note: the test's process should have been ended by SIGABRT, but it was ended by SIGSEGV\n"}},
+#endif
+      {"exits_instead_of_dying",
+       {"note: the test's process should have been ended by SIGSEGV, but it exited with status 0\n"}},
+  };
+  std::vector<std::string> args = {"--test-threads", "4", "--show-output", "--exact", "skips_instead_of_exiting"};
+  args.insert(args.end(), passing.begin(), passing.end());
+  for (const auto& failure : failing) args.emplace_back(failure.test);
+  const ProgramRun r = run(args);
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  for (const std::string& test : passing) {
+    EXPECT_TRUE(contains(r.out, "test " + test + " ... ok\n")) << test << "\n" << r.out;
+  }
+  EXPECT_TRUE(contains(section_of(r.out, "exits_as_it_should"), "about to exit\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test skips_instead_of_exiting ... ignored, no exit here\n")) << r.out;
+  for (const auto& failure : failing) {
+    SCOPED_TRACE(failure.test);
+    EXPECT_TRUE(contains(r.out, "test " + std::string(failure.test) + " ... FAILED\n")) << r.out;
+    const std::string section = section_of(r.out, failure.test);
+    std::size_t at = 0;
+    for (const std::string& piece : failure.pieces) {
+      at = section.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << piece << "\n" << r.out;
+    }
+  }
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 5 passed; 6 failed; 1 ignored;")) << r.out;
+}
+
+// A test judged by how its process ended reads in the JSON events and the JUnit document as any
+// other passing or failing test: no byte of its own.
+TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
+  const auto report = [](const std::string& format, const std::string& test) {
+    return run({"-Z", "unstable-options", "--format", format, "--exact", test}, {{"TOOLCHAIN_BOOTSTRAP", "1"}}).out;
+  };
+  const auto masked = [](const std::string& text) { return golden::mask(text, golden::variable_parts()); };
+  const auto renamed = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  for (const std::string format : {"json", "junit"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(masked(renamed(report(format, "exits_as_it_should"), "exits_as_it_should", "passes")),
+              masked(report(format, "passes")));
+  }
+  const std::string note = "note: the test's process should have exited with status 0, but the test returned normally";
+  const std::string json = report("json", "returns_instead_of_exiting");
+  EXPECT_TRUE(contains(json, R"({ "type": "test", "name": "returns_instead_of_exiting", "event": "failed", )"
+                             R"("stdout": ")" + note + "\\n\" }\n"))
+      << json;
+  const std::string junit = report("junit", "returns_instead_of_exiting");
+  EXPECT_TRUE(contains(masked(junit), R"(<testcase classname="unknown" name="returns_instead_of_exiting" )"
+                                      R"(time="<TIME>"><failure type="assert"/><system-out><![CDATA[)" + note + "]]>"))
+      << junit;
+
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
+  EXPECT_TRUE(report_checks::valid_json_events(json));
+  REQUIRE_JUNIT_SCHEMAS();
+  EXPECT_TRUE(report_checks::valid_junit(junit));
 }
 
 }  // namespace
