@@ -77,6 +77,9 @@ struct RunnerRequests {
   // ended after `test_timeout_ms` when it is not 0.
   bool isolate_all = false;
   unsigned test_timeout_ms = 0;
+  // The program and arguments that each test run in a process of its own runs under, the
+  // executable's path after them (HARNESS_WRAPPER); empty for none.
+  std::vector<std::string> wrapper;
 };
 
 struct RunOptions {

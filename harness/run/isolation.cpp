@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
@@ -107,6 +108,16 @@ std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported)
   return reported->outcome.kind == TestOutcome::Kind::Ignored ? ReportedEnd::skipped : ReportedEnd::passed;
 }
 
+// The command that runs this executable, under the run's wrapper when it has one.
+platform::Command own_command(const std::vector<std::string>& wrapper) {
+  const std::string executable = platform::path_bytes(platform::current_executable());
+  if (wrapper.empty()) return platform::Command(executable);
+  platform::Command command(wrapper.front());
+  for (std::size_t i = 1; i < wrapper.size(); ++i) command.arg(wrapper[i]);
+  command.arg(executable);
+  return command;
+}
+
 }  // namespace
 
 bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
@@ -123,7 +134,7 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   const std::filesystem::path tmp = scratch.path() / "tmp";
   std::error_code not_made;
   std::filesystem::create_directory(tmp, not_made);
-  platform::Command command(platform::path_bytes(platform::current_executable()));
+  platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
       .env(RESULT_VARIABLE, platform::path_bytes(result_file))

@@ -1,7 +1,7 @@
 // Tests run in processes of their own, end to end in the isolation fixture: each outcome as in
 // thread mode, crashes, a hang and an exit that fail their test while the run goes on, output
-// written by printf or a child process kept with its own test, and tests that must end their
-// process by an exit or a signal.
+// written by printf or a child process kept with its own test, tests that must end their process
+// by an exit or a signal, and processes run under a wrapper.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/sanitized.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
 #include "tests/support/report_checks.hpp"
@@ -66,7 +67,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "fails"), "thread 'fails' ")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "segfaults"), "output before the crash\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 12 passed; 12 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 13 passed; 12 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -193,5 +194,82 @@ TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
   REQUIRE_JUNIT_SCHEMAS();
   EXPECT_TRUE(report_checks::valid_junit(junit));
 }
+
+// Bad values of HARNESS_WRAPPER end the run before any test, as for the other variables; an empty
+// one is none.
+TEST(IsolationWrapper, BadValuesEndTheRunBeforeAnyTest) {
+  const struct {
+    const char* value;
+    const char* reason;
+  } bad[] = {
+      {"'unclosed", "a single quote is not closed"},
+      {"valgrind \"-q", "a double quote is not closed"},
+      {" \t ", "it names no program"},
+      {"'' -q", "it names no program"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.value);
+    const ProgramRun r = run({"passes"}, {{"HARNESS_WRAPPER", c.value}});
+    EXPECT_EQ(r.status, 101);
+    EXPECT_FALSE(contains(r.out, "running")) << r.out;
+    EXPECT_TRUE(contains(r.err, "HARNESS_WRAPPER is `" + std::string(c.value) + "`, should be a command line: " +
+                                    c.reason + ".")) << r.err;
+  }
+  const ProgramRun empty = run({"--exact", "passes"}, {{"HARNESS_WRAPPER", ""}});
+  EXPECT_EQ(empty.status, 0) << empty.out << empty.err;
+}
+
+// A wrapper that cannot be started fails each isolated test it was to run; the others run as
+// before, and the run goes on.
+TEST(IsolationWrapper, OneThatCannotStartFailsItsTests) {
+  const ProgramRun r = run({"--exact", "passes", "fails", "runs_where_the_run_says"},
+                           {{"HARNESS_WRAPPER", "no-such-wrapper-program --flag"}});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  for (const char* test : {"passes", "fails"}) {
+    EXPECT_TRUE(contains(r.out, "test " + std::string(test) + " ... FAILED\n")) << r.out;
+    EXPECT_TRUE(contains(section_of(r.out, test), "note: the test's process could not be started: ")) << r.out;
+  }
+  EXPECT_TRUE(contains(r.out, "test runs_where_the_run_says ... ok\n")) << r.out;
+}
+
+#ifndef _WIN32
+// Each isolated test's process runs under the wrapper, with the wrapper's words as sh would split
+// them and the environment the process needs; a test on a thread does not.
+TEST(IsolationWrapper, EachIsolatedTestRunsUnderIt) {
+  const std::string wrapper = R"(sh -c 'printf "wrapped [%s]\n" "$1"; shift; exec "$@"' wrapper 'two  words')";
+  const ProgramRun r =
+      run({"--show-output", "--exact", "passes", "runs_where_the_run_says"}, {{"HARNESS_WRAPPER", wrapper}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(contains(section_of(r.out, "passes"), "wrapped [two  words]\n")) << r.out;
+  EXPECT_FALSE(contains(section_of(r.out, "runs_where_the_run_says"), "wrapped")) << r.out;
+
+  const ProgramRun all = run({"--show-output", "--exact", "runs_where_the_run_says"},
+                             {{"HARNESS_WRAPPER", wrapper}, {"HARNESS_ISOLATION", "process"}});
+  ASSERT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_TRUE(
+      contains(section_of(all.out, "runs_where_the_run_says"), "wrapped [two  words]\nprotocol variable unseen\n"))
+      << all.out;
+}
+
+// valgrind as the wrapper: its verdict, given as the process's exit status after the test
+// reported its outcome, fails a test that passed by its own checks.
+TEST(IsolationWrapper, ValgrindsVerdictCounts) {
+  if (faults::SANITIZED) GTEST_SKIP() << "valgrind cannot run a sanitized executable";
+  try {
+    if (test_support::run_program("valgrind", {"--version"}).status != 0) GTEST_SKIP() << "valgrind does not run";
+  } catch (const platform::SpawnError&) {
+    GTEST_SKIP() << "valgrind is not installed";
+  }
+  const ProgramRun r = run({"--show-output", "--exact", "passes", "reads_unwritten_memory"},
+                           {{"HARNESS_WRAPPER", "valgrind -q --error-exitcode=1"}});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test passes ... ok\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test reads_unwritten_memory ... FAILED\n")) << r.out;
+  const std::string section = section_of(r.out, "reads_unwritten_memory");
+  EXPECT_TRUE(contains(section, "Conditional jump or move depends on uninitialised value")) << r.out;
+  EXPECT_TRUE(contains(section, "note: the test reported its outcome, but its process then exited with status 1\n"))
+      << r.out;
+}
+#endif
 
 }  // namespace
