@@ -1,7 +1,7 @@
 // Tests run in processes of their own, end to end in the isolation fixture: each outcome as in
 // thread mode, crashes, a hang and an exit that fail their test while the run goes on, output
 // written by printf or a child process kept with its own test, tests that must end their process
-// by an exit or a signal, and processes run under a wrapper.
+// by an exit or a signal, spoiled outcome records, and processes run under a wrapper.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "fails"), "thread 'fails' ")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "segfaults"), "output before the crash\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 13 passed; 12 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 14 passed; 21 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -193,6 +193,31 @@ TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
   EXPECT_TRUE(report_checks::valid_json_events(json));
   REQUIRE_JUNIT_SCHEMAS();
   EXPECT_TRUE(report_checks::valid_junit(junit));
+}
+
+// A process whose outcome record was removed, emptied, cut, garbled or padded after it wrote it,
+// or that exited with another status than 0 after reporting, fails its test; the run goes on to
+// the next test. The row that leaves its record as it was passes: the spoiling alone fails them.
+TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
+  const ProgramRun r =
+      run({"--test-threads", "1", "--show-output", "spoils_its_record", "exits_badly_after_reporting"});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test spoils_its_record::kept ... ok\n")) << r.out;
+  EXPECT_TRUE(contains(section_of(r.out, "spoils_its_record::kept"), "record spoiled: kept\n")) << r.out;
+  for (const char* row : {"removed", "emptied", "cut_halfway", "cut_before_its_end", "garbled",
+                          "with_bytes_after_its_end", "sized_past_its_end", "sized_beyond_any_number"}) {
+    const std::string test = "spoils_its_record::" + std::string(row);
+    SCOPED_TRACE(test);
+    EXPECT_TRUE(contains(r.out, "test " + test + " ... FAILED\n")) << r.out;
+    EXPECT_TRUE(contains(section_of(r.out, test), "record spoiled: " + std::string(row) +
+                                                      "\nnote: the test's process ended without reporting a valid "
+                                                      "outcome\n"))
+        << r.out;
+  }
+  EXPECT_TRUE(contains(section_of(r.out, "exits_badly_after_reporting"),
+                       "note: the test reported its outcome, but its process then exited with status 7\n"))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 1 passed; 9 failed; 0 ignored;")) << r.out;
 }
 
 // Bad values of HARNESS_WRAPPER end the run before any test, as for the other variables; an empty
