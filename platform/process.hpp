@@ -32,6 +32,19 @@ struct ExitStatus {
 // system.
 std::string signal_text(int signal);
 
+// How a child that ended as `status` ended, for messages: "exited with status 3", "was ended by
+// SIGSEGV"; on Windows an exit code that is an exception code (0xC0000000 and up) reads "was ended
+// by exception 0xC0000005".
+std::string ending_text(const ExitStatus& status);
+
+// Whether a child that ended as `status` died of `signal`. On POSIX: it was killed by that signal.
+// Windows has no signals; a child counts as dead of one when it ended as the system or the C
+// runtime ends a process for it: of SIGABRT, SIGINT, SIGTERM or SIGBREAK with exit status 3 (abort(),
+// and raise() of a signal left to its default action), SIGINT and SIGBREAK also with
+// STATUS_CONTROL_C_EXIT (Ctrl-C); of SIGSEGV with an access violation or a stack overflow, SIGILL
+// with an illegal or privileged instruction, SIGFPE with an integer or floating-point exception.
+bool died_of(const ExitStatus& status, int signal);
+
 // Why the bytes of an output stream are missing: the runner could not keep them to the stream's
 // end. The stream's bytes are then empty.
 struct OutputCut {

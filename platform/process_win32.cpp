@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 
@@ -225,7 +226,20 @@ class Win32Child final : public RunningChild {
 
 }  // namespace
 
-std::string_view signal_name(int) { return ""; }
+// The signals of the C runtime, which a process can only raise at itself.
+std::string_view signal_name(int signal) {
+  switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGTERM: return "SIGTERM";
+    case SIGBREAK: return "SIGBREAK";
+    case SIGABRT:
+    case SIGABRT_COMPAT: return "SIGABRT";
+    default: return "";
+  }
+}
 
 ProcessResult Command::run() const {
   const std::string line = windows_command_line(program_, args_);

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "harness/cli/shell_words.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/number.hpp"
 #include "platform/error.hpp"
@@ -94,6 +97,19 @@ unsigned read_retries() {
   return static_cast<unsigned>(*parsed);
 }
 
+// HARNESS_WRAPPER: the command each isolated test's process runs under, split into its words as
+// sh would split them; none when unset or empty.
+std::vector<std::string> read_wrapper() {
+  const std::optional<std::string> value = given_text("HARNESS_WRAPPER");
+  if (!value || value->empty()) return {};
+  ShellWords split = split_shell_words(*value);
+  if (split.error.empty() && (split.words.empty() || split.words.front().empty())) split.error = "it names no program";
+  if (!split.error.empty()) {
+    fatal_error("HARNESS_WRAPPER is `" + *value + "`, should be a command line: " + split.error + ".");
+  }
+  return std::move(split.words);
+}
+
 }  // namespace
 
 RunnerRequests read_runner_requests() {
@@ -107,6 +123,7 @@ RunnerRequests read_runner_requests() {
   requests.test_timeout_ms = read_test_timeout();
   requests.isolate_all = read_isolation() || requests.test_timeout_ms != 0;
   requests.retries = read_retries();
+  requests.wrapper = read_wrapper();
   return requests;
 }
 

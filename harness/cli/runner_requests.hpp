@@ -10,6 +10,8 @@
 // harness's own:
 //   HARNESS_ISOLATION      `process`: every test in a process of its own; `thread` (the default)
 //   HARNESS_TEST_TIMEOUT   seconds: every test in a process of its own, ended after that long
+//   HARNESS_WRAPPER        a command line (split as sh splits words): each test in a process of
+//                          its own runs under it, as `<its words> <the executable>`
 
 #include "harness/core/run_options.hpp"
 
@@ -18,7 +20,8 @@ namespace harness {
 // The requests the environment makes; a variable that is unset or empty makes none. The shard
 // variables go together: one without the other, a value that is not an unsigned decimal, a total
 // of zero or an index not below the total ends the process as a fatal error, as does an
-// isolation other than `process` or `thread` or a timeout that is not a positive number.
+// isolation other than `process` or `thread`, a timeout that is not a positive number or a
+// wrapper with an unterminated quote or no program.
 RunnerRequests read_runner_requests();
 
 }  // namespace harness

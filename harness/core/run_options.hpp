@@ -79,6 +79,9 @@ struct RunnerRequests {
   unsigned test_timeout_ms = 0;
   // How many more times a failed test runs (HARNESS_RETRIES), for tests that give no number.
   unsigned retries = 0;
+  // The program and arguments that each test run in a process of its own runs under, the
+  // executable's path after them (HARNESS_WRAPPER); empty for none.
+  std::vector<std::string> wrapper;
 };
 
 struct RunOptions {

@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
 #include "harness/run/outcome_rules.hpp"
+#include "harness/run/process_ending.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/run/termination.hpp"
 #include "platform/cleanup.hpp"
@@ -102,26 +104,20 @@ std::string read_whole(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string seconds_text(unsigned milliseconds) {
-  std::ostringstream text;
-  text << static_cast<double>(milliseconds) / 1000;
-  return text.str();
+std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported) {
+  if (!reported) return std::nullopt;
+  if (reported->outcome.is_failure()) return ReportedEnd::failed;
+  return reported->outcome.kind == TestOutcome::Kind::Ignored ? ReportedEnd::skipped : ReportedEnd::passed;
 }
 
-// Why the process gave no outcome, for the note under its output.
-std::string ending_note(const platform::ProcessResult& result, unsigned timeout_ms) {
-  if (result.timed_out) {
-    return "note: the test did not end within its timeout of " + seconds_text(timeout_ms) +
-           " s; its process was ended\n";
-  }
-  if (result.status.signal) {
-    return "note: the test's process was ended by " + platform::signal_text(*result.status.signal) + "\n";
-  }
-  if (result.status.code && *result.status.code != 0) {
-    return "note: the test's process exited with status " + std::to_string(*result.status.code) +
-           " before it reported an outcome\n";
-  }
-  return "note: the test's process ended without reporting a valid outcome\n";
+// The command that runs this executable, under the run's wrapper when it has one.
+platform::Command own_command(const std::vector<std::string>& wrapper) {
+  const std::string executable = platform::path_bytes(platform::current_executable());
+  if (wrapper.empty()) return platform::Command(executable);
+  platform::Command command(wrapper.front());
+  for (std::size_t i = 1; i < wrapper.size(); ++i) command.arg(wrapper[i]);
+  command.arg(executable);
+  return command;
 }
 
 }  // namespace
@@ -140,7 +136,7 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   const std::filesystem::path tmp = scratch.path() / "tmp";
   std::error_code not_made;
   std::filesystem::create_directory(tmp, not_made);
-  platform::Command command(platform::path_bytes(platform::current_executable()));
+  platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
       .env(RESULT_VARIABLE, platform::path_bytes(result_file))
@@ -164,14 +160,25 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
 
   std::string output(result.out.view());
   std::optional<Reported> reported;
-  if (!result.timed_out && result.status.success()) reported = parse_record(read_whole(result_file));
-  if (!reported) output += ending_note(result, timeout_ms);
+  if (!result.timed_out) reported = parse_record(read_whole(result_file));
+  const EndingVerdict verdict =
+      judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
+  output += verdict.note;
   if (options.no_capture) {
     (void)platform::write_stdout(output);
     output.clear();
   }
-  if (!reported) return FinishedTest{entry, TestOutcome::failed(), exec_time, std::move(output)};
-  if (reported->note_written) mark_backtrace_note_written();
+  if (reported && reported->note_written) mark_backtrace_note_written();
+  if (verdict.take == EndingVerdict::Take::failed) {
+    // A failure the test reported keeps its message beside the note.
+    TestOutcome outcome =
+        reported && reported->outcome.is_failure() ? std::move(reported->outcome) : TestOutcome::failed();
+    return FinishedTest{entry, std::move(outcome), exec_time, std::move(output)};
+  }
+  if (verdict.take == EndingVerdict::Take::passed) {
+    return FinishedTest{entry, with_time_check(entry, TestOutcome::ok(), exec_time, options.time_options), exec_time,
+                        std::move(output)};
+  }
   FinishedTest finished{entry, with_time_check(entry, std::move(reported->outcome), exec_time, options.time_options),
                         exec_time, std::move(output)};
   if (reported->skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
@@ -219,6 +226,11 @@ void run_if_isolated_child(TestTable tests) {
   options.no_capture = true;  // the run reads the process's own streams
   set_report_thread_name(entry->name);
   const FinishedTest finished = run_test(*entry, options);
+  // A stop signal the test raised at its own thread waits there, blocked: the process still ends
+  // by it, before it reports an outcome.
+  if (const std::optional<platform::StopRequest> raised = platform::close_stop_requests()) {
+    platform::end_by_request(*raised);
+  }
   const std::error_code written = platform::replace_file(*result_file, outcome_record(finished));
   destroy_shared_objects();
   std::exit(written ? 101 : 0);

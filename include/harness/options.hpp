@@ -15,8 +15,13 @@
 //   harness::timeout(seconds)                        isolated, and ended as failed when it takes
 //                                                    longer
 //   harness::retries(n)                              after a failure, run again up to n more times
+//   harness::should_exit(status)                     isolated, and passes only when its process
+//                                                    exits with `status` inside the test
+//   harness::should_die(signal)                      isolated, and passes only when its process
+//                                                    dies of `signal` inside the test
 //
-// Up to four options; a later option of the same sort replaces an earlier one.
+// Up to four options; a later option of the same sort replaces an earlier one (a timeout and an
+// expected end, should_exit or should_die, go together).
 
 #include <string_view>
 
@@ -34,6 +39,7 @@ struct TestOption {
   std::string_view text{};
   unsigned milliseconds = 0;  // harness::timeout
   unsigned count = 0;         // harness::retries
+  ExpectedEnd end{};          // harness::should_exit, harness::should_die
 };
 
 // The kind of a declared test, which chooses its execution-time thresholds.
@@ -86,5 +92,23 @@ constexpr TestOption timeout(double seconds) {
 // test that fails and then passes is flaky: it counts as passed, and the reports say how many
 // tries it took.
 constexpr TestOption retries(unsigned n) { return TestOption{.sets = TestOption::Sets::retries, .count = n}; }
+
+// The test runs isolated and passes only when its process exits with `status` before the test
+// reports an outcome: in the body or in what it calls (`std::exit(status)`), as a death test
+// would. A body that returns, fails or runs out of time fails the test, with should_exit(0) too:
+// returning is not the exit asked for. A run-time skip still skips it. An exit status is what the
+// system keeps of it: 0 to 255 on POSIX.
+constexpr TestOption should_exit(int status) {
+  return TestOption{.sets = TestOption::Sets::isolated, .end = {ExpectedEnd::By::exit, status}};
+}
+
+// The test runs isolated and passes only when its process dies of `signal` (SIGABRT, SIGSEGV, ...)
+// before the test reports an outcome, by the rules of should_exit. Windows has no signals: there
+// the process must end as the system and its C runtime end one for that signal, with status 3
+// for SIGABRT, SIGINT and SIGTERM (abort() and raise()) and with the matching exception code for
+// SIGSEGV, SIGILL and SIGFPE (docs/isolation.md has the table).
+constexpr TestOption should_die(int signal) {
+  return TestOption{.sets = TestOption::Sets::isolated, .end = {ExpectedEnd::By::signal, signal}};
+}
 
 }  // namespace harness

@@ -14,6 +14,15 @@ enum class ShouldPanicMode {
   yes_with_message,   // ... whose message contains TestEntry::expected_panic_message
 };
 
+// How the process of a test run in a process of its own must end for the test to pass. By default
+// it reports the test's outcome; harness::should_exit and harness::should_die ask instead that it
+// ends, before the test reports anything, by exiting with `value` or by dying of signal `value`.
+struct ExpectedEnd {
+  enum class By { outcome, exit, signal };
+  By by = By::outcome;
+  int value = 0;
+};
+
 // Which sort of test this is; chooses the execution-time thresholds.
 enum class TestKind { unit, integration, doc_example, unknown };
 
@@ -56,6 +65,8 @@ struct TestEntry {
   unsigned timeout_ms = 0;
   // How many more times a failed run is tried again (harness::retries).
   unsigned retries = 0;
+  // How the test's process must end (harness::should_exit, harness::should_die; isolated).
+  ExpectedEnd expected_end{};
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

@@ -1,10 +1,15 @@
-// Windows-only behaviour of the platform layer: the environment's case rule, 32-bit exit codes,
-// system errors, the temporary directory, read-only files, output files and thread names.
+// Windows-only behaviour of the platform layer: the environment's case rule, 32-bit exit codes and
+// the signals they stand for, system errors, the temporary directory, read-only files, output files
+// and thread names.
 #include <io.h>
 #include <windows.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <ios>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,31 @@ TEST(WindowsRun, ExitCodesKeepAll32Bits) {
     EXPECT_EQ(result.status.code, expected) << code;
     EXPECT_FALSE(result.status.success());
   }
+}
+
+// Windows has no signals: a process counts as dead of one when its exit code is what the system
+// or the C runtime ends a process with for it, and an exception code reads as such.
+TEST(WindowsRun, ExitCodesStandForTheSignalsTheyEndAProcessFor) {
+  const struct {
+    DWORD code;
+    int signal;
+    bool died;
+  } cases[] = {
+      {3, SIGABRT, true},           {3, SIGTERM, true},           {3, SIGINT, true},
+      {3, SIGSEGV, false},          {0xC000013A, SIGINT, true},   {0xC000013A, SIGABRT, false},
+      {0xC0000005, SIGSEGV, true},  {0xC00000FD, SIGSEGV, true},  {0xC0000005, SIGABRT, false},
+      {0xC000001D, SIGILL, true},   {0xC0000096, SIGILL, true},   {0xC0000094, SIGFPE, true},
+      {0xC0000091, SIGFPE, true},   {0xC0000094, SIGILL, false},  {0, SIGABRT, false},
+      {1, SIGTERM, false},          {22, SIGABRT, false},
+  };
+  for (const auto& c : cases) {
+    const platform::ExitStatus status{static_cast<std::int32_t>(c.code), std::nullopt};
+    EXPECT_EQ(platform::died_of(status, c.signal), c.died) << std::hex << c.code << " " << std::dec << c.signal;
+  }
+  EXPECT_EQ(platform::ending_text({static_cast<std::int32_t>(0xC0000005), std::nullopt}),
+            "was ended by exception 0xC0000005");
+  EXPECT_EQ(platform::ending_text({3, std::nullopt}), "exited with status 3");
+  EXPECT_EQ(platform::signal_text(SIGABRT), "SIGABRT");
 }
 
 TEST(WindowsError, SystemErrorsShowTheirKindAndATrimmedMessage) {

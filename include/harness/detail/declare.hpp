@@ -89,7 +89,8 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
                    .serial = option.sets == TestOption::Sets::serial,
                    .isolated = option.sets == TestOption::Sets::isolated,
                    .timeout_ms = option.milliseconds,
-                   .retries = option.count};
+                   .retries = option.count,
+                   .expected_end = option.end};
 }
 
 // A further option, applied over those before it.
@@ -116,6 +117,7 @@ constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
     case TestOption::Sets::isolated:
       entry.isolated = true;
       if (option.milliseconds != 0) entry.timeout_ms = option.milliseconds;
+      if (option.end.by != ExpectedEnd::By::outcome) entry.expected_end = option.end;
       break;
     case TestOption::Sets::retries:
       entry.retries = option.count;

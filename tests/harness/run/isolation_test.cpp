@@ -1,6 +1,7 @@
 // Tests run in processes of their own, end to end in the isolation fixture: each outcome as in
-// thread mode, crashes, a hang and an exit that fail their test while the run goes on, and output
-// written by printf or a child process kept with its own test.
+// thread mode, crashes, a hang and an exit that fail their test while the run goes on, output
+// written by printf or a child process kept with its own test, tests that must end their process
+// by an exit or a signal, spoiled outcome records, and processes run under a wrapper.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/faults/sanitized.hpp"
+#include "tests/support/golden.hpp"
 #include "tests/support/program_run.hpp"
+#include "tests/support/report_checks.hpp"
 
 namespace {
 
@@ -63,7 +67,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "fails"), "thread 'fails' ")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "segfaults"), "output before the crash\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 7 passed; 6 failed; 1 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 14 passed; 21 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -104,5 +108,193 @@ TEST(Isolation, TheVariableChoosesTheModeForEveryTest) {
                                       "`, should be `process` or `thread`.")) << bad.err;
   }
 }
+
+// should_exit and should_die: the test passes only when its process ends that way while the test
+// runs; otherwise a note under its output so far says what was expected and what happened. A body
+// that returns is no exit, should_exit(0) included; a skip stands.
+TEST(Isolation, ExpectedExitsAndDeathsPassOnlyWhenTheProcessEndsSo) {
+  const std::vector<std::string> passing = {"exits_as_it_should", "exits_zero_as_it_should", "aborts_as_it_should",
+                                            "segfaults_as_it_should", "raises_as_it_should"};
+  const struct {
+    const char* test;
+    std::vector<std::string> pieces;  // in the test's section, in this order
+  } failing[] = {
+      {"returns_instead_of_exiting",
+       {"note: the test's process should have exited with status 0, but the test returned normally\n"}},
+      {"fails_instead_of_exiting",
+       {"no exit today\n", "note: the test's process should have exited with status 3, but the test failed\n"}},
+      {"exits_with_another_status",
+       {"note: the test's process should have exited with status 3, but it exited with status 4\n"}},
+      {"hangs_instead_of_exiting",
+       {"note: the test's process should have exited with status 3, but it did not end within its timeout of 1 s "
+        "and was ended\n"}},
+#ifdef _WIN32
+      {"dies_of_another_signal",
+       {"note: the test's process should have been ended by SIGABRT, but it was ended by exception 0xC0000005\n"}},
+#else
+      {"dies_of_another_signal",
+       {"note: the test's process should have been ended by SIGABRT, but it was ended by SIGSEGV\n"}},
+#endif
+      {"exits_instead_of_dying",
+       {"note: the test's process should have been ended by SIGSEGV, but it exited with status 0\n"}},
+  };
+  std::vector<std::string> args = {"--test-threads", "4", "--show-output", "--exact", "skips_instead_of_exiting"};
+  args.insert(args.end(), passing.begin(), passing.end());
+  for (const auto& failure : failing) args.emplace_back(failure.test);
+  const ProgramRun r = run(args);
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  for (const std::string& test : passing) {
+    EXPECT_TRUE(contains(r.out, "test " + test + " ... ok\n")) << test << "\n" << r.out;
+  }
+  EXPECT_TRUE(contains(section_of(r.out, "exits_as_it_should"), "about to exit\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test skips_instead_of_exiting ... ignored, no exit here\n")) << r.out;
+  for (const auto& failure : failing) {
+    SCOPED_TRACE(failure.test);
+    EXPECT_TRUE(contains(r.out, "test " + std::string(failure.test) + " ... FAILED\n")) << r.out;
+    const std::string section = section_of(r.out, failure.test);
+    std::size_t at = 0;
+    for (const std::string& piece : failure.pieces) {
+      at = section.find(piece, at);
+      ASSERT_NE(at, std::string::npos) << piece << "\n" << r.out;
+    }
+  }
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 5 passed; 6 failed; 1 ignored;")) << r.out;
+}
+
+// A test judged by how its process ended reads in the JSON events and the JUnit document as any
+// other passing or failing test: no byte of its own.
+TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
+  const auto report = [](const std::string& format, const std::string& test) {
+    return run({"-Z", "unstable-options", "--format", format, "--exact", test}, {{"TOOLCHAIN_BOOTSTRAP", "1"}}).out;
+  };
+  const auto masked = [](const std::string& text) { return golden::mask(text, golden::variable_parts()); };
+  const auto renamed = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  for (const std::string format : {"json", "junit"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(masked(renamed(report(format, "exits_as_it_should"), "exits_as_it_should", "passes")),
+              masked(report(format, "passes")));
+  }
+  const std::string note = "note: the test's process should have exited with status 0, but the test returned normally";
+  const std::string json = report("json", "returns_instead_of_exiting");
+  EXPECT_TRUE(contains(json, R"({ "type": "test", "name": "returns_instead_of_exiting", "event": "failed", )"
+                             R"("stdout": ")" + note + "\\n\" }\n"))
+      << json;
+  const std::string junit = report("junit", "returns_instead_of_exiting");
+  EXPECT_TRUE(contains(masked(junit), R"(<testcase classname="unknown" name="returns_instead_of_exiting" )"
+                                      R"(time="<TIME>"><failure type="assert"/><system-out><![CDATA[)" + note + "]]>"))
+      << junit;
+
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
+  EXPECT_TRUE(report_checks::valid_json_events(json));
+  REQUIRE_JUNIT_SCHEMAS();
+  EXPECT_TRUE(report_checks::valid_junit(junit));
+}
+
+// A process whose outcome record was removed, emptied, cut, garbled or padded after it wrote it,
+// or that exited with another status than 0 after reporting, fails its test; the run goes on to
+// the next test. The row that leaves its record as it was passes: the spoiling alone fails them.
+TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
+  const ProgramRun r =
+      run({"--test-threads", "1", "--show-output", "spoils_its_record", "exits_badly_after_reporting"});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test spoils_its_record::kept ... ok\n")) << r.out;
+  EXPECT_TRUE(contains(section_of(r.out, "spoils_its_record::kept"), "record spoiled: kept\n")) << r.out;
+  for (const char* row : {"removed", "emptied", "cut_halfway", "cut_before_its_end", "garbled",
+                          "with_bytes_after_its_end", "sized_past_its_end", "sized_beyond_any_number"}) {
+    const std::string test = "spoils_its_record::" + std::string(row);
+    SCOPED_TRACE(test);
+    EXPECT_TRUE(contains(r.out, "test " + test + " ... FAILED\n")) << r.out;
+    EXPECT_TRUE(contains(section_of(r.out, test), "record spoiled: " + std::string(row) +
+                                                      "\nnote: the test's process ended without reporting a valid "
+                                                      "outcome\n"))
+        << r.out;
+  }
+  EXPECT_TRUE(contains(section_of(r.out, "exits_badly_after_reporting"),
+                       "note: the test reported its outcome, but its process then exited with status 7\n"))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 1 passed; 9 failed; 0 ignored;")) << r.out;
+}
+
+// Bad values of HARNESS_WRAPPER end the run before any test, as for the other variables; an empty
+// one is none.
+TEST(IsolationWrapper, BadValuesEndTheRunBeforeAnyTest) {
+  const struct {
+    const char* value;
+    const char* reason;
+  } bad[] = {
+      {"'unclosed", "a single quote is not closed"},
+      {"valgrind \"-q", "a double quote is not closed"},
+      {" \t ", "it names no program"},
+      {"'' -q", "it names no program"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.value);
+    const ProgramRun r = run({"passes"}, {{"HARNESS_WRAPPER", c.value}});
+    EXPECT_EQ(r.status, 101);
+    EXPECT_FALSE(contains(r.out, "running")) << r.out;
+    EXPECT_TRUE(contains(r.err, "HARNESS_WRAPPER is `" + std::string(c.value) + "`, should be a command line: " +
+                                    c.reason + ".")) << r.err;
+  }
+  const ProgramRun empty = run({"--exact", "passes"}, {{"HARNESS_WRAPPER", ""}});
+  EXPECT_EQ(empty.status, 0) << empty.out << empty.err;
+}
+
+// A wrapper that cannot be started fails each isolated test it was to run; the others run as
+// before, and the run goes on.
+TEST(IsolationWrapper, OneThatCannotStartFailsItsTests) {
+  const ProgramRun r = run({"--exact", "passes", "fails", "runs_where_the_run_says"},
+                           {{"HARNESS_WRAPPER", "no-such-wrapper-program --flag"}});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  for (const char* test : {"passes", "fails"}) {
+    EXPECT_TRUE(contains(r.out, "test " + std::string(test) + " ... FAILED\n")) << r.out;
+    EXPECT_TRUE(contains(section_of(r.out, test), "note: the test's process could not be started: ")) << r.out;
+  }
+  EXPECT_TRUE(contains(r.out, "test runs_where_the_run_says ... ok\n")) << r.out;
+}
+
+#ifndef _WIN32
+// Each isolated test's process runs under the wrapper, with the wrapper's words as sh would split
+// them and the environment the process needs; a test on a thread does not.
+TEST(IsolationWrapper, EachIsolatedTestRunsUnderIt) {
+  const std::string wrapper = R"(sh -c 'printf "wrapped [%s]\n" "$1"; shift; exec "$@"' wrapper 'two  words')";
+  const ProgramRun r =
+      run({"--show-output", "--exact", "passes", "runs_where_the_run_says"}, {{"HARNESS_WRAPPER", wrapper}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(contains(section_of(r.out, "passes"), "wrapped [two  words]\n")) << r.out;
+  EXPECT_FALSE(contains(section_of(r.out, "runs_where_the_run_says"), "wrapped")) << r.out;
+
+  const ProgramRun all = run({"--show-output", "--exact", "runs_where_the_run_says"},
+                             {{"HARNESS_WRAPPER", wrapper}, {"HARNESS_ISOLATION", "process"}});
+  ASSERT_EQ(all.status, 0) << all.out << all.err;
+  EXPECT_TRUE(
+      contains(section_of(all.out, "runs_where_the_run_says"), "wrapped [two  words]\nprotocol variable unseen\n"))
+      << all.out;
+}
+
+// valgrind as the wrapper: its verdict, given as the process's exit status after the test
+// reported its outcome, fails a test that passed by its own checks.
+TEST(IsolationWrapper, ValgrindsVerdictCounts) {
+  if (faults::SANITIZED) GTEST_SKIP() << "valgrind cannot run a sanitized executable";
+  try {
+    if (test_support::run_program("valgrind", {"--version"}).status != 0) GTEST_SKIP() << "valgrind does not run";
+  } catch (const platform::SpawnError&) {
+    GTEST_SKIP() << "valgrind is not installed";
+  }
+  const ProgramRun r = run({"--show-output", "--exact", "passes", "reads_unwritten_memory"},
+                           {{"HARNESS_WRAPPER", "valgrind -q --error-exitcode=1"}});
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test passes ... ok\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test reads_unwritten_memory ... FAILED\n")) << r.out;
+  const std::string section = section_of(r.out, "reads_unwritten_memory");
+  EXPECT_TRUE(contains(section, "Conditional jump or move depends on uninitialised value")) << r.out;
+  EXPECT_TRUE(contains(section, "note: the test reported its outcome, but its process then exited with status 1\n"))
+      << r.out;
+}
+#endif
 
 }  // namespace
