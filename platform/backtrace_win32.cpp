@@ -6,7 +6,7 @@
 
 #include "platform/backtrace.hpp"
 #include "platform/backtrace_symbolizer.hpp"
-#include "platform/win32_util.hpp"
+#include "platform/os/win32_util.hpp"
 
 namespace platform {
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "platform/cleanup.hpp"
-#include "platform/cleanup_os.hpp"
-#include "platform/temp_dir_os.hpp"
+#include "platform/os/cleanup_os.hpp"
+#include "platform/os/temp_dir_os.hpp"
 
 namespace platform {
 namespace cleanup {

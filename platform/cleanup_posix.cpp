@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/cleanup_os.hpp"
-#include "platform/dir_entries_posix.hpp"
-#include "platform/process_tree_posix.hpp"
+#include "platform/os/cleanup_os.hpp"
+#include "platform/os/dir_entries_posix.hpp"
+#include "platform/os/process_tree_posix.hpp"
 
 namespace platform {
 namespace {

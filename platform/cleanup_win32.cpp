@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "platform/cleanup_os.hpp"
-#include "platform/temp_dir_os.hpp"
+#include "platform/os/cleanup_os.hpp"
+#include "platform/os/temp_dir_os.hpp"
 
 namespace platform {
 

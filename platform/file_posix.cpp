@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/file.hpp"
-#include "platform/unique_fd_posix.hpp"
+#include "platform/os/unique_fd_posix.hpp"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/file.hpp"
-#include "platform/win32_util.hpp"
+#include "platform/os/win32_util.hpp"
 
 namespace platform {
 

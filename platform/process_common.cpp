@@ -6,7 +6,7 @@
 
 #include "platform/error.hpp"
 #include "platform/process.hpp"
-#include "platform/process_os.hpp"
+#include "platform/os/process_os.hpp"
 #include "platform/system.hpp"
 
 namespace platform {

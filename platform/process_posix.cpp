@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "platform/cleanup.hpp"
-#include "platform/growing_mapping_posix.hpp"
+#include "platform/os/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
-#include "platform/process_os.hpp"
-#include "platform/process_tree_posix.hpp"
-#include "platform/unique_fd_posix.hpp"
+#include "platform/os/process_os.hpp"
+#include "platform/os/process_tree_posix.hpp"
+#include "platform/os/unique_fd_posix.hpp"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/arg_quote.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/process.hpp"
-#include "platform/process_os.hpp"
-#include "platform/win32_util.hpp"
+#include "platform/os/process_os.hpp"
+#include "platform/os/win32_util.hpp"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/system.hpp"
-#include "platform/unique_fd_posix.hpp"
+#include "platform/os/unique_fd_posix.hpp"
 #include "platform/utf8.hpp"
 
 extern char** environ;

@@ -10,7 +10,7 @@
 
 #include "platform/system.hpp"
 #include "platform/utf8.hpp"
-#include "platform/win32_util.hpp"
+#include "platform/os/win32_util.hpp"
 
 namespace platform {
 namespace {

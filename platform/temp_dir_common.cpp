@@ -7,7 +7,7 @@
 #include "platform/cleanup.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
-#include "platform/temp_dir_os.hpp"
+#include "platform/os/temp_dir_os.hpp"
 
 namespace platform {
 namespace {

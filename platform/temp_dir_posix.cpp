@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/temp_dir.hpp"
-#include "platform/temp_dir_os.hpp"
+#include "platform/os/temp_dir_os.hpp"
 
 namespace platform {
 

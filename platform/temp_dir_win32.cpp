@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include "platform/temp_dir.hpp"
-#include "platform/temp_dir_os.hpp"
-#include "platform/win32_util.hpp"
+#include "platform/os/temp_dir_os.hpp"
+#include "platform/os/win32_util.hpp"
 
 namespace platform {
 namespace {

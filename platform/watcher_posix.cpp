@@ -29,9 +29,9 @@
 #include <string_view>
 
 #include "platform/cleanup.hpp"
-#include "platform/cleanup_os.hpp"
-#include "platform/process_os.hpp"
-#include "platform/process_tree_posix.hpp"
+#include "platform/os/cleanup_os.hpp"
+#include "platform/os/process_os.hpp"
+#include "platform/os/process_tree_posix.hpp"
 
 namespace platform {
 namespace {

@@ -7,8 +7,7 @@
 
 #include "harness/report/output.hpp"
 #include "harness/core/run_options.hpp"
-#include "platform/console.hpp"
-#include "platform/terminfo.hpp"
+#include "platform/terminal.hpp"
 
 namespace harness {
 

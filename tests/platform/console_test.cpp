@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.hpp"
 #include "platform/terminal.hpp"
 
 namespace {

@@ -20,11 +20,11 @@
 
 #include "child.hpp"
 #include "platform/file.hpp"
-#include "platform/growing_mapping_posix.hpp"
+#include "platform/os/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
-#include "platform/unique_fd_posix.hpp"
+#include "platform/os/unique_fd_posix.hpp"
 #include "tests/support/env_guard.hpp"
 #include "tests/support/files.hpp"
 

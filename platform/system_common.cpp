@@ -1,3 +1,4 @@
+// The parts of the system interface that both systems share: the lock on the standard streams.
 #include "platform/system.hpp"
 
 namespace platform {

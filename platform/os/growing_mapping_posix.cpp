@@ -1,4 +1,4 @@
-#include "platform/growing_mapping_posix.hpp"
+#include "platform/os/growing_mapping_posix.hpp"
 
 #include <sys/mman.h>
 #include <unistd.h>

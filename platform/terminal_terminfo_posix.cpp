@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/terminfo.hpp"
+#include "platform/terminal.hpp"
 
 // term.h defines many short macros; it comes last so that they touch nothing above.
 #include <curses.h>

@@ -1,4 +1,4 @@
-#include "platform/process_tree_posix.hpp"
+#include "platform/os/process_tree_posix.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/dir_entries_posix.hpp"
+#include "platform/os/dir_entries_posix.hpp"
 
 namespace platform::process_tree {
 namespace {
