@@ -75,7 +75,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   const TestEntry& entry = finished.entry;
   const TestOutcome& outcome = finished.outcome;
   const std::optional<Duration>& exec_time = finished.exec_time;
-  const std::string_view captured_output = finished.captured_output;
+  const CapturedOutput& captured_output = finished.captured_output;
   using Kind = TestOutcome::Kind;
   std::string_view event = "failed";
   if (outcome.kind == Kind::Ok) event = "ok";
@@ -86,7 +86,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   if (exec_time) line.raw("exec_time", format_duration_seconds(*exec_time));
   // A passing test's output is shown only on request; a failing test's always.
   if (!captured_output.empty() && (tally.show_output || outcome.kind != Kind::Ok)) {
-    line.streamed_string(*out_, "stdout", captured_output);
+    line.streamed_string(*out_, "stdout", captured_output.pieces());
   }
   switch (outcome.kind) {
     case Kind::FailedWithMessage:

@@ -8,8 +8,12 @@ namespace harness {
 namespace {
 
 // Captured bytes as a CDATA section: decoded, stripped of what XML cannot hold, wrapped.
-std::string output_cdata(const std::string& captured) {
-  return wrap_cdata(replace_invalid_xml_chars(decode_utf8_lossy(captured)));
+std::string output_cdata(const CapturedOutput& captured) {
+  // The pieces decode one by one as the whole does (CapturedOutput).
+  std::string decoded;
+  decoded.reserve(captured.size());
+  for (const std::string_view piece : captured.pieces()) append_utf8_lossy(decoded, piece);
+  return wrap_cdata(replace_invalid_xml_chars(decoded));
 }
 
 std::string testcase_open(const CollectedResult& result) {
@@ -19,14 +23,14 @@ std::string testcase_open(const CollectedResult& result) {
          format_duration_seconds(result.exec_time) + "\"";
 }
 
-std::string system_out(const std::string& captured) {
+std::string system_out(const CapturedOutput& captured) {
   return "<system-out>" + output_cdata(captured) + "</system-out>";
 }
 
 // The pieces of one result's testcase element; empty for an ignored test.
 std::string testcase(const CollectedResult& result, bool show_output) {
   using Kind = TestOutcome::Kind;
-  const std::string& output = result.captured_output;
+  const CapturedOutput& output = result.captured_output;
   switch (result.outcome.kind) {
     case Kind::Ok:
       if (output.empty() || !show_output) return testcase_open(result) + "/>";
@@ -70,9 +74,8 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
   const TestEntry& entry = finished.entry;
   const TestOutcome& outcome = finished.outcome;
   const std::optional<Duration>& exec_time = finished.exec_time;
-  const std::string_view captured_output = finished.captured_output;
-  results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}),
-                                     std::string(captured_output), finished.skipped});
+  results_.push_back(CollectedResult{entry, outcome, exec_time.value_or(Duration{0}), finished.captured_output,
+                                     finished.skipped});
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally) {

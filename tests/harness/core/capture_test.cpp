@@ -33,7 +33,7 @@ TEST(Capture, ThreadsCaptureSideBySideEachItsOwnOutput) {
           EXPECT_TRUE(both_writing.wait());
         }
         std::cerr << "err " << t << "\n";
-        outputs[t] = capture.finish();
+        outputs[t] = capture.finish().str();
       }
     });
   }
