@@ -51,7 +51,7 @@ CaptureSlot& own_slot() {
 
 void append(CaptureBuffer& buffer, std::string_view bytes) {
   std::lock_guard lock(buffer.mutex);
-  buffer.bytes.append(bytes);
+  buffer.output.append(bytes);
 }
 
 // Unbuffered: every piece is handed on at once, so captured output keeps the order in which the
@@ -104,7 +104,7 @@ void install_capture_streams() {
 CaptureScope::CaptureScope() : slot_(&own_slot()) {
   {
     std::lock_guard lock(slot_->buffer.mutex);
-    slot_->buffer.bytes.clear();
+    slot_->buffer.output.clear();
     slot_->active = true;
   }
   tls_capture = &slot_->buffer;
@@ -112,13 +112,13 @@ CaptureScope::CaptureScope() : slot_(&own_slot()) {
 
 CaptureScope::~CaptureScope() { (void)finish(); }
 
-std::string CaptureScope::finish() {
+CapturedOutput CaptureScope::finish() {
   if (!active_) return {};
   active_ = false;
   tls_capture = nullptr;
   std::lock_guard lock(slot_->buffer.mutex);
   slot_->active = false;
-  return std::move(slot_->buffer.bytes);
+  return std::move(slot_->buffer.output);
 }
 
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
@@ -131,7 +131,7 @@ CaptureAttach::~CaptureAttach() {
   if (attached_) tls_capture = previous_;
 }
 
-std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
+std::optional<CapturedOutput> captured_so_far(std::uint64_t thread_id) {
   std::lock_guard lock(slots_mutex);
   const std::vector<CaptureSlot*>& slots = all_slots();
   const auto found = std::find_if(slots.begin(), slots.end(),
@@ -141,8 +141,8 @@ std::optional<std::string> captured_so_far(std::uint64_t thread_id) {
   // A thread that crashed while appending holds its lock for good: give up after a while.
   for (int attempt = 0; attempt < 100; ++attempt) {
     if (slot.buffer.mutex.try_lock()) {
-      std::optional<std::string> copy;
-      if (slot.active) copy = slot.buffer.bytes;
+      std::optional<CapturedOutput> copy;
+      if (slot.active) copy = slot.buffer.output;
       slot.buffer.mutex.unlock();
       return copy;
     }
@@ -160,20 +160,25 @@ void write_thread_stderr(std::string_view bytes) {
 }
 
 void write_thread_stderr(std::initializer_list<std::string_view> pieces) {
-  std::size_t size = 0;
-  for (const std::string_view piece : pieces) size += piece.size();
-  const auto append_all = [&](std::string& into) {
-    into.reserve(into.size() + size);
-    for (const std::string_view piece : pieces) into.append(piece);
-  };
   if (tls_capture != nullptr) {
     std::lock_guard lock(tls_capture->mutex);
-    append_all(tls_capture->bytes);
+    tls_capture->output.append(pieces);
     return;
   }
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
   std::string joined;
-  append_all(joined);
+  joined.reserve(size);
+  for (const std::string_view piece : pieces) joined.append(piece);
   (void)platform::write_stderr(joined);  // nowhere to report a failed write
+}
+
+void write_thread_stderr(std::string_view head, const detail::SharedText& message, std::string_view tail) {
+  if (CaptureBuffer* buffer = tls_capture; buffer != nullptr) {
+    std::lock_guard lock(buffer->mutex);
+    if (buffer->output.append_shared(head, message, tail)) return;
+  }
+  write_thread_stderr({head, message.str(), tail});
 }
 
 }  // namespace harness

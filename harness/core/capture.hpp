@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "harness/core/captured_output.hpp"
+#include "harness/detail/shared_text.hpp"
+
 namespace harness {
 
 // Installs the dispatching stream buffers on std::cout and std::cerr. Idempotent and thread-safe.
@@ -22,7 +25,7 @@ void install_capture_streams();
 // appends, and a run that stops while the test is still running, which copies them.
 struct CaptureBuffer {
   std::mutex mutex;
-  std::string bytes;
+  CapturedOutput output;
 };
 
 struct CaptureSlot;
@@ -39,7 +42,7 @@ class CaptureScope {
   CaptureScope& operator=(const CaptureScope&) = delete;
 
   // Ends the capture early and returns the bytes captured so far.
-  std::string finish();
+  CapturedOutput finish();
 
  private:
   CaptureSlot* slot_;
@@ -68,6 +71,11 @@ void write_thread_stderr(std::string_view bytes);
 // with room made for all of them at once, so that a long piece is held once more, not twice.
 // Throws std::bad_alloc, having written nothing, when memory cannot hold them.
 void write_thread_stderr(std::initializer_list<std::string_view> pieces);
+// Writes `head`, `message` and `tail` in order as one write, the same way, except that a capture
+// buffer shares a shared `message` instead of copying it when it can (CapturedOutput::
+// append_shared): the message is then held once, by the failure and the capture together. Throws
+// std::bad_alloc, having written nothing, when memory cannot hold them.
+void write_thread_stderr(std::string_view head, const detail::SharedText& message, std::string_view tail);
 
 // The calling thread's capture buffer, or nullptr when it captures nothing.
 CaptureBuffer* current_capture_buffer();
@@ -75,6 +83,6 @@ CaptureBuffer* current_capture_buffer();
 // A copy of what the thread with the operating system's id `thread_id` has captured so far, or
 // nullopt when it captures nothing or its buffer stays locked (a thread that crashed while
 // appending).
-std::optional<std::string> captured_so_far(std::uint64_t thread_id);
+std::optional<CapturedOutput> captured_so_far(std::uint64_t thread_id);
 
 }  // namespace harness

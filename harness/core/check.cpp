@@ -1,5 +1,6 @@
 #include "harness/check.hpp"
 
+#include <cstddef>
 #include <exception>
 
 #include "harness/context.hpp"
@@ -12,9 +13,13 @@
 namespace harness {
 namespace {
 
+// A message at least this long is shared with the captured output instead of copied into it;
+// copying a shorter one costs less than the holder that sharing takes.
+constexpr std::size_t LONG_MESSAGE = 64 * 1024;
+
 // Writes the failure report of `message` at `location`, the live contexts' lines after it.
-// Written in pieces rather than as a report built apart: a long message is then held twice (in
-// the capture buffer and in the failure value), not three times.
+// Written in pieces rather than as a report built apart: a message is then held twice (in the
+// capture buffer and in the failure value), not three times.
 void write_report(const std::string& message, SourceLocation location) {
   write_thread_stderr({failure_report_head(location), message, context_lines(), "\n", backtrace_part()});
 }
@@ -22,6 +27,13 @@ void write_report(const std::string& message, SourceLocation location) {
 }  // namespace
 
 void fail(std::string message, SourceLocation location) {
+  if (message.size() >= LONG_MESSAGE) {
+    // Held once: the failure value and the capture buffer share it.
+    detail::SharedText text(std::move(message));
+    text.share();
+    write_thread_stderr(failure_report_head(location), text, context_lines() + "\n" + backtrace_part());
+    throw TestFailure(std::move(text), location);
+  }
   write_report(message, location);
   throw TestFailure(std::move(message), location);
 }

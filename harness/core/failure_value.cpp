@@ -37,16 +37,16 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& exception) {
-    end.text = exception.what();
+    end.text.emplace(exception.what());
   } catch (const std::string& text) {
-    end.text = text;
+    end.text.emplace(text);
   } catch (const char* text) {
-    end.text = text != nullptr ? text : "";
+    end.text.emplace(text != nullptr ? text : "");
   } catch (...) {
     end.type_name = exception_type_name(error);
   }
   const std::string message =
-      end.text ? *end.text : "test body threw a value of type `" + end.type_name + "`";
+      end.text ? end.text->str() : "test body threw a value of type `" + end.type_name + "`";
   write_thread_stderr(failure_report(message, location));
   return end;
 }
@@ -68,7 +68,7 @@ BodyEnd invoke_body(const TestEntry& entry) {
                    {},
                    std::nullopt};
   } catch (TestFailure& failure) {
-    return BodyEnd{true, std::move(failure).take_message(), {}, std::nullopt};
+    return BodyEnd{true, std::move(failure).take_text(), {}, std::nullopt};
   } catch (TestSkipped& skipped) {
     return BodyEnd{false, std::nullopt, {}, skipped.reason()};
   } catch (...) {

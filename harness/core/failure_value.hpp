@@ -6,16 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "harness/detail/shared_text.hpp"
 #include "harness/test_entry.hpp"
 
 namespace harness {
 
 // How a test body ended, before its ShouldPanicMode is considered.
 struct BodyEnd {
-  bool failed = false;                // ended by a failed check (or a failure status)
-  std::optional<std::string> text;    // the failure value when it is a text
-  std::string type_name;              // the failure value's type when it is not a text
-  std::optional<std::string> skipped;  // ended by harness::skip, with its reason
+  bool failed = false;                     // ended by a failed check (or a failure status)
+  std::optional<detail::SharedText> text;  // the failure value when it is a text (shared when long)
+  std::string type_name;                   // the failure value's type when it is not a text
+  std::optional<std::string> skipped;      // ended by harness::skip, with its reason
 };
 
 // Calls the body of `entry` on the calling thread and tells how it ended. A non-zero

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "harness/core/captured_output.hpp"
 #include "harness/test_entry.hpp"
 
 namespace harness {
@@ -40,7 +41,7 @@ struct FinishedTest {
   TestEntry entry;
   TestOutcome outcome;
   std::optional<Duration> exec_time;  // only when execution times are measured and the body ran
-  std::string captured_output;        // empty when capture is off or the test did not run
+  CapturedOutput captured_output;     // empty when capture is off or the test did not run
   // Ignored because the test called harness::skip (entry.ignore_message holds the reason), not
   // because it was declared ignored or not run.
   bool skipped = false;
@@ -55,7 +56,7 @@ struct FinishedTest {
 std::string tries_phrase(const FinishedTest& finished);
 
 // A test and the output bytes kept for it in one of the tally's lists.
-using TestOutputPair = std::pair<TestEntry, std::string>;
+using TestOutputPair = std::pair<TestEntry, CapturedOutput>;
 
 // The run's bookkeeping, owned by the coordinating thread, read-only for the writers.
 struct RunTally {

@@ -59,7 +59,7 @@ void run_on_test_thread(RunningTest* test, void (*body)(void*), void* context) {
     record_failure("harness::skip was called on a harness::thread; only the test's own thread can skip it");
   } catch (...) {
     const BodyEnd end = foreign_failure(*test->entry, std::current_exception());
-    test->record(end.text ? *end.text : "a harness::thread threw a value of type `" + end.type_name + "`");
+    test->record(end.text ? end.text->str() : "a harness::thread threw a value of type `" + end.type_name + "`");
   }
 }
 

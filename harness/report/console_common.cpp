@@ -77,18 +77,22 @@ void write_section(ConsoleOutput& out, std::string_view header,
     blocks += "---- ";
     blocks += entry.name;
     blocks += " stdout ----\n";
+    // The pieces decode one by one as the whole does (CapturedOutput).
     if (output.size() < LONG_OUTPUT) {
-      append_utf8_lossy(blocks, output);
+      for (const std::string_view piece : output.pieces()) append_utf8_lossy(blocks, piece);
     } else {
       out.write(blocks);
       blocks.clear();
-      if (platform::is_valid_utf8(output)) {
-        out.write(output);
-      } else {
-        std::string text;
-        text.reserve(utf8_lossy_size(output));
-        append_utf8_lossy(text, output);
-        out.write(text);
+      for (const std::string_view piece : output.pieces()) {
+        if (piece.empty()) continue;
+        if (platform::is_valid_utf8(piece)) {
+          out.write(piece);
+        } else {
+          std::string text;
+          text.reserve(utf8_lossy_size(piece));
+          append_utf8_lossy(text, piece);
+          out.write(text);
+        }
       }
     }
     blocks += '\n';

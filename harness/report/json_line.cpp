@@ -27,7 +27,8 @@ JsonLine& JsonLine::flag(std::string_view key, bool value) {
   return raw(key, value ? "true" : "false");
 }
 
-JsonLine& JsonLine::streamed_string(OutputStream& out, std::string_view key, std::string_view bytes) {
+JsonLine& JsonLine::streamed_string(OutputStream& out, std::string_view key,
+                                    std::span<const std::string_view> pieces) {
   // Pieces of this many bytes keep the decoded and escaped text of one piece small, and are
   // large enough that writing them costs little.
   constexpr std::size_t PIECE = 64 * 1024;
@@ -35,12 +36,14 @@ JsonLine& JsonLine::streamed_string(OutputStream& out, std::string_view key, std
   out.write(text_);
   text_.clear();
   std::string decoded;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = utf8_piece_end(bytes, at, at + PIECE);
-    decoded.clear();
-    append_utf8_lossy(decoded, bytes.substr(at, end - at));
-    out.write(escape_json_string(decoded));
-    at = end;
+  for (const std::string_view bytes : pieces) {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = utf8_piece_end(bytes, at, at + PIECE);
+      decoded.clear();
+      append_utf8_lossy(decoded, bytes.substr(at, end - at));
+      out.write(escape_json_string(decoded));
+      at = end;
+    }
   }
   text_ = "\"";
   return *this;

@@ -2,6 +2,7 @@
 // Builds one JSON event line: `{ "key": value, ... }` and a line feed.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,13 @@ class JsonLine {
   JsonLine& flag(std::string_view key, bool value);
   // Adds a member whose value is already JSON text (a duration, for instance).
   JsonLine& raw(std::string_view key, std::string_view json_value);
-  // Adds a string member whose value is `bytes` decoded as UTF-8 (decode_utf8_lossy) and escaped,
-  // written straight to `out` with the line so far, a piece at a time: a long value is never held
-  // whole, decoded or escaped. The members added later, and finish(), give the rest of the line.
+  // Adds a string member whose value is the bytes of `pieces`, in order, decoded as UTF-8
+  // (decode_utf8_lossy) and escaped, written straight to `out` with the line so far, a piece of at
+  // most 64 KiB at a time: a long value is never held whole, decoded or escaped. Each of `pieces`
+  // must decode on its own as it does within the whole (split next to ASCII bytes, as
+  // CapturedOutput's are). The members added later, and finish(), give the rest of the line.
   // Throws IoError.
-  JsonLine& streamed_string(OutputStream& out, std::string_view key, std::string_view bytes);
+  JsonLine& streamed_string(OutputStream& out, std::string_view key, std::span<const std::string_view> pieces);
   // The finished line, closing brace and line feed included.
   std::string finish() const;
 

@@ -82,7 +82,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   if (finished.exec_time) line.raw("exec_time", format_duration_seconds(*finished.exec_time));
   // A passing test's output is shown only on request; a failing test's always.
   if (!finished.captured_output.empty() && (tally.show_output || finished.outcome.kind != Kind::Ok)) {
-    line.streamed_string(*out_, "stdout", finished.captured_output);
+    line.streamed_string(*out_, "stdout", finished.captured_output.pieces());
   }
   switch (finished.outcome.kind) {
     case Kind::FailedWithMessage:

@@ -11,10 +11,13 @@ namespace {
 // under the line that says how its tries went.
 void system_out(XmlBuilder& xml, const CollectedResult& result) {
   xml.open("system-out");
+  const auto pieces = result.captured_output.pieces();
   if (result.tries.empty()) {
-    xml.cdata(result.captured_output);
+    xml.cdata(pieces);
   } else {
-    xml.cdata(result.tries + "\n" + result.captured_output);
+    const std::string head = result.tries + "\n";
+    const std::string_view all[] = {head, pieces[0], pieces[1], pieces[2]};
+    xml.cdata(all);
   }
   xml.close();
 }

@@ -16,12 +16,13 @@ struct CollectedResult {
   TestEntry entry;
   TestOutcome outcome;
   Duration exec_time{0};        // zero when no time was measured
-  std::string captured_output;  // raw bytes, may be empty
+  CapturedOutput captured_output;  // raw bytes, may be empty
   bool skipped = false;         // ignored by harness::skip while it ran
   std::string tries;            // tries_phrase of the result: empty unless it ran more than once
 };
 
-// Collects every result (with a full copy of its output) and writes the document at run_finish.
+// Collects every result (with its output, a long failure message in it shared rather than
+// copied) and writes the document at run_finish.
 // The listing operations are never called (a junit listing uses the pretty writer); they write
 // nothing. Every operation throws IoError when the output fails.
 class JunitReportWriter final : public ReportWriter {

@@ -98,9 +98,13 @@ XmlBuilder& XmlBuilder::text(std::string_view value) {
   return *this;
 }
 
-XmlBuilder& XmlBuilder::cdata(std::string_view bytes) {
+XmlBuilder& XmlBuilder::cdata(std::string_view bytes) { return cdata(std::span<const std::string_view>(&bytes, 1)); }
+
+XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
   end_start_tag();
-  text_.reserve(text_.size() + bytes.size() + OPEN_CDATA.size() + CLOSE_CDATA.size());
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  text_.reserve(text_.size() + size + OPEN_CDATA.size() + CLOSE_CDATA.size());
   text_ += OPEN_CDATA;
   // After a line feed the next section is opened only when something goes in it: two line feeds
   // in a row then make no empty section between them. One still open at the end is opened then.
@@ -113,39 +117,42 @@ XmlBuilder& XmlBuilder::cdata(std::string_view bytes) {
     if (section_owed) text_ += OPEN_CDATA;
     section_owed = false;
   };
-  for_each_xml_char(
-      bytes,
-      [&](char c) {
-        if (c == '\n') {
-          if (!section_owed) text_ += CLOSE_CDATA;
-          text_ += "&#xA;";
-          section_owed = true;
+  // Each piece ends at a character boundary; what a "]]>" or "<?" needs carries over the cut.
+  for (const std::string_view bytes : pieces) {
+    for_each_xml_char(
+        bytes,
+        [&](char c) {
+          if (c == '\n') {
+            if (!section_owed) text_ += CLOSE_CDATA;
+            text_ += "&#xA;";
+            section_owed = true;
+            brackets = 0;
+            angle = false;
+            return;
+          }
+          settle();
+          if (c == '>' && brackets == 2) {
+            text_ += "]]><![CDATA[>";  // "]]>" with its '>' in a section of its own
+          } else if (c == '?' && angle) {
+            text_ += "]]><![CDATA[?";  // "<?" split over two sections
+          } else {
+            text_ += c;
+          }
+          const bool completed = (c == '>' && brackets == 2) || (c == '?' && angle);
+          brackets = c == ']' ? (brackets < 2 ? brackets + 1 : 2) : 0;
+          angle = c == '<';
+          if (completed) {
+            brackets = 0;
+            angle = false;
+          }
+        },
+        [&](std::string_view piece) {
+          settle();
+          text_ += piece;
           brackets = 0;
           angle = false;
-          return;
-        }
-        settle();
-        if (c == '>' && brackets == 2) {
-          text_ += "]]><![CDATA[>";  // "]]>" with its '>' in a section of its own
-        } else if (c == '?' && angle) {
-          text_ += "]]><![CDATA[?";  // "<?" split over two sections
-        } else {
-          text_ += c;
-        }
-        const bool completed = (c == '>' && brackets == 2) || (c == '?' && angle);
-        brackets = c == ']' ? (brackets < 2 ? brackets + 1 : 2) : 0;
-        angle = c == '<';
-        if (completed) {
-          brackets = 0;
-          angle = false;
-        }
-      },
-      [&](std::string_view piece) {
-        settle();
-        text_ += piece;
-        brackets = 0;
-        angle = false;
-      });
+        });
+  }
   settle();
   text_ += CLOSE_CDATA;
   return *this;

@@ -3,6 +3,7 @@
 // the builder, so that a writer of a document says what goes where and never how it is escaped.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ class XmlBuilder {
   // "]]>" is split over two sections ("]]]]><![CDATA[>"), "<?" too ("<]]><![CDATA[?"), and each
   // line feed is written as "&#xA;" between sections, with no empty section between two of them.
   XmlBuilder& cdata(std::string_view bytes);
+  // The same over `pieces` in order, as if they were one string: each piece must start and end at
+  // a character's boundary (a cut next to an ASCII byte is one).
+  XmlBuilder& cdata(std::span<const std::string_view> pieces);
   // Text that is already XML, as it is (a declaration, for instance).
   XmlBuilder& raw(std::string_view xml);
   // Ends the innermost open element.

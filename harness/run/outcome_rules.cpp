@@ -29,10 +29,11 @@ TestOutcome should_panic_outcome(const TestEntry& entry, const BodyEnd& end) {
         "expected panic with string value,\n found non-string value: `" + end.type_name +
         "`\n     expected substring: " + expected);
   }
-  if (end.text->find(entry.expected_panic_message) != std::string::npos) return TestOutcome::ok();
+  const std::string& text = end.text->str();
+  if (text.find(entry.expected_panic_message) != std::string::npos) return TestOutcome::ok();
   return TestOutcome::failed_with_message(
       "panic did not contain expected string\n      panic message: " +
-      platform::debug_quote(*end.text) + "\n expected substring: " + expected);
+      platform::debug_quote(text) + "\n expected substring: " + expected);
 }
 
 }  // namespace

@@ -9,10 +9,11 @@ namespace {
 
 // Adds one try's output under the line that names the try, ending it with a line feed so that
 // the next try's line starts a line of its own.
-void append_try(std::string& outputs, unsigned tried, unsigned most, const std::string& output) {
+void append_try(std::string& outputs, unsigned tried, unsigned most, const CapturedOutput& output) {
   outputs += "try " + std::to_string(tried) + " of " + std::to_string(most) + ":\n";
-  outputs += output;
-  if (!output.empty() && output.back() != '\n') outputs += '\n';
+  const std::size_t before = outputs.size();
+  for (const std::string_view piece : output.pieces()) outputs += piece;
+  if (outputs.size() != before && outputs.back() != '\n') outputs += '\n';
 }
 
 }  // namespace

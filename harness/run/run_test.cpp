@@ -61,7 +61,7 @@ FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
       end = BodyEnd{true, std::move(recorded), {}, std::nullopt};
     }
   }
-  std::string output = capture ? capture->finish() : std::string();
+  CapturedOutput output = capture ? capture->finish() : CapturedOutput();
   FinishedTest finished{entry, settle_outcome(entry, end, exec_time, options.time_options), exec_time,
                         std::move(output)};
   if (end.skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {

@@ -41,7 +41,7 @@ std::atomic<bool> terminating{false};
     try {
       if (CaptureBuffer* captured = current_capture_buffer(); captured != nullptr) {
         // The process is ending: nowhere to report a failed write to.
-        (void)platform::write_stdout(captured->bytes);
+        for (const std::string_view piece : captured->output.pieces()) (void)platform::write_stdout(piece);
       }
       (void)platform::write_stderr(report_termination());
     } catch (...) {

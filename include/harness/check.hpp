@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "harness/detail/shared_text.hpp"
 #include "harness/source_location.hpp"
 #include "harness/type_name.hpp"
 #include "harness/value_text.hpp"
@@ -37,14 +38,19 @@ class TestFailure {
  public:
   TestFailure(std::string message, SourceLocation location)
       : message_(std::move(message)), location_(location) {}
-  const std::string& message() const { return message_; }
+  // For the harness: a long message that the test's captured output shares.
+  TestFailure(detail::SharedText message, SourceLocation location)
+      : message_(std::move(message)), location_(location) {}
+  const std::string& message() const { return message_.str(); }
   const SourceLocation& location() const { return location_; }
-  // Moves the message out: the harness takes it once it has caught the failure, so that a long
-  // message is not copied.
-  std::string take_message() && { return std::move(message_); }
+  // Moves the message out (copied only when the captured output still shares it).
+  std::string take_message() && { return std::move(message_).take(); }
+  // For the harness: the message as it is held, shared when it is long, so that it is never
+  // copied.
+  detail::SharedText take_text() && { return std::move(message_); }
 
  private:
-  std::string message_;
+  detail::SharedText message_;
   SourceLocation location_;
 };
 

@@ -65,10 +65,10 @@ class RecordingWriter final : public harness::ReportWriter {
     const harness::TestEntry& entry = finished.entry;
     const harness::TestOutcome& outcome = finished.outcome;
     const std::optional<harness::Duration>& exec_time = finished.exec_time;
-    const std::string_view captured = finished.captured_output;
+    const std::string captured = finished.captured_output.str();
     if (fail_result_at && *fail_result_at == results.size()) throw harness::IoError(failure);
     results.push_back(RecordedResult{std::string(entry.name), outcome, exec_time,
-                                     std::string(captured),
+                                     captured,
                                      tally.passed + tally.failed + tally.ignored});
     record("result " + std::string(entry.name) + " " + kind_name(outcome.kind));
   }

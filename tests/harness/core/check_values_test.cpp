@@ -67,7 +67,7 @@ std::optional<Failure> failure_of(const std::function<void()>& body) {
   try {
     body();
   } catch (const harness::TestFailure& failure) {
-    return Failure{failure.message(), failure.location(), capture.finish()};
+    return Failure{failure.message(), failure.location(), capture.finish().str()};
   }
   return std::nullopt;
 }

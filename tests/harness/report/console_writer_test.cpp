@@ -241,7 +241,8 @@ TEST(PrettyWriter, LongOutputsAreWrittenWhereTheyLie) {
   EXPECT_EQ(out.text, "\nfailures:\n\n---- a stdout ----\n" + long_valid + "\n---- b stdout ----\nshort\n" +
                           "---- d stdout ----\n" + std::string(70 * 1024, 'i') + "\xEF\xBF\xBD\n" +
                           "---- e stdout ----\ntail\n\nfailures:\n    a\n    b\n    c\n    d\n    e\n");
-  EXPECT_NE(std::find(out.places.begin(), out.places.end(), tally.failures[0].second.data()), out.places.end())
+  const char* const held = tally.failures[0].second.pieces()[0].data();
+  EXPECT_NE(std::find(out.places.begin(), out.places.end(), held), out.places.end())
       << "the long output was copied before it was written";
 }
 

@@ -86,6 +86,12 @@ TEST(XmlCdata, OnePassMatchesTheStepsOneAfterAnother) {
       text += pieces[(seed >> 16) % std::size(pieces)];
     }
     ASSERT_EQ(cdata(text), steps(text)) << testing::PrintToString(text);
+    // The same text in two pieces, cut before an ASCII byte: what "]]>" or "<?" needs carries over.
+    const std::size_t cut = text.empty() ? 0 : (seed >> 8) % text.size();
+    if (static_cast<unsigned char>(text[cut]) < 0x80 || cut == 0) {
+      const std::string_view pieces[] = {std::string_view(text).substr(0, cut), std::string_view(text).substr(cut)};
+      ASSERT_EQ(XmlBuilder().cdata(pieces).finish(), steps(text)) << testing::PrintToString(text) << " cut at " << cut;
+    }
   }
 }
 

@@ -160,6 +160,23 @@ TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
       << run.err;
 }
 
+// A long failure message, which the captured output shares with the failure instead of copying,
+// is written in its place too: first as the process ends, then in the report of the crash.
+TEST(HarnessProcess, UncatchableLongFailureWritesTheSharedMessageInPlace) {
+  const ChildRun run = run_fixture({"long_failure_through_noexcept"});
+  EXPECT_EQ(run.status.signal, SIGABRT) << run.status.debug() << run.err;
+  const std::string head = "output before the long failure\n\nthread 'long_failure_through_noexcept' (";
+  const std::string message = ":\n" + ("long failure " + std::string(100 * 1024, 'l')) + " end of the long failure\n";
+  const std::size_t result = run.out.find("test long_failure_through_noexcept ... FAILED\n");
+  ASSERT_NE(result, std::string::npos) << run.out.substr(0, 1000);
+  const std::size_t ending = run.out.find(head);
+  ASSERT_LT(ending, result) << run.out.substr(0, 1000);
+  EXPECT_LT(run.out.find(message, ending), result) << "not written as the process ended";
+  const std::size_t crash = run.out.find(head, result);
+  ASSERT_NE(crash, std::string::npos) << run.out.substr(result, 1000);
+  EXPECT_NE(run.out.find(message, crash), std::string::npos) << "not in the report of the crash";
+}
+
 struct NoteCase {
   const char* label;
   const char* threads;

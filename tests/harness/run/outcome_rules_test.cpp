@@ -167,7 +167,7 @@ TEST_P(TimeCheck, CriticalTimeIsReachedAtExactlyItsValue) {
   entry.should_panic = c.mode;
   harness::BodyEnd end;
   end.failed = c.body_failed;
-  if (c.body_failed) end.text = "failure";
+  if (c.body_failed) end.text.emplace("failure");
   harness::TimeOptions time;
   time.ensure_time = c.ensure_time;
   EXPECT_EQ(harness_test::kind_name(harness::settle_outcome(entry, end, c.exec_time, time).kind),
