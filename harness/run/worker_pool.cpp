@@ -1,5 +1,6 @@
 #include "harness/run/worker_pool.hpp"
 
+#include <chrono>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -26,6 +27,12 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   context->jobs.add_worker();
   Job job;
   TestEntry entry;  // a copy: the run's selection may be gone before a stopped job ends
+  // A stop signal sent to this thread alone stays pending, blocked, until the thread looks for it
+  // after a test. A look is a system call: after tests of a few microseconds each it would slow
+  // every worker enough that results no longer go out together, so it is made once this long has
+  // passed since the last one. A signal then waits at most this long, or for the test that runs.
+  constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
+  JobClock::time_point last_look{};
   const auto on_take = [&](const Job& taken) {
     entry = *taken.entry;
     JobRecord& record = context->jobs.record(taken.record);
@@ -37,7 +44,10 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   while (context->jobs.take(job, on_take)) {
     set_report_thread_name(entry.name);
     FinishedTest finished = run_with_retries(entry, context->options);
-    platform::pass_on_pending_stops();
+    if (const JobClock::time_point now = JobClock::now(); now - last_look >= LOOK_INTERVAL) {
+      platform::pass_on_pending_stops();
+      last_look = now;
+    }
     context->jobs.finish(entry);
     // The run will stop at this result: the jobs announced after it are not to start meanwhile.
     if (context->options.fail_fast && finished.outcome.is_failure()) context->jobs.hold();
