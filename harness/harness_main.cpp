@@ -133,8 +133,7 @@ int run_with_options(const RunOptions& options, TestTable table) {
       create_marker(options.runner.shard_status_file, "TEST_SHARD_STATUS_FILE");
     }
     const RunPlan plan = options.list ? plan_listing(options, table) : plan_run(options, table);
-    std::optional<LogFile> log_file;
-    if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
+    std::optional<LogFile> log_file = LogFile::create_if_asked(options.logfile);
     if (options.list) {
       StdoutStream out;
       list_tests(options, plan, out, log_file ? &*log_file : nullptr);

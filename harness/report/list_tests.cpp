@@ -24,8 +24,7 @@ void list_tests(const RunOptions& options, const RunPlan& plan, OutputStream& ou
 
 void list_tests(const RunOptions& options, TestTable table, OutputStream& out) {
   const RunPlan plan = plan_listing(options, table);
-  std::optional<LogFile> log;
-  if (options.logfile) log.emplace(LogFile::create(*options.logfile));
+  std::optional<LogFile> log = LogFile::create_if_asked(options.logfile);
   list_tests(options, plan, out, log ? &*log : nullptr);
 }
 

@@ -15,6 +15,11 @@ namespace {
 
 }  // namespace
 
+std::optional<LogFile> LogFile::create_if_asked(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  return create(*path);
+}
+
 LogFile LogFile::create(const std::string& path) {
   std::error_code error;
   platform::UniqueFile file = platform::create_output_file(path, error);

@@ -16,6 +16,8 @@ class LogFile {
   // Creates `path`, replacing an existing file; child processes never inherit it. Throws IoError
   // when it cannot be created.
   static LogFile create(const std::string& path);
+  // The log file that --logfile asks for (created as above), or none when it asks for none.
+  static std::optional<LogFile> create_if_asked(const std::optional<std::string>& path);
 
   // Appends `line` (which carries its own line end) and flushes it. Throws IoError.
   void write(std::string_view line);

@@ -312,9 +312,10 @@ class RunLoop {
     --outstanding_;
   }
 
-  // Ends every child process the outstanding tests started, takes back the jobs no worker has taken, and
-  // waits a moment for the tests that run to end (removing their temporary directories on the way),
-  // except for one that runs on `frozen_thread` (a thread that crashed, which never ends).
+  // Ends every child process the outstanding tests started, takes back the jobs no worker has
+  // taken, and waits a moment for the tests that run to end (removing their temporary directories
+  // on the way), except for one that runs on `frozen_thread` (a thread that crashed, which never
+  // ends).
   // Returns the results that arrived, by job record, those taken and not reported included.
   std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
     platform::stop_children();
@@ -459,8 +460,7 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                const ExecutionSettings& settings) {
   install_capture_streams();
   install_terminate_handler();
-  std::optional<LogFile> log_file;
-  if (options.logfile) log_file.emplace(LogFile::create(*options.logfile));
+  std::optional<LogFile> log_file = LogFile::create_if_asked(options.logfile);
   RunOptions planned = options;
   planned.test_threads = concurrency;
   return run_tests(options, plan_run(planned, table), writer, log_file ? &*log_file : nullptr, settings);
