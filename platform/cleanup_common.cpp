@@ -31,6 +31,9 @@ struct Record {
   std::atomic<int> dir_state[DIR_SLOTS];
   std::atomic<int> task_state[TASK_SLOTS];
   std::atomic<bool> refusing;
+  // Set by a normal end before it dismisses the watcher: read by the watcher when its socket
+  // closes, which a test may do by closing every descriptor it inherited.
+  std::atomic<bool> ending_normally;
   PathChar dir_path[DIR_SLOTS][DIR_PATH_CHARS];
   char task_name[TASK_SLOTS][TASK_NAME_BYTES];
 };
@@ -52,6 +55,7 @@ Record* record() noexcept {
   for (auto& state : fresh->dir_state) new (&state) std::atomic<int>(FREE);
   for (auto& state : fresh->task_state) new (&state) std::atomic<int>(FREE);
   new (&fresh->refusing) std::atomic<bool>(false);
+  new (&fresh->ending_normally) std::atomic<bool>(false);
   if (shared_record.compare_exchange_strong(current, fresh, std::memory_order_acq_rel)) return fresh;
   unmap_shared_memory(memory, sizeof(Record));
   return current;
@@ -135,6 +139,15 @@ void visit_tasks(void (*visit)(const char*, void*), void* context) noexcept {
   for (int i = 0; i < TASK_SLOTS; ++i) {
     if (r->task_state[i].load() == LIVE) visit(r->task_name[i], context);
   }
+}
+
+void mark_normal_end() noexcept {
+  if (Record* r = existing_record()) r->ending_normally.store(true);
+}
+
+bool ends_normally() noexcept {
+  Record* r = existing_record();
+  return r != nullptr && r->ending_normally.load();
 }
 
 bool holds_anything() noexcept {

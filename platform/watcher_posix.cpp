@@ -6,7 +6,7 @@
 // whole process tree does. One fork and no more: on a virtual machine a process costs about a
 // millisecond to start and end, and a second one to detach from the tree would double that. It
 // shares the clean-up record (cleanup_common.cpp) through shared memory and holds one end of a
-// socket pair; this process holds the other. A normal end sends a goodbye byte
+// socket pair; this process holds the other. A normal end marks the record, sends a goodbye byte
 // and waits for the watcher to close its end. When the socket closes without a goodbye, the
 // watcher reads how this process ended from its /proc stat file, opened at the start, ends the
 // recorded children with their descendants, removes the recorded directories, writes one line and
@@ -139,14 +139,16 @@ void describe_end(Line& line, bool known, long exit_code) {
     if (n == 1) continue;
     break;
   }
+  // The socket closed without a goodbye: the process died, or a test closed the descriptor and the
+  // process lives on or has since ended normally, which the record's mark tells.
+  if (cleanup::ends_normally()) ::_exit(0);
   Stat stat;
   if (!has_ended(stat_fd, stat)) {
-    // The socket closed while the process lives on (a test closed the descriptor): watch it by its
-    // /proc entry instead. It can no longer say goodbye, so an end that leaves nothing recorded is
-    // taken for a normal one.
+    // The process lives on: watch it by its /proc entry instead. An end that leaves nothing
+    // recorded is taken for a normal one.
     const timespec tick{0, 50'000'000};
     while (!has_ended(stat_fd, stat)) ::nanosleep(&tick, nullptr);
-    if (!cleanup::holds_anything()) ::_exit(0);
+    if (cleanup::ends_normally() || !cleanup::holds_anything()) ::_exit(0);
   }
   const bool known = read_stat_fd(stat_fd, stat);
 
@@ -243,6 +245,7 @@ void start_watcher(const char* running_label) noexcept {
 }
 
 void dismiss_watcher() noexcept {
+  cleanup::mark_normal_end();
   const int socket = watcher_socket.exchange(-1);
   if (socket < 0) return;
   const pid_t pid = watcher.exchange(0);

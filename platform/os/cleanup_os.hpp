@@ -22,6 +22,11 @@ void visit_tasks(void (*visit)(const char* name, void* context), void* context) 
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
 long watcher_pid() noexcept;
 
+// Marks the record as that of a process ending normally, and whether it is: a normal end that
+// cannot say goodbye on the watcher's socket (a test closed it) is known by this mark.
+void mark_normal_end() noexcept;
+bool ends_normally() noexcept;
+
 // Whether anything at all is recorded: a child, a directory or a task.
 bool holds_anything() noexcept;
 

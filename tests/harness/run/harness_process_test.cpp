@@ -194,12 +194,15 @@ TEST_P(BacktraceNote, OnlyTheFirstReportOfTheProcessCarriesIt) {
   const ChildRun run = run_fixture({"fails"}, "", env);
   EXPECT_EQ(run.status.code, 101);
   EXPECT_EQ(count(run.out, NOTE), 1u) << run.out;
-  const bool after_first = run.out.find("first failure\n" + NOTE) != std::string::npos;
-  const bool after_second = run.out.find("second failure\n" + NOTE) != std::string::npos;
-  EXPECT_NE(after_first, after_second) << run.out;
+  // The note closes the report of whichever test failed first, which with two threads may be any.
+  int reports_with_note = 0;
+  for (const char* message : {"first failure\n", "anonymous failure\n", "inlined failure\n", "second failure\n"}) {
+    if (run.out.find(message + NOTE) != std::string::npos) ++reports_with_note;
+  }
+  EXPECT_EQ(reports_with_note, 1) << run.out;
   // With one thread the first test's report is written first.
   if (std::string(GetParam().threads) == "1") {
-    EXPECT_TRUE(after_first) << run.out;
+    EXPECT_NE(run.out.find("first failure\n" + NOTE), std::string::npos) << run.out;
   }
   EXPECT_EQ(run.out.find("stack backtrace:"), std::string::npos) << run.out;
 }
