@@ -75,12 +75,12 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
   ParseResult parsed = read_command_line(platform::utf8_arguments(argc, argv));
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
-  // usage error starts nothing, neither a process nor a thread. Before any thread: the watcher is
-  // forked from this process.
+  // usage error starts nothing, neither a process nor a thread. The watcher starts as a test first
+  // starts a child or makes a temporary directory: a run of tests that do neither starts none.
   const RunOptions* options = std::get_if<RunOptions>(&parsed);
   const bool runs = options != nullptr && !options->list;
   if (runs) {
-    platform::start_watcher("tests still running");
+    platform::arm_watcher("tests still running");
     platform::adopt_orphans();
     watch_run_stops();
   }
@@ -148,6 +148,8 @@ int run_with_options(const RunOptions& options, TestTable table) {
 // A table already in name order (as the tests of one file are, and those of files linked in name
 // order) is run where it is: no table of pointers is built for it.
 void harness_main(int argc, char** argv, TestTable table) {
+  // Started as a run's watcher (Windows), the executable watches that run and nothing else.
+  platform::run_if_watcher();
   if (strictly_ordered(table)) run_main(argc, argv, table);
   run_main(argc, argv, ordered_tests(table));
 }

@@ -41,16 +41,27 @@ void remove_temp_dirs() noexcept;
 void remove_temp_dirs_in_signal() noexcept;
 
 // Starts the watcher: a small child process in a session of its own (out of reach of a signal to
-// this process's group, not of one that kills the whole process tree) that cleans up after this one if it ends without dismissing it, whatever ended it (SIGKILL
-// included): it ends the recorded children with everything they started, removes the recorded
-// temporary directories, writes one line to standard error naming how this process ended and the
-// tasks that were running ("<running_label>: a, b"), and exits. It touches nothing else. Call once,
-// at start-up, before any thread is started. POSIX only; a no-op on Windows, where each child's job
-// object ends its processes when this process's handles close.
+// this process's group, not of one that kills the whole process tree) that cleans up after this
+// one if it ends without dismissing it, whatever ended it (SIGKILL included): it ends the recorded
+// children with everything they started, removes the recorded temporary directories, writes one
+// line to standard error naming how this process ended and the tasks that were running
+// ("<running_label>: a, b"), and exits. It touches nothing else. On Windows it is this executable
+// again (run_if_watcher), and it leaves the children to their job objects, which end their
+// processes when this process's handles close.
 void start_watcher(const char* running_label) noexcept;
 
+// If this process was started to be another's watcher (Windows), watches it and never returns;
+// otherwise returns at once. Call first thing in main.
+void run_if_watcher() noexcept;
+
+// Arms the watcher: it starts (as start_watcher) just before this process first starts a child
+// or makes a temporary directory, so that a process that never does either starts no watcher.
+// Call at start-up, before anything is created.
+void arm_watcher(const char* running_label) noexcept;
+
 // This process is ending in a way it answers for (it cleaned up, or nothing needs it): the watcher
-// is told so and has exited when this returns. Idempotent; async-signal-safe.
+// is told so and has exited when this returns, and an armed one no longer starts. Idempotent;
+// async-signal-safe.
 void dismiss_watcher() noexcept;
 
 // Makes this process the one that adopts its orphaned descendants (Linux: a child subreaper), so

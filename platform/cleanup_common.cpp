@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/cleanup.hpp"
@@ -68,6 +69,28 @@ Record* existing_record() noexcept { return shared_record.load(std::memory_order
 
 void make_record() noexcept { (void)record(); }
 
+namespace {
+
+// The armed watcher's label; nullptr when none is armed.
+std::atomic<const char*> armed_label{nullptr};
+std::atomic<bool> armed_started{false};
+std::mutex watcher_start;
+
+}  // namespace
+
+void start_armed_watcher() noexcept {
+  if (armed_started.load(std::memory_order_acquire)) return;
+  // Threads creating their first children at once: one starts it while the others wait, so that
+  // none creates anything before the watcher runs.
+  const std::lock_guard<std::mutex> lock(watcher_start);
+  const char* label = armed_label.load();
+  if (label == nullptr || armed_started.load()) return;
+  start_watcher(label);
+  armed_started.store(true, std::memory_order_release);
+}
+
+void disarm_watcher() noexcept { armed_label.store(nullptr); }
+
 int record_child(ChildHandle handle) noexcept {
   Record* r = record();
   if (r == nullptr) return -1;
@@ -133,6 +156,18 @@ int copy_children(ChildHandle* out, int capacity) noexcept {
   return count;
 }
 
+void visit_temp_dirs(void (*visit)(const PathChar*, void*), void* context) noexcept {
+  Record* r = existing_record();
+  if (r == nullptr) return;
+  for (int i = 0; i < DIR_SLOTS; ++i) {
+    if (r->dir_state[i].load() == LIVE) visit(r->dir_path[i], context);
+  }
+}
+
+void use_record(void* memory) noexcept { shared_record.store(static_cast<Record*>(memory)); }
+
+void* record_memory() noexcept { return existing_record(); }
+
 void visit_tasks(void (*visit)(const char*, void*), void* context) noexcept {
   Record* r = existing_record();
   if (r == nullptr) return;
@@ -166,6 +201,8 @@ bool holds_anything() noexcept {
 }
 
 }  // namespace cleanup
+
+void arm_watcher(const char* running_label) noexcept { cleanup::armed_label.store(running_label); }
 
 void end_children() noexcept {
   cleanup::end_descendants_of_children();

@@ -201,8 +201,14 @@ void* map_shared_memory(std::size_t bytes) noexcept {
 
 void unmap_shared_memory(void* memory, std::size_t bytes) noexcept { (void)::munmap(memory, bytes); }
 
+namespace {
+std::atomic_flag descendants_busy = ATOMIC_FLAG_INIT;
+}  // namespace
+
+void forget_work_under_way() noexcept { descendants_busy.clear(); }
+
 void end_descendants_of_children() noexcept {
-  static std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  std::atomic_flag& busy = descendants_busy;
   if (busy.test_and_set()) return;
   // Static: large, and this may run in a signal handler.
   static process_tree::Snapshot snapshot;

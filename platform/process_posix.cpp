@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/cleanup.hpp"
+#include "platform/os/cleanup_os.hpp"
 #include "platform/os/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
 #include "platform/os/process_os.hpp"
@@ -369,6 +370,8 @@ std::string_view signal_name(int signal) {
 }
 
 ProcessResult Command::run() const {
+  // The watcher, when armed, runs before the first child does.
+  cleanup::start_armed_watcher();
   Pipe in = make_pipe();
   Pipe out = make_pipe();
   Pipe err = make_pipe();

@@ -9,6 +9,7 @@
 
 #include "platform/arg_quote.hpp"
 #include "platform/cleanup.hpp"
+#include "platform/os/cleanup_os.hpp"
 #include "platform/process.hpp"
 #include "platform/os/process_os.hpp"
 #include "platform/os/win32_util.hpp"
@@ -242,6 +243,8 @@ std::string_view signal_name(int signal) {
 }
 
 ProcessResult Command::run() const {
+  // The watcher, when armed, runs before the first child does.
+  cleanup::start_armed_watcher();
   const std::string line = windows_command_line(program_, args_);
   if (line.empty()) {
     throw SpawnError({ERROR_INVALID_NAME, std::system_category()}, "spawn " + program_);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/cleanup.hpp"
+#include "platform/os/cleanup_os.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/os/temp_dir_os.hpp"
@@ -42,6 +43,8 @@ TempDir TempDir::create(const std::string& prefix, int random_len) {
 
 TempDir TempDir::create_in(const std::filesystem::path& parent, const std::string& prefix,
                            int random_len) {
+  // The watcher, when armed, runs before the first directory is made.
+  cleanup::start_armed_watcher();
   for (int attempt = 0; attempt < MAX_TRIES; ++attempt) {
     std::filesystem::path candidate = parent / random_name(prefix, random_len);
     const std::error_code error = create_private_directory(candidate);

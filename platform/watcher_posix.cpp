@@ -1,7 +1,9 @@
 // The watcher: a process that outlives this one to clean up after it when it dies without doing
 // so itself (SIGKILL, a crash no handler could catch, an exit from inside a test).
 //
-// It is forked before any thread exists and starts a session of its own, so that a signal to this
+// It is forked just before the process first starts a child or makes a temporary directory (a run
+// that does neither needs none), from whichever thread does so: after the fork it calls only
+// async-signal-safe functions. It starts a session of its own, so that a signal to this
 // process's group (a terminal's Ctrl-C, a CI runner's group kill) does not reach it; a kill of the
 // whole process tree does. One fork and no more: on a virtual machine a process costs about a
 // millisecond to start and end, and a second one to detach from the tree would double that. It
@@ -127,9 +129,18 @@ void describe_end(Line& line, bool known, long exit_code) {
 }
 
 [[noreturn]] void watch(int socket, int stat_fd, const char* running_label) {
+  // Forked from whichever thread started the first child, with that thread's mask and this
+  // process's handlers: a crash here ends the watcher plainly, and stops are not its business.
+  cleanup::forget_work_under_way();
+  for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
+    (void)std::signal(signal, SIG_DFL);
+  }
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTOU}) {
     (void)std::signal(signal, SIG_IGN);
   }
+  sigset_t none;
+  sigemptyset(&none);
+  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
   (void)::prctl(PR_SET_NAME, "watcher");
   for (;;) {
     char byte = 0;
@@ -244,7 +255,11 @@ void start_watcher(const char* running_label) noexcept {
   watcher_socket.store(ends[0]);
 }
 
+// Forked, not started afresh: nothing to do here.
+void run_if_watcher() noexcept {}
+
 void dismiss_watcher() noexcept {
+  cleanup::disarm_watcher();
   cleanup::mark_normal_end();
   const int socket = watcher_socket.exchange(-1);
   if (socket < 0) return;

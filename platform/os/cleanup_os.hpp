@@ -15,8 +15,24 @@ void unmap_shared_memory(void* memory, std::size_t bytes) noexcept;
 // Makes the record now (it is otherwise made on first use), so that a process forked afterwards
 // shares it.
 void make_record() noexcept;
+// Starts the armed watcher if it has not started yet (arm_watcher). Called before a child is
+// started and before a temporary directory is made: from then on the watcher knows of it.
+void start_armed_watcher() noexcept;
+// Disarms it: called as the process dismisses the watcher. Async-signal-safe.
+void disarm_watcher() noexcept;
 // Copies the recorded children's handles into `out`, at most `capacity` of them; their number.
 int copy_children(ChildHandle* out, int capacity) noexcept;
+// Calls `visit` for each recorded temporary directory's path.
+void visit_temp_dirs(void (*visit)(const std::filesystem::path::value_type* path, void* context),
+                     void* context) noexcept;
+// Takes `memory`, mapped from another process's record, as this process's record: the watcher's.
+void use_record(void* memory) noexcept;
+// The record's memory, or nullptr while there is none.
+void* record_memory() noexcept;
+// Windows: the file mapping (a HANDLE) behind memory from map_shared_memory; and the watcher's
+// side, which maps the mapping it inherited as its record (false when it cannot).
+void* shared_memory_mapping(const void* memory) noexcept;
+bool attach_record(void* mapping) noexcept;
 // Calls `visit` for each running task's name.
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
@@ -34,6 +50,10 @@ bool holds_anything() noexcept;
 // /proc; nothing on Windows, where the job object holds them). Async-signal-safe on POSIX; when
 // another thread is already at it, returns at once.
 void end_descendants_of_children() noexcept;
+
+// POSIX, in a process just forked: another thread's walk of end_descendants_of_children, under
+// way in the parent at the fork, is not under way here.
+void forget_work_under_way() noexcept;
 
 // Ends one recorded child with everything it started. Async-signal-safe on POSIX.
 void end_child(ChildHandle handle) noexcept;

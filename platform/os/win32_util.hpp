@@ -32,6 +32,8 @@ class UniqueHandle {
   ~UniqueHandle() { reset(); }
 
   HANDLE get() const noexcept { return handle_; }
+  // Gives up ownership: the caller closes the handle, or keeps it for the process's life.
+  HANDLE release() noexcept { return std::exchange(handle_, nullptr); }
   void reset() noexcept {
     if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     handle_ = nullptr;

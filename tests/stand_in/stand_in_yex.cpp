@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,15 +129,25 @@ int main(int argc, char** argv) {
     std::_Exit(0);
   }
   // setsid-descendant: leaves a process behind in a session of its own (out of the CLI's process
-  // group), its standard streams on /dev/null, for STAND_IN_SECONDS; then behaves as the contract
-  // says.
-  if (mode == "setsid-descendant" && ::fork() == 0) {
-    ::setsid();
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    record_pid();
-    std::this_thread::sleep_for(pause);
-    std::_Exit(0);
+  // group), its standard streams on /dev/null, for STAND_IN_SECONDS; once it has recorded its pid,
+  // behaves as the contract says.
+  if (mode == "setsid-descendant") {
+    int recorded[2];
+    if (::pipe(recorded) != 0) return 3;
+    if (::fork() == 0) {
+      ::setsid();
+      const int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+      record_pid();
+      ::close(recorded[1]);
+      std::this_thread::sleep_for(pause);
+      std::_Exit(0);
+    }
+    ::close(recorded[1]);
+    char byte;
+    while (::read(recorded[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(recorded[0]);
   }
   // late-marker: exits at once with the contract's status and writes nothing itself; a process it
   // leaves behind writes the contract's marker STAND_IN_SECONDS later.

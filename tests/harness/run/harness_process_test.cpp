@@ -238,6 +238,14 @@ TEST(HarnessProcess, FullBacktraceShowsEveryFrameWithAddresses) {
 
 // A crash is told apart from a normal end by the file that TEST_PREMATURE_EXIT_FILE names: the
 // crashed process leaves it, a run that ends as it should (here a failed one) removes it.
+// A run starts its watcher only as it first needs one: the test sees no child process of the run
+// until it makes a temporary directory, and the watcher then.
+TEST(HarnessProcess, WatcherStartsWithTheFirstTemporaryDirectory) {
+  const ChildRun run = run_fixture({"--exact", "children_around_first_temp_dir", "--show-output"});
+  EXPECT_EQ(run.status.code, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("before:\nafter: watcher\n"), std::string::npos) << run.out;
+}
+
 TEST(HarnessProcess, CrashLeavesThePrematureExitFile) {
   const platform::TempDir tmp = platform::TempDir::create(".premature");
   const std::string marker = (tmp.path() / "test.exited_prematurely").string();
