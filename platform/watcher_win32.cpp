@@ -88,7 +88,8 @@ void remove_patiently(const wchar_t* path) {
 }
 
 [[noreturn]] void watch(HANDLE watched, HANDLE goodbye, HANDLE error_out, const std::string& label) {
-  (void)::SetConsoleCtrlHandler(nullptr, TRUE);
+  // Ctrl+C, Ctrl+Break and the console's closing are the run's to answer: the watcher waits on.
+  (void)::SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
   const HANDLE waits[2] = {goodbye, watched};
   const DWORD woke = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
   if (woke == WAIT_OBJECT_0 || cleanup::ends_normally()) std::_Exit(0);

@@ -123,7 +123,8 @@ void nearness_failed(bool fatal, std::string actual, std::string expected, std::
                      std::string tolerance, std::string_view message, SourceLocation location);
 
 template <class A, class B, class T>
-void near(bool fatal, const A& actual, const B& expected, const T& tolerance, std::string_view message,
+// Not `near`: <windows.h> defines `near` and `far` as macros.
+void compare_near(bool fatal, const A& actual, const B& expected, const T& tolerance, std::string_view message,
           SourceLocation location) {
   static_assert(std::is_arithmetic_v<A> && std::is_arithmetic_v<B> && std::is_arithmetic_v<T>,
                 "check_near compares numbers");
@@ -238,14 +239,14 @@ void expect_ge(const A& actual, const B& expected, std::string_view message = {}
 template <class A, class B, class T>
 void check_near(const A& actual, const B& expected, const T& tolerance, std::string_view message = {},
                 SourceLocation location = SourceLocation::current()) {
-  detail::near(true, actual, expected, tolerance, message, location);
+  detail::compare_near(true, actual, expected, tolerance, message, location);
 }
 
 // As check_near, recorded ("expect_near failed: ...") and the test goes on.
 template <class A, class B, class T>
 void expect_near(const A& actual, const B& expected, const T& tolerance, std::string_view message = {},
                  SourceLocation location = SourceLocation::current()) {
-  detail::near(false, actual, expected, tolerance, message, location);
+  detail::compare_near(false, actual, expected, tolerance, message, location);
 }
 
 // Calls `callable()` and passes when it throws an Exception (or a type derived from it), which it
