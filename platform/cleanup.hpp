@@ -82,7 +82,15 @@ using ChildHandle = long long;
 
 // Records a running child; returns its slot, or -1 when none is free.
 int record_child(ChildHandle handle) noexcept;
-// Forgets the child of `slot` (from record_child; -1 is ignored) before its handle is released.
+// Reserves a slot for a child about to start, which then records itself in it with
+// record_child_in before it runs its program; -1 when none is free. A reserved slot holds nothing
+// to end until then.
+int reserve_child() noexcept;
+// Records `handle` in the reserved `slot` (-1 is ignored). Async-signal-safe: for the new child
+// itself, between its start and its program's.
+void record_child_in(int slot, ChildHandle handle) noexcept;
+// Forgets the child of `slot` (from record_child or reserve_child; -1 is ignored) before its
+// handle is released.
 void forget_child(int slot) noexcept;
 
 // Records a live temporary directory; returns its slot, or -1 when none is free or the path is

@@ -20,6 +20,10 @@ constexpr std::size_t DIR_PATH_CHARS = 4096;
 constexpr int TASK_SLOTS = 512;
 constexpr std::size_t TASK_NAME_BYTES = 256;
 
+// A child slot reserved for a child that has yet to record itself: not a process to end. Every
+// real handle is positive (a process group id, a job object's handle).
+constexpr ChildHandle RESERVED_CHILD = -1;
+
 // A slot's state: free, being filled (readers skip it) or holding a live record.
 enum : int { FREE = 0, FILLING = 1, LIVE = 2 };
 
@@ -101,6 +105,12 @@ int record_child(ChildHandle handle) noexcept {
   return -1;
 }
 
+int reserve_child() noexcept { return record_child(RESERVED_CHILD); }
+
+void record_child_in(int slot, ChildHandle handle) noexcept {
+  if (slot >= 0) existing_record()->children[slot].store(handle);
+}
+
 void forget_child(int slot) noexcept {
   if (slot >= 0) existing_record()->children[slot].store(0);
 }
@@ -151,7 +161,7 @@ int copy_children(ChildHandle* out, int capacity) noexcept {
   int count = 0;
   for (auto& slot : r->children) {
     const ChildHandle handle = slot.load();
-    if (handle != 0 && count < capacity) out[count++] = handle;
+    if (handle > 0 && count < capacity) out[count++] = handle;
   }
   return count;
 }
@@ -210,7 +220,7 @@ void end_children() noexcept {
   if (r == nullptr) return;
   for (auto& slot : r->children) {
     const cleanup::ChildHandle handle = slot.load();
-    if (handle != 0) cleanup::end_child(handle);
+    if (handle > 0) cleanup::end_child(handle);
   }
 }
 

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -51,69 +51,121 @@ void enlarge_pipe(const UniqueFd& fd) noexcept { (void)::fcntl(fd.get(), F_SETPI
 
 std::error_code errno_code(int value) { return {value, std::system_category()}; }
 
-// Owns what posix_spawn needs and releases it on every path.
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    if (const int rc = ::posix_spawn_file_actions_init(&actions_); rc != 0) {
-      throw SpawnError(errno_code(rc), "prepare spawn");
-    }
-    if (const int rc = ::posix_spawnattr_init(&attr_); rc != 0) {
-      ::posix_spawn_file_actions_destroy(&actions_);
-      throw SpawnError(errno_code(rc), "prepare spawn");
-    }
-  }
-  ~SpawnSetup() {
-    ::posix_spawnattr_destroy(&attr_);
-    ::posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  // The child gets `fd` as its descriptor `target`.
-  void redirect(int fd, int target) { check(::posix_spawn_file_actions_adddup2(&actions_, fd, target)); }
-
-  // The parent ignores SIGPIPE and that disposition would survive exec: the child starts with
-  // SIGPIPE at its default action and with no signal blocked.
-  // The child leads a new process group, so that it can be ended with everything it starts (and
-  // a terminal's Ctrl-C reaches the harness only, which then ends it).
-  void new_process_group() {
-    check(::posix_spawnattr_setpgroup(&attr_, 0));
-    flags_ |= POSIX_SPAWN_SETPGROUP;
-    check(::posix_spawnattr_setflags(&attr_, flags_));
-  }
-
-  void reset_signals() {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigset_t empty;
-    sigemptyset(&empty);
-    check(::posix_spawnattr_setsigdefault(&attr_, &defaults));
-    check(::posix_spawnattr_setsigmask(&attr_, &empty));
-    flags_ |= POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    check(::posix_spawnattr_setflags(&attr_, flags_));
-  }
-
-  pid_t spawn(const std::string& program, char* const* argv, char* const* envp) {
-    pid_t pid = -1;
-    // glibc reports a failed exec (missing file, no permission, a directory, not an executable
-    // format) through the return value, so no child is left behind to reap.
-    const int rc = program.find('/') == std::string::npos
-                       ? ::posix_spawnp(&pid, program.c_str(), &actions_, &attr_, argv, envp)
-                       : ::posix_spawn(&pid, program.c_str(), &actions_, &attr_, argv, envp);
-    if (rc != 0) throw SpawnError(errno_code(rc), "spawn " + program);
-    return pid;
-  }
-
- private:
-  static void check(int rc) {
-    if (rc != 0) throw SpawnError(errno_code(rc), "prepare spawn");
-  }
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attr_;
-  short flags_ = 0;
+// What a new child does before its program runs, all of it prepared by the parent: the child shares
+// the parent's memory until its program runs, so it allocates nothing, changes nothing of the
+// parent's and calls only async-signal-safe functions.
+struct ChildPlan {
+  std::vector<std::string> paths;  // the program, or each place PATH offers for a bare name
+  char* const* argv = nullptr;
+  char* const* envp = nullptr;
+  int streams[3] = {-1, -1, -1};   // become the child's descriptors 0, 1 and 2
+  int report = -1;                 // a close-on-exec pipe: errno of a failed start, else nothing
+  int slot = -1;                   // the clean-up record's slot reserved for the child
 };
+
+// The places a program name is looked for, as posix_spawnp looks: the name itself when it holds a
+// slash, else each directory of this process's PATH (an empty one is the working directory), or
+// the system's default path without PATH.
+std::vector<std::string> program_paths(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> paths;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = dirs.find(':', begin);
+    const std::string dir = dirs.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    paths.push_back(dir.empty() ? program : dir + "/" + program);
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  return paths;
+}
+
+// The child's side, between vfork and its program: the parent's handlers reset (they would run on
+// memory the child shares), SIGPIPE back to its default action and no signal blocked; a process
+// group of its own, so that it can be ended with everything it starts and a terminal's Ctrl-C
+// reaches the harness only; its pipes as standard streams; then it records itself in the clean-up
+// record before its program runs, so that from its first instruction the record knows it, even
+// when this process is killed outright the moment after the start.
+[[noreturn]] void run_child(const ChildPlan& plan) noexcept {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) continue;  // one the C library keeps to itself
+    if (signal == SIGPIPE || (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)) {
+      struct sigaction defaults {};
+      defaults.sa_handler = SIG_DFL;
+      (void)::sigaction(signal, &defaults, nullptr);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int error = 0;
+  if (::setpgid(0, 0) != 0) error = errno;
+  for (int target = 0; target < 3 && error == 0; ++target) {
+    const int fd = plan.streams[target];
+    const int rc = fd == target ? ::fcntl(fd, F_SETFD, 0) : ::dup2(fd, target);
+    if (rc < 0) error = errno;
+  }
+  if (error == 0) {
+    cleanup::record_child_in(plan.slot, static_cast<cleanup::ChildHandle>(::getpid()));
+    // As execvp goes through PATH: on past a place without the file or without access, and a
+    // missing access reported over a missing file.
+    for (const std::string& path : plan.paths) {
+      ::execve(path.c_str(), plan.argv, plan.envp);
+      const int failed = errno;
+      if (failed == ENOENT || failed == ENOTDIR || failed == EACCES) {
+        if (error != EACCES) error = failed;
+        continue;
+      }
+      error = failed;
+      break;
+    }
+  }
+  while (::write(plan.report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  ::_exit(127);
+}
+
+// vfork, and the child's side: kept apart so that nothing of the caller's lives across it.
+__attribute__((noinline)) pid_t vfork_child(const ChildPlan* plan) noexcept {
+  const pid_t pid = ::vfork();
+  if (pid == 0) run_child(*plan);
+  return pid;
+}
+
+// Starts `program` as `plan` says; throws SpawnError when it cannot start (a missing file, no
+// permission, a directory, not an executable format), with no child left behind.
+pid_t start_child(const std::string& program, ChildPlan& plan) {
+  Pipe report = make_pipe();
+  plan.report = report.write.get();
+  plan.slot = cleanup::reserve_child();
+  // Every signal blocked until the child has reset the handlers it would otherwise run.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = vfork_child(&plan);
+  const int start_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  report.write.reset();
+  if (pid < 0) {
+    cleanup::forget_child(plan.slot);
+    throw SpawnError(errno_code(start_error), "spawn " + program);
+  }
+  int error = 0;
+  ssize_t n = 0;
+  while ((n = ::read(report.read.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    cleanup::forget_child(plan.slot);
+    throw SpawnError(errno_code(error), "spawn " + program);
+  }
+  return pid;
+}
 
 // Whether `fd` is ready (or at its end) before `stop` is; waits for one of the two. False when
 // stop came first or polling fails.
@@ -210,10 +262,11 @@ void set_non_blocking(const UniqueFd& fd) {
 // A child leading a process group of its own, with the runner's ends of its pipes.
 class PosixChild final : public RunningChild {
  public:
-  // Takes the runner's (non-blocking) ends of the child's pipes and the pipe that stops the I/O.
-  PosixChild(pid_t pid, UniqueFd in, UniqueFd out, UniqueFd err, Pipe stop) noexcept
+  // Takes the child's slot in the clean-up record (it recorded itself there), the runner's
+  // (non-blocking) ends of the child's pipes and the pipe that stops the I/O.
+  PosixChild(pid_t pid, int cleanup_slot, UniqueFd in, UniqueFd out, UniqueFd err, Pipe stop) noexcept
       : pid_(pid),
-        cleanup_slot_(cleanup::record_child(pid)),
+        cleanup_slot_(cleanup_slot),
         // Fails on kernels before 5.3; wait_exit then looks at the child's state now and then.
         pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))),
         in_(std::move(in)),
@@ -393,20 +446,18 @@ ProcessResult Command::run() const {
   const std::vector<char*> argv = pointer_array(argv_strings);
   const std::vector<char*> envp = pointer_array(env_strings);
 
-  pid_t pid = -1;
-  {
-    SpawnSetup setup;
-    setup.redirect(in.read.get(), STDIN_FILENO);
-    setup.redirect(out.write.get(), STDOUT_FILENO);
-    setup.redirect(merge_output_ ? out.write.get() : err.write.get(), STDERR_FILENO);
-    setup.new_process_group();
-    setup.reset_signals();
-    pid = setup.spawn(program_, argv.data(), envp.data());
-  }
+  ChildPlan plan;
+  plan.paths = program_paths(program_);
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  plan.streams[STDIN_FILENO] = in.read.get();
+  plan.streams[STDOUT_FILENO] = out.write.get();
+  plan.streams[STDERR_FILENO] = merge_output_ ? out.write.get() : err.write.get();
+  const pid_t pid = start_child(program_, plan);
   in.read.reset();
   out.write.reset();
   err.write.reset();
-  PosixChild child(pid, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
+  PosixChild child(pid, plan.slot, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
   return drive_child(child, input_, deadline_, end_with_child_);
 }
 

@@ -57,12 +57,6 @@ bool wait_for_pids(const fs::path& file, std::size_t count) {
   return true;
 }
 
-// A CLI writes its pid as it starts, which may be before the thread that started it has put it in
-// the clean-up record: a suite killed in that window (the few instructions after the spawn
-// returns) leaves a CLI that the watcher does not know of. Where a run kills the suite with no
-// handler to run, it waits this long after the pids appear, so that it shows what the clean-up
-// does and not that window.
-void let_starts_be_recorded() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
 // The processes of `file` still alive one second after the suite ended.
 std::vector<pid_t> alive_a_second_later(const fs::path& file) {
@@ -249,7 +243,6 @@ TEST(Killed, TheWatcherCleansUpAndNamesTheRunningTests) {
     SuiteSandbox sandbox;
     auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "slow"));
     ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
-    let_starts_be_recorded();
     ASSERT_EQ(::kill(to_group ? -suite.pid() : suite.pid(), SIGKILL), 0);
     const SuiteRun run = suite.finish(std::chrono::seconds(20));
     ASSERT_EQ(run.signal, SIGKILL) << faults::describe(run);

@@ -10,7 +10,10 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -71,6 +74,44 @@ TEST(PosixRun, UnrunnableProgramsAreSpawnErrors) {
       EXPECT_EQ(e.debug().rfind(c.debug_start, 0), 0U) << e.debug();
     }
   }
+}
+
+// A bare name goes through PATH as execvp goes: past a directory without the program or with one
+// that cannot run, to the first that runs; a program found but never runnable is a permission
+// error, one found nowhere a missing file.
+TEST(PosixRun, BareNameIsLookedForOnPathInOrder) {
+  const auto dir = platform::TempDir::create();
+  const auto no_run = dir.path() / "no_run";
+  const auto runs = dir.path() / "runs";
+  const auto empty = dir.path() / "empty";
+  for (const auto& d : {no_run, runs, empty}) std::filesystem::create_directory(d);
+  test_support::write_file(no_run / "prog", "#!/bin/sh\nexit 4\n");
+  test_support::write_file(runs / "prog", "#!/bin/sh\nexit 5\n");
+  std::filesystem::permissions(runs / "prog", std::filesystem::perms::owner_all);
+  struct Case {
+    std::string path;
+    int code;             // the program's exit status, or -1 for a spawn error
+    std::string error;    // the start of the error's debug text
+  };
+  const Case cases[] = {
+      {empty.string() + ":" + no_run.string() + ":" + runs.string(), 5, ""},
+      {runs.string() + ":" + no_run.string(), 5, ""},
+      {empty.string() + ":" + no_run.string(), -1, "Os { code: 13, kind: PermissionDenied, "},
+      {empty.string(), -1, "Os { code: 2, kind: NotFound, "},
+  };
+  const std::string saved = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ::setenv("PATH", c.path.c_str(), 1);
+    try {
+      const platform::ProcessResult result = platform::Command("prog").run();
+      EXPECT_EQ(result.status.code, std::optional<int>(c.code)) << result.status.debug();
+    } catch (const platform::SpawnError& e) {
+      EXPECT_EQ(c.code, -1);
+      EXPECT_EQ(e.debug().rfind(c.error, 0), 0U) << e.debug();
+    }
+  }
+  ::setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(PosixRun, ChildStartsWithDefaultSigpipeAndEmptyMaskWhateverTheParentHas) {
