@@ -19,8 +19,8 @@ std::string_view kind_word(TestKind kind) {
 
 }  // namespace
 
-JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out, bool list_kinds)
-    : out_(std::move(out)), list_kinds_(list_kinds) {}
+JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out, JsonReportOptions options)
+    : out_(std::move(out)), options_(options) {}
 
 void JsonReportWriter::listing_start() {
   out_->write(JsonLine().string("type", "suite").string("event", "discovery").finish());
@@ -38,7 +38,7 @@ void JsonReportWriter::test_listed(const TestEntry& entry, std::string_view kind
       .number("start_col", entry.start_col)
       .number("end_line", entry.end_line)
       .number("end_col", entry.end_col);
-  if (list_kinds_) line.string("kind", kind_word(entry.kind));
+  if (options_.list_kinds) line.string("kind", kind_word(entry.kind));
   out_->write(line.finish());
 }
 
@@ -71,7 +71,7 @@ void JsonReportWriter::test_timeout(const TestEntry& entry) {
       JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name).finish());
 }
 
-void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally& tally) {
+void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
   using Kind = TestOutcome::Kind;
   std::string_view event = "failed";
   if (finished.outcome.kind == Kind::Ok) event = "ok";
@@ -81,7 +81,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   line.string("type", "test").string("name", finished.entry.name).string("event", event);
   if (finished.exec_time) line.raw("exec_time", format_duration_seconds(*finished.exec_time));
   // A passing test's output is shown only on request; a failing test's always.
-  if (!finished.captured_output.empty() && (tally.show_output || finished.outcome.kind != Kind::Ok)) {
+  if (!finished.captured_output.empty() && (options_.show_output || finished.outcome.kind != Kind::Ok)) {
     line.streamed_string(*out_, "stdout", finished.captured_output.pieces());
   }
   switch (finished.outcome.kind) {
@@ -106,7 +106,7 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   out_->write(line.finish());
 }
 
-bool JsonReportWriter::run_finish(const RunTally& tally) {
+bool JsonReportWriter::run_finish(const RunTally& tally, const RunResults&) {
   const bool success = tally.failed == 0;
   JsonLine line;
   line.string("type", "suite")

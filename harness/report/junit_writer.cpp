@@ -68,7 +68,8 @@ void testcase(XmlBuilder& xml, const CollectedResult& result, bool show_output) 
 
 }  // namespace
 
-JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out, bool show_output)
+    : out_(std::move(out)), show_output_(show_output) {}
 
 void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
   out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -79,7 +80,7 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
                                      finished.captured_output, finished.skipped, tries_phrase(finished)});
 }
 
-bool JunitReportWriter::run_finish(const RunTally& tally) {
+bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
   XmlBuilder xml;
   xml.open("testsuites")
       .open("testsuite")
@@ -91,7 +92,7 @@ bool JunitReportWriter::run_finish(const RunTally& tally) {
       .attribute("tests", tally.total)
       .attribute("skipped", tally.ignored)
       .space_before_close();
-  for (const CollectedResult& result : results_) testcase(xml, result, tally.show_output);
+  for (const CollectedResult& result : results_) testcase(xml, result, show_output_);
   xml.open("system-out").close().open("system-err").close();
   std::string document = xml.finish();
   document += '\n';

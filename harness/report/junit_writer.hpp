@@ -27,16 +27,18 @@ struct CollectedResult {
 // nothing. Every operation throws IoError when the output fails.
 class JunitReportWriter final : public ReportWriter {
  public:
-  explicit JunitReportWriter(std::unique_ptr<OutputStream> out);
+  // `show_output`: a passing test's output is in the document too (--show-output).
+  explicit JunitReportWriter(std::unique_ptr<OutputStream> out, bool show_output = false);
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   bool shows_test_start() const override { return false; }
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
   // Writes the document and drops the collected results; returns true when no test failed.
-  bool run_finish(const RunTally& tally) override;
+  bool run_finish(const RunTally& tally, const RunResults& results) override;
 
  private:
   std::unique_ptr<OutputStream> out_;
+  bool show_output_;
   std::vector<CollectedResult> results_;
 };
 

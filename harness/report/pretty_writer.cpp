@@ -5,11 +5,13 @@
 namespace harness {
 
 PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
-                           bool multi_threaded, std::optional<TimeOptions> time_options)
+                           bool multi_threaded, std::optional<TimeOptions> time_options,
+                           bool show_output)
     : out_(std::move(out)),
       use_color_(use_color),
       multi_threaded_(multi_threaded),
-      time_options_(std::move(time_options)) {}
+      time_options_(std::move(time_options)),
+      show_output_(show_output) {}
 
 
 void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
@@ -90,15 +92,15 @@ void PrettyWriter::write_colored_time_annotation(const TestEntry& entry, Duratio
   }
 }
 
-bool PrettyWriter::run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+bool PrettyWriter::run_finish(const RunTally& tally, const RunResults& results) {
+  if (show_output_) write_section(*out_, "successes", results.successes);
   if (tally.failed != 0) {
-    if (!tally.failures.empty()) write_section(*out_, "failures", tally.failures);
-    if (!tally.time_failures.empty()) {
-      write_section(*out_, "failures (time limit exceeded)", tally.time_failures);
+    if (!results.failures.empty()) write_section(*out_, "failures", results.failures);
+    if (!results.time_failures.empty()) {
+      write_section(*out_, "failures (time limit exceeded)", results.time_failures);
     }
   }
-  write_flaky_section(*out_, tally);
+  write_flaky_section(*out_, results);
   return write_summary(*out_, tally, use_color_);
 }
 

@@ -14,9 +14,10 @@ namespace harness {
 class PrettyWriter final : public ReportWriter {
  public:
   // `multi_threaded`: more than one test runs at a time, so a test's line is written whole when
-  // its result arrives. `time_options`: present when execution times are shown.
+  // its result arrives. `time_options`: present when execution times are shown. `show_output`:
+  // the report ends with the output of the passing tests (--show-output).
   PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool multi_threaded,
-               std::optional<TimeOptions> time_options);
+               std::optional<TimeOptions> time_options, bool show_output = false);
   void test_listed(const TestEntry& entry, std::string_view kind) override;
   void listing_finish(const ListingTally& tally) override;
 
@@ -25,7 +26,7 @@ class PrettyWriter final : public ReportWriter {
   bool shows_test_start() const override { return !multi_threaded_; }
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
-  bool run_finish(const RunTally& tally) override;
+  bool run_finish(const RunTally& tally, const RunResults& results) override;
 
  private:
   // " <{seconds}>" for a test's execution time.
@@ -37,6 +38,7 @@ class PrettyWriter final : public ReportWriter {
   bool use_color_;
   bool multi_threaded_;
   std::optional<TimeOptions> time_options_;
+  bool show_output_;
 };
 
 }  // namespace harness

@@ -6,8 +6,8 @@
 
 namespace harness {
 
-TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color)
-    : out_(std::move(out)), use_color_(use_color) {}
+TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool show_output)
+    : out_(std::move(out)), use_color_(use_color), show_output_(show_output) {}
 
 
 void TerseWriter::test_listed(const TestEntry& entry, std::string_view kind) {
@@ -60,14 +60,14 @@ void TerseWriter::write_progress() {
   test_column_ = 0;
 }
 
-bool TerseWriter::run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+bool TerseWriter::run_finish(const RunTally& tally, const RunResults& results) {
+  if (show_output_) write_section(*out_, "successes", results.successes);
   // Time-limit failures are counted in `failed` but listed nowhere in the terse report.
-  if (tally.failed != 0) write_section(*out_, "failures", tally.failures);
-  write_flaky_section(*out_, tally);
+  if (tally.failed != 0) write_section(*out_, "failures", results.failures);
+  write_flaky_section(*out_, results);
   const bool success = write_summary(*out_, tally, use_color_);
-  if (total_test_count_ == 1 && tally.ignores.size() == 1 && tally.ignores.front().first.has_ignore_message) {
-    const TestEntry& entry = tally.ignores.front().first;
+  if (total_test_count_ == 1 && results.ignores.size() == 1 && results.ignores.front().first.has_ignore_message) {
+    const TestEntry& entry = results.ignores.front().first;
     out_->write("test: " + std::string(entry.name) + ", ignore_message: " +
                 std::string(entry.ignore_message) + "\n\n");
   }

@@ -27,38 +27,49 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& writer) {
-  if (tally.log_file != nullptr) {
-    tally.log_file->write(log_line(finished.entry, finished.outcome, finished.exec_time));
+// What the run keeps of its finished tests besides the report: the log file, the tally and the
+// results for the sections at the end of the report.
+struct RunRecord {
+  LogFile* log_file = nullptr;  // the run's log file, when one was asked for
+  bool show_output = false;     // the passing tests' output is kept (--show-output)
+  RunTally tally;
+  RunResults results;
+};
+
+void report_result(FinishedTest&& finished, RunRecord& record, ReportWriter& writer) {
+  if (record.log_file != nullptr) {
+    record.log_file->write(log_line(finished.entry, finished.outcome, finished.exec_time));
   }
+  RunTally& tally = record.tally;
+  RunResults& results = record.results;
   writer.test_result(finished, tally);
   switch (finished.outcome.kind) {
     case TestOutcome::Kind::Ok:
       ++tally.passed;
-      if (finished.tries > 1) tally.flaky.emplace_back(finished.entry, finished.tries);
+      if (finished.tries > 1) results.flaky.emplace_back(finished.entry, finished.tries);
       // Only the report of --show-output reads the passing tests; without it, keeping them would
       // make the run's memory grow with every test for nothing.
-      if (tally.show_output) {
-        tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+      if (record.show_output) {
+        results.successes.emplace_back(finished.entry, std::move(finished.captured_output));
       }
       break;
     case TestOutcome::Kind::Ignored:
       ++tally.ignored;
-      tally.ignores.emplace_back(finished.entry, std::move(finished.captured_output));
+      results.ignores.emplace_back(finished.entry, std::move(finished.captured_output));
       break;
     case TestOutcome::Kind::Failed:
       ++tally.failed;
-      tally.failures.emplace_back(finished.entry, std::move(finished.captured_output));
+      results.failures.emplace_back(finished.entry, std::move(finished.captured_output));
       break;
     case TestOutcome::Kind::FailedWithMessage:
       ++tally.failed;
       // Extended in place: a copy would hold a long output twice.
       finished.captured_output.append("note: ").append(finished.outcome.message);
-      tally.failures.emplace_back(finished.entry, std::move(finished.captured_output));
+      results.failures.emplace_back(finished.entry, std::move(finished.captured_output));
       break;
     case TestOutcome::Kind::TimeLimitExceeded:
       ++tally.failed;
-      tally.time_failures.emplace_back(finished.entry, std::move(finished.captured_output));
+      results.time_failures.emplace_back(finished.entry, std::move(finished.captured_output));
       break;
   }
 }
@@ -83,14 +94,14 @@ class RunLoop {
  public:
   RunLoop(const std::vector<TestEntry>& tests, std::shared_ptr<RunContext> context,
           std::uint64_t concurrency, std::size_t ahead, std::size_t records,
-          const ExecutionSettings& settings, RunTally& tally, ReportWriter& writer,
+          const ExecutionSettings& settings, RunRecord& record, ReportWriter& writer,
           Clock::time_point started)
       : tests_(tests),
         context_(std::move(context)),
         concurrency_(concurrency),
         ahead_(ahead),
         settings_(settings),
-        tally_(tally),
+        record_(record),
         writer_(writer),
         pool_(context_, static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records))),
         tracked_(records),
@@ -98,7 +109,7 @@ class RunLoop {
     for (std::size_t r = records; r-- > 0;) free_records_.push_back(r);
     // With a log file each result's report goes out before the next one's log line, as it always
     // did: a report that fails leaves the log file without the results after it.
-    if (tally_.log_file == nullptr) held_.emplace();
+    if (record_.log_file == nullptr) held_.emplace();
   }
 
   // Ends, as far as it can, what a stop left running: no test is reported after a fail-fast
@@ -297,7 +308,7 @@ class RunLoop {
       }
       release(r);
       const bool stop = stops_run(finished.outcome, context_->options);
-      report_result(std::move(finished), tally_, writer_);
+      report_result(std::move(finished), record_, writer_);
       if (stop) return false;
     }
     batch_.clear();
@@ -379,10 +390,10 @@ class RunLoop {
         }
         finished.outcome =
             TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
-        report_result(std::move(finished), tally_, writer_);
+        report_result(std::move(finished), record_, writer_);
       }
-      tally_.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started_);
-      (void)writer_.run_finish(tally_);
+      record_.tally.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started_);
+      (void)writer_.run_finish(record_.tally, record_.results);
       flush_output();
     } catch (const IoError& error) {
       interrupted.io_error = error;
@@ -397,7 +408,7 @@ class RunLoop {
   std::uint64_t concurrency_;
   std::size_t ahead_;
   const ExecutionSettings& settings_;
-  RunTally& tally_;
+  RunRecord& record_;
   ReportWriter& writer_;
   std::optional<HeldStdout> held_;  // the report's output, sent before this thread waits
   WorkerPool pool_;
@@ -419,9 +430,10 @@ class RunLoop {
 
 bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
                const ExecutionSettings& settings) {
-  RunTally tally;
-  tally.log_file = log_file;
-  tally.show_output = options.show_output;
+  RunRecord record;
+  record.log_file = log_file;
+  record.show_output = options.show_output;
+  RunTally& tally = record.tally;
   const auto started = Clock::now();
   const std::vector<TestEntry>& tests = plan.tests;
   tally.filtered_out = plan.filtered_out;
@@ -448,12 +460,12 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
   }
   const ActiveRun active(*context);
   {
-    RunLoop loop(tests, context, concurrency, ahead, records, settings, tally, writer, started);
+    RunLoop loop(tests, context, concurrency, ahead, records, settings, record, writer, started);
     loop.run();
   }
 
   tally.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
-  return writer.run_finish(tally);
+  return writer.run_finish(tally, record.results);
 }
 
 bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer, std::uint64_t concurrency,
@@ -468,7 +480,7 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
 
 bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_file) {
   std::unique_ptr<ReportWriter> writer = make_run_writer(options, plan.threads);
-  if (options.runner.junit_file) writer = with_junit_file(std::move(writer), *options.runner.junit_file);
+  if (options.runner.junit_file) writer = with_junit_file(std::move(writer), *options.runner.junit_file, options.show_output);
   return run_tests(options, plan, *writer, log_file);
 }
 
