@@ -25,7 +25,7 @@
 namespace harness {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = RunContext::Clock;
 
 // What the run keeps of its finished tests besides the report: the log file, the tally and the
 // results for the sections at the end of the report.
@@ -97,13 +97,13 @@ class RunLoop {
           const ExecutionSettings& settings, RunRecord& record, ReportWriter& writer,
           Clock::time_point started)
       : tests_(tests),
-        context_(std::move(context)),
+        run_(context->loop_side()),
         concurrency_(concurrency),
         ahead_(ahead),
         settings_(settings),
         record_(record),
         writer_(writer),
-        pool_(context_, static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records))),
+        pool_(std::move(context), static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records))),
         tracked_(records),
         started_(started) {
     for (std::size_t r = records; r-- > 0;) free_records_.push_back(r);
@@ -133,14 +133,12 @@ class RunLoop {
       // test can start and before this thread waits.
       announce();
       flush_output();
-      context_->jobs.add(staged_);
+      run_.add(staged_);
       staged_.clear();
       start_workers();
-      if (context_->stop_requested()) report_stop();
-      // Before it sleeps, this thread makes sure that a waiting job does not wait for a worker
-      // that sleeps too.
-      context_->queue.take_all(batch_, next_wake(), [&] { context_->jobs.wake_for_waiting_jobs(); });
-      if (context_->stop_requested()) report_stop();
+      if (run_.stop_requested()) report_stop();
+      run_.take_results(batch_, next_wake());
+      if (run_.stop_requested()) report_stop();
       const auto now = Clock::now();
       see_starts();
       // Long-running notices only when more than one test runs at a time.
@@ -178,30 +176,22 @@ class RunLoop {
   void announce() {
     // In a constrained run, tests that must wait do not count against the limit: a free worker
     // finds the next test that may start.
-    const std::size_t blocked = context_->jobs.blocked();
+    const std::size_t blocked = run_.blocked();
     while (outstanding_ < concurrency_ + ahead_ + blocked && next_ < tests_.size() &&
-           !context_->stop_requested()) {
+           !run_.stop_requested()) {
       const std::size_t id = next_++;
       const TestEntry& entry = tests_[id];
       const std::size_t r = free_records_.back();
       free_records_.pop_back();
       tracked_[r] = Tracked{id, true, false, false};
-      JobRecord& record = context_->jobs.record(r);
-      record.started.store(0, std::memory_order_relaxed);
-      record.thread_id.store(0, std::memory_order_relaxed);
-      if (context_->after_handover) {
-        std::lock_guard lock(context_->join_mutex);
-        record.done = false;
-        record.failed_after = false;
-      }
+      run_.reset(r);
       ++outstanding_;
       unseen_starts_.push_back(r);
       writer_.test_start(entry);
       // Announced ahead, a test that is not run still waits for a free worker: it cannot finish
       // before tests that started before it could.
-      if (ahead_ == 0 && not_run(entry, context_->options)) {
-        record.started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-        context_->queue.push(r, run_with_retries(entry, context_->options));
+      if (ahead_ == 0 && not_run(entry, run_.options())) {
+        run_.complete_now(r, entry);
       } else {
         tracked_[r].on_worker = true;
         ++on_workers_;
@@ -216,17 +206,11 @@ class RunLoop {
     if (pool_.grow(on_workers_)) return;
     Job job;
     TestEntry entry;
-    const auto on_take = [&](const Job& taken) {
-      entry = *taken.entry;
-      context_->jobs.record(taken.record)
-          .started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-    };
-    if (!context_->jobs.take_now(job, on_take)) return;
+    if (!run_.take_own_job(job, entry)) return;
     const std::string coordinator_name = current_thread_name();
     set_current_thread_name(std::string(entry.name));
-    FinishedTest finished = run_with_retries(entry, context_->options);
-    context_->jobs.finish(entry);
-    context_->queue.push(job.record, std::move(finished));
+    FinishedTest finished = run_with_retries(entry, run_.options());
+    run_.end_own_job(job, entry, std::move(finished));
     set_current_thread_name(coordinator_name);
   }
 
@@ -239,15 +223,11 @@ class RunLoop {
     while (!unseen_starts_.empty()) {
       const std::size_t r = unseen_starts_.front();
       if (tracked_[r].in_use) {
-        const JobRecord& record = context_->jobs.record(r);
-        const auto ticks = record.started.load(std::memory_order_acquire);
-        if (ticks == 0) break;
-        const Clock::time_point started{Clock::duration(ticks)};
+        const std::optional<Clock::time_point> started = run_.started(r);
+        if (!started) break;
         const std::size_t id = tracked_[r].id;
-        if (concurrency_ > 1) notices_due_.push_back(Due{r, id, started + settings_.warn_after});
-        if (record.thread_id.load(std::memory_order_relaxed) != 0) {
-          names_due_.push_back(Due{r, id, started + OS_NAME_AFTER});
-        }
+        if (concurrency_ > 1) notices_due_.push_back(Due{r, id, *started + settings_.warn_after});
+        if (run_.thread_of(r) != 0) names_due_.push_back(Due{r, id, *started + OS_NAME_AFTER});
       }
       unseen_starts_.pop_front();
     }
@@ -288,9 +268,7 @@ class RunLoop {
       const Due due = names_due_.front();
       names_due_.pop_front();
       if (outstanding(due.record, due.id)) {
-        platform::set_os_thread_name(
-            context_->jobs.record(due.record).thread_id.load(std::memory_order_relaxed),
-            std::string(tests_[due.id].name));
+        platform::set_os_thread_name(run_.thread_of(due.record), std::string(tests_[due.id].name));
       }
     }
   }
@@ -299,15 +277,15 @@ class RunLoop {
   // the run (fail-fast); the results after it are left unreported.
   bool report_results() {
     for (; batch_next_ < batch_.size(); ++batch_next_) {
-      if (context_->stop_requested()) report_stop();
+      if (run_.stop_requested()) report_stop();
       auto& [r, finished] = batch_[batch_next_];
       // A job that failed after reporting success turns the outcome into a failure.
-      if (context_->after_handover && context_->jobs.record(r).thread_id.load() != 0 &&
-          pool_.join(r) && finished.outcome.kind == TestOutcome::Kind::Ok) {
+      if (run_.has_after_handover() && run_.thread_of(r) != 0 && run_.join(r) &&
+          finished.outcome.kind == TestOutcome::Kind::Ok) {
         finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
       }
       release(r);
-      const bool stop = stops_run(finished.outcome, context_->options);
+      const bool stop = stops_run(finished.outcome, run_.options());
       report_result(std::move(finished), record_, writer_);
       if (stop) return false;
     }
@@ -330,7 +308,7 @@ class RunLoop {
   // Returns the results that arrived, by job record, those taken and not reported included.
   std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
     platform::stop_children();
-    for (const std::size_t r : context_->jobs.withdraw()) tracked_[r].withdrawn = true;
+    for (const std::size_t r : run_.withdraw()) tracked_[r].withdrawn = true;
     std::map<std::size_t, FinishedTest> arrived;
     for (; batch_next_ < batch_.size(); ++batch_next_) {
       if (tracked_[batch_[batch_next_].first].in_use) arrived.emplace(std::move(batch_[batch_next_]));
@@ -340,15 +318,15 @@ class RunLoop {
     std::size_t expected = 0;
     for (std::size_t r = 0; r < tracked_.size(); ++r) {
       if (!tracked_[r].in_use || tracked_[r].withdrawn) continue;
-      const std::uint64_t thread = context_->jobs.record(r).thread_id.load();
+      const std::uint64_t thread = run_.thread_of(r);
       if (frozen_thread == 0 || thread != frozen_thread) ++expected;
     }
     const auto until = Clock::now() + settings_.stop_wait;
     while (arrived.size() < expected && Clock::now() < until) {
-      auto result = context_->queue.pop(until);
+      auto result = run_.next_result(until);
       if (result && tracked_[result->first].in_use) arrived.emplace(std::move(*result));
     }
-    if (!context_->stop_requested()) platform::refuse_children(false);
+    if (!run_.stop_requested()) platform::refuse_children(false);
     return arrived;
   }
 
@@ -356,7 +334,7 @@ class RunLoop {
   // so far, the report is finished, and RunInterrupted leaves with the request. A test taken
   // back from the job queue never ran: it is reported only when its start was shown.
   [[noreturn]] void report_stop() {
-    const platform::StopRequest request = context_->stop_request();
+    const platform::StopRequest request = run_.stop_request();
     const bool crash = request.kind == platform::StopRequest::Kind::crash;
     std::map<std::size_t, FinishedTest> arrived = end_running_tests(crash ? request.thread_id : 0);
     struct Running {
@@ -367,7 +345,7 @@ class RunLoop {
     std::vector<Running> running;  // in start order
     for (std::size_t r = 0; r < tracked_.size(); ++r) {
       if (!tracked_[r].in_use || (tracked_[r].withdrawn && ahead_ != 0)) continue;
-      running.push_back(Running{tracked_[r].id, r, context_->jobs.record(r).thread_id.load()});
+      running.push_back(Running{tracked_[r].id, r, run_.thread_of(r)});
     }
     std::sort(running.begin(), running.end(),
               [](const Running& a, const Running& b) { return a.id < b.id; });
@@ -404,7 +382,7 @@ class RunLoop {
   }
 
   const std::vector<TestEntry>& tests_;
-  std::shared_ptr<RunContext> context_;
+  RunContext::LoopSide run_;
   std::uint64_t concurrency_;
   std::size_t ahead_;
   const ExecutionSettings& settings_;
@@ -452,12 +430,7 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
       constrained ? tests.size()
                   : static_cast<std::size_t>(std::min<std::uint64_t>(
                         std::min<std::uint64_t>(concurrency, tests.size()) + ahead, std::max<std::size_t>(tests.size(), 1)));
-  auto context = std::make_shared<RunContext>(options, records);
-  context->after_handover = settings.after_handover;
-  if (constrained) {
-    RunContext* run = context.get();
-    context->jobs.constrain([run] { run->queue.wake(); });
-  }
+  auto context = std::make_shared<RunContext>(options, records, settings.after_handover, constrained);
   const ActiveRun active(*context);
   {
     RunLoop loop(tests, context, concurrency, ahead, records, settings, record, writer, started);
