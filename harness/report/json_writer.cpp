@@ -2,6 +2,7 @@
 
 #include "harness/report/duration_text.hpp"
 #include "harness/report/json_line.hpp"
+#include "harness/report/result_view.hpp"
 #include "harness/core/text.hpp"
 
 namespace harness {
@@ -72,36 +73,27 @@ void JsonReportWriter::test_timeout(const TestEntry& entry) {
 }
 
 void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  using Kind = TestOutcome::Kind;
+  const ResultView result = view_result(finished);
   std::string_view event = "failed";
-  if (finished.outcome.kind == Kind::Ok) event = "ok";
-  if (finished.outcome.kind == Kind::Ignored) event = "ignored";
+  if (result.ending == ResultView::Ending::passed) event = "ok";
+  if (result.ending == ResultView::Ending::ignored) event = "ignored";
 
   JsonLine line;
   line.string("type", "test").string("name", finished.entry.name).string("event", event);
   if (finished.exec_time) line.raw("exec_time", format_duration_seconds(*finished.exec_time));
   // A passing test's output is shown only on request; a failing test's always.
-  if (!finished.captured_output.empty() && (options_.show_output || finished.outcome.kind != Kind::Ok)) {
+  const bool passed = result.ending == ResultView::Ending::passed;
+  if (!finished.captured_output.empty() && (options_.show_output || !passed)) {
     line.streamed_string(*out_, "stdout", finished.captured_output.pieces());
   }
-  switch (finished.outcome.kind) {
-    case Kind::FailedWithMessage:
-      line.string("message", finished.outcome.message);
-      break;
-    case Kind::Ignored:
-      if (finished.entry.has_ignore_message) line.string("message", finished.entry.ignore_message);
-      break;
-    case Kind::TimeLimitExceeded:
-      line.string("reason", "time limit exceeded");
-      break;
-    case Kind::Ok:
-    case Kind::Failed:
-      break;
-  }
+  // What the ending has to say: a failure's message or an ignore's reason, or the time limit that
+  // failed the test; a test has one of these at most.
+  if (result.message) line.string("message", *result.message);
+  if (result.over_time_limit) line.string("reason", "time limit exceeded");
   // Only for a test that retries are on for.
   if (finished.tries != 0) {
     line.number("tries", finished.tries);
-    if (finished.outcome.kind == Kind::Ok && finished.tries > 1) line.flag("flaky", true);
+    if (result.flaky) line.flag("flaky", true);
   }
   out_->write(line.finish());
 }

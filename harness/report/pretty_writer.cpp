@@ -1,6 +1,7 @@
 #include "harness/report/pretty_writer.hpp"
 
 #include "harness/report/console_common.hpp"
+#include "harness/report/result_view.hpp"
 
 namespace harness {
 
@@ -36,30 +37,27 @@ void PrettyWriter::test_start(const TestEntry& entry) {
 void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const ResultView result = view_result(finished);
   std::string word;
   Color color = Color::red;
-  switch (finished.outcome.kind) {
-    case TestOutcome::Kind::Ok:
+  switch (result.ending) {
+    case ResultView::Ending::passed:
       word = "ok";
       color = Color::green;
       break;
-    case TestOutcome::Kind::Failed:
-    case TestOutcome::Kind::FailedWithMessage:
-      word = "FAILED";
+    case ResultView::Ending::failed:
+      word = result.over_time_limit ? "FAILED (time limit exceeded)" : "FAILED";
       break;
-    case TestOutcome::Kind::Ignored:
+    case ResultView::Ending::ignored:
       word = "ignored";
-      if (finished.entry.has_ignore_message) {
+      if (result.message) {
         word += ", ";
-        word += finished.entry.ignore_message;
+        word += *result.message;
       }
       color = Color::yellow;
       break;
-    case TestOutcome::Kind::TimeLimitExceeded:
-      word = "FAILED (time limit exceeded)";
-      break;
   }
-  if (const std::string tries = tries_phrase(finished); !tries.empty()) word += " (" + tries + ")";
+  if (!result.tries.empty()) word += " (" + result.tries + ")";
   const bool annotate = time_options_ && finished.exec_time;
   if (!use_color_) {
     // Without colour the rest of the line is one piece of text: one write instead of three.

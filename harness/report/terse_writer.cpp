@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harness/report/console_common.hpp"
+#include "harness/report/result_view.hpp"
 
 namespace harness {
 
@@ -24,17 +25,16 @@ void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_
 void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  switch (finished.outcome.kind) {
-    case TestOutcome::Kind::Ok:
+  const ResultView result = view_result(finished);
+  switch (result.ending) {
+    case ResultView::Ending::passed:
       write_short_result(".", Color::green);
       break;
-    case TestOutcome::Kind::Ignored:
+    case ResultView::Ending::ignored:
       write_short_result("i", Color::yellow);
       break;
-    case TestOutcome::Kind::Failed:
-    case TestOutcome::Kind::FailedWithMessage:
-    case TestOutcome::Kind::TimeLimitExceeded:
-      write_failure_line(finished.entry, tries_phrase(finished));
+    case ResultView::Ending::failed:
+      write_failure_line(finished.entry, result.tries);
       break;
   }
 }

@@ -268,6 +268,34 @@ TEST(JunitReportWriter, ResultsAreDroppedOnceTheDocumentIsWritten) {
   EXPECT_EQ(out->text().substr(first).find("<testcase"), std::string::npos) << out->text();
 }
 
+// A test that skipped itself has its testcase; the reason is the skip's text, and a skip without
+// one leaves the element empty.
+TEST(JunitReportWriter, SkipAtRunTimeCarriesItsReason) {
+  struct Case {
+    std::string_view reason;
+    const char* skipped;
+  };
+  for (const Case& c : {Case{"needs a network", "<skipped>needs a network</skipped>"}, Case{"", "<skipped/>"}}) {
+    auto stream = std::make_unique<StringStream>();
+    StringStream* out = stream.get();
+    JunitReportWriter writer(std::move(stream));
+    TestEntry entry = named_entry("skips");
+    entry.has_ignore_message = true;
+    entry.ignore_message = c.reason;
+    FinishedTest finished{entry, TestOutcome::ignored(), std::nullopt, ""};
+    finished.skipped = true;
+    writer.test_result(finished, RunTally{});
+    RunTally tally;
+    tally.total = 1;
+    tally.ignored = 1;
+    EXPECT_TRUE(writer.run_finish(tally, RunResults{}));
+    EXPECT_NE(out->text().find(R"(<testcase classname="integration" name="skips" time="0">)" + std::string(c.skipped) +
+                               "</testcase>"),
+              std::string::npos)
+        << out->text();
+  }
+}
+
 void prints_markup() { std::cout << "status <?ok?> ]]> done\n"; }
 void prints_nothing() {}
 
