@@ -5,14 +5,12 @@
 
 namespace harness {
 
-PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
-                           bool multi_threaded, std::optional<TimeOptions> time_options,
-                           bool show_output)
+PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, PrettyOptions options)
     : out_(std::move(out)),
-      use_color_(use_color),
-      multi_threaded_(multi_threaded),
-      time_options_(std::move(time_options)),
-      show_output_(show_output) {}
+      use_color_(options.use_color),
+      multi_threaded_(options.multi_threaded),
+      time_options_(std::move(options.time_options)),
+      show_output_(options.show_output) {}
 
 
 void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {

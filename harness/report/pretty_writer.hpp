@@ -11,13 +11,20 @@
 
 namespace harness {
 
+// How a pretty report looks.
+struct PrettyOptions {
+  bool use_color = false;
+  // More than one test runs at a time, so a test's line is written whole when its result arrives.
+  bool multi_threaded = false;
+  // Present when execution times are shown.
+  std::optional<TimeOptions> time_options = std::nullopt;
+  // The report ends with the output of the passing tests (--show-output).
+  bool show_output = false;
+};
+
 class PrettyWriter final : public ReportWriter {
  public:
-  // `multi_threaded`: more than one test runs at a time, so a test's line is written whole when
-  // its result arrives. `time_options`: present when execution times are shown. `show_output`:
-  // the report ends with the output of the passing tests (--show-output).
-  PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool multi_threaded,
-               std::optional<TimeOptions> time_options, bool show_output = false);
+  PrettyWriter(std::unique_ptr<ConsoleOutput> out, PrettyOptions options);
   void test_listed(const TestEntry& entry, std::string_view kind) override;
   void listing_finish(const ListingTally& tally) override;
 

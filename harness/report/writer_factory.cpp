@@ -21,8 +21,11 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::ui
   if (options.format == ReportFormat::terse) {
     return std::make_unique<TerseWriter>(make_console_output(), color, options.show_output);
   }
-  return std::make_unique<PrettyWriter>(make_console_output(), color, concurrency > 1,
-                                        options.time_options, options.show_output);
+  PrettyOptions pretty{.use_color = color,
+                       .multi_threaded = concurrency > 1,
+                       .time_options = options.time_options,
+                       .show_output = options.show_output};
+  return std::make_unique<PrettyWriter>(make_console_output(), std::move(pretty));
 }
 
 
@@ -38,8 +41,7 @@ std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
     case ReportFormat::junit:
       break;
   }
-  return std::make_unique<PrettyWriter>(std::make_unique<PlainConsole>(std::move(out)), false,
-                                        false, std::nullopt);
+  return std::make_unique<PrettyWriter>(std::make_unique<PlainConsole>(std::move(out)), PrettyOptions{});
 }
 
 }  // namespace harness

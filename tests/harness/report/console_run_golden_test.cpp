@@ -44,8 +44,9 @@ std::string report(const std::vector<TestEntry>& table, Format format, RunOption
   auto console = std::make_unique<console_test::RecordingConsole>(text);
   std::unique_ptr<harness::ReportWriter> writer;
   if (format == Format::pretty) {
-    writer = std::make_unique<harness::PrettyWriter>(std::move(console), false, false, options.time_options,
-                                                     options.show_output);
+    writer = std::make_unique<harness::PrettyWriter>(
+        std::move(console),
+        harness::PrettyOptions{.time_options = options.time_options, .show_output = options.show_output});
   } else {
     writer = std::make_unique<harness::TerseWriter>(std::move(console), false, options.show_output);
   }

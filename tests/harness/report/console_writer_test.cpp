@@ -107,7 +107,7 @@ TEST(PrettyWriter, ResultWordsAndColours) {
            {with_message, TestOutcome::ignored(), "test skipped ... {yellow}ignored, needs a network{reset}\n"},
        }) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true});
     writer.test_start(c.entry);
     writer.test_result(harness::FinishedTest{c.entry, c.outcome, 3ms, ""}, RunTally{});
     EXPECT_EQ(*out.text, c.expected);
@@ -116,14 +116,14 @@ TEST(PrettyWriter, ResultWordsAndColours) {
 
 TEST(PrettyWriter, SingleThreadedWritesTheNameBeforeTheTestRuns) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, false, std::nullopt);
+  harness::PrettyWriter writer(out.console(), {});
   writer.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ");
   writer.test_result(harness::FinishedTest{named_entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ok\n");
 
   Recorded multi;
-  harness::PrettyWriter threaded(multi.console(), false, true, std::nullopt);
+  harness::PrettyWriter threaded(multi.console(), {.multi_threaded = true});
   threaded.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*multi.text, "");
   threaded.test_timeout(named_entry("stdin_body_accepted"));
@@ -152,7 +152,8 @@ TEST(PrettyWriter, TimeAnnotationColourFollowsTheThresholdsOfTheKind) {
            {unknown, 120s, true, "{red} <120.000s>{reset}"},
        }) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), c.color, true, harness::TimeOptions{});
+    harness::PrettyWriter writer(out.console(),
+                                 {.use_color = c.color, .multi_threaded = true, .time_options = harness::TimeOptions{}});
     writer.test_result(harness::FinishedTest{named_entry("t", c.kind), TestOutcome::ok(), c.time, ""}, RunTally{});
     const std::string word = c.color ? "{green}ok{reset}" : "ok";
     EXPECT_EQ(*out.text, "test t ... " + word + c.annotation + "\n") << c.time.count();
@@ -177,7 +178,7 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
     Recorded out;
     harness::TimeOptions time;
     time.integration = {c.warn, c.critical};
-    harness::PrettyWriter writer(out.console(), true, true, time);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true, .time_options = time});
     writer.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 5s, ""}, RunTally{});
     EXPECT_EQ(*out.text, std::string("test t ... {green}ok{reset}") + c.annotation + "\n")
         << c.warn.count() << "," << c.critical.count();
@@ -186,9 +187,10 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
 
 TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
   Recorded out;
-  harness::PrettyWriter without_options(out.console(), false, true, std::nullopt);
+  harness::PrettyWriter without_options(out.console(), {.multi_threaded = true});
   without_options.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 2s, ""}, RunTally{});
-  harness::PrettyWriter without_time(out.console(), false, true, harness::TimeOptions{});
+  harness::PrettyWriter without_time(out.console(),
+                                     {.multi_threaded = true, .time_options = harness::TimeOptions{}});
   without_time.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ignored(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test t ... ok\ntest t ... ignored\n");
 }
@@ -197,7 +199,7 @@ TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
 // without a block, invalid UTF-8 shown with U+FFFD, the time-limit section after the failures.
 TEST(PrettyWriter, FinishSectionsGolden) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, true, std::nullopt, true);
+  harness::PrettyWriter writer(out.console(), {.multi_threaded = true, .show_output = true});
   RunTally tally;
   tally.passed = 2;
   tally.failed = 4;
@@ -248,7 +250,7 @@ TEST(PrettyWriter, LongOutputsAreWrittenWhereTheyLie) {
 
 TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, true, std::nullopt);
+  harness::PrettyWriter writer(out.console(), {.multi_threaded = true});
   RunTally tally;
   tally.failed = 1;
   RunResults results;
@@ -262,7 +264,7 @@ TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {
 TEST(PrettyWriter, ListingLines) {
   for (std::uint64_t count : {0u, 1u, 2u}) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true});
     writer.listing_start();
     for (std::uint64_t i = 0; i < count; ++i) writer.test_listed(named_entry("t"), "test");
     writer.listing_finish(harness::ListingTally{count, 0});

@@ -179,8 +179,8 @@ TEST_F(LongFailureOutput, EveryWriterShowsTheOutputAsItShowsItInOneString) {
        [](auto text) { return std::make_unique<harness::JunitReportWriter>(std::make_unique<SinkStream>(text)); }},
       {"pretty",
        [](auto text) {
-         return std::make_unique<harness::PrettyWriter>(std::make_unique<RecordingConsole>(text), false, false,
-                                                        std::nullopt);
+         return std::make_unique<harness::PrettyWriter>(std::make_unique<RecordingConsole>(text),
+                                                        harness::PrettyOptions{});
        }},
       {"terse",
        [](auto text) {
