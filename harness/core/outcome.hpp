@@ -1,5 +1,5 @@
 #pragma once
-// The results of a run: outcomes, finished tests and the run's tally.
+// The results of a run: outcomes, finished tests, the run's tally and the results it keeps.
 
 #include <chrono>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "harness/test_entry.hpp"
 
 namespace harness {
-
-class LogFile;
 
 using Duration = std::chrono::nanoseconds;
 
@@ -55,12 +53,11 @@ struct FinishedTest {
 // once.
 std::string tries_phrase(const FinishedTest& finished);
 
-// A test and the output bytes kept for it in one of the tally's lists.
+// A test and the output bytes kept for it in one of the run's lists of results.
 using TestOutputPair = std::pair<TestEntry, CapturedOutput>;
 
-// The run's bookkeeping, owned by the coordinating thread, read-only for the writers.
+// The run's counts and times, owned by the coordinating thread, read-only for the writers.
 struct RunTally {
-  LogFile* log_file = nullptr;  // the run's log file, when one was asked for
   std::uint64_t total = 0;
   std::uint64_t passed = 0;
   std::uint64_t failed = 0;
@@ -68,12 +65,16 @@ struct RunTally {
   std::uint64_t measured = 0;
   std::uint64_t filtered_out = 0;
   std::optional<Duration> exec_time;  // wall time of the whole run, set before run_finish
+};
+
+// The finished tests the run keeps for the sections at the end of a report, by how they ended,
+// in completion order. Owned by the coordinating thread, read-only for the writers.
+struct RunResults {
   std::vector<TestOutputPair> failures;       // Failed and FailedWithMessage ("note: ..." appended)
   std::vector<TestOutputPair> time_failures;  // TimeLimitExceeded
-  std::vector<TestOutputPair> successes;      // Ok; kept only when show_output is on
+  std::vector<TestOutputPair> successes;      // Ok; kept only when --show-output asks for them
   std::vector<TestOutputPair> ignores;        // Ignored
   std::vector<std::pair<TestEntry, unsigned>> flaky;  // Ok after failed tries, with the tries taken
-  bool show_output = false;
 };
 
 // The counters of one listing.

@@ -42,8 +42,9 @@ class ReportWriter {
   // Once per finished test, in completion order: the test, its outcome, its execution time and its
   // raw captured output. `tally` does not yet count this result.
   virtual void test_result(const FinishedTest& /*finished*/, const RunTally& /*tally*/) {}
-  // Once, after the last result. Returns true when no test failed.
-  virtual bool run_finish(const RunTally& tally) = 0;
+  // Once, after the last result, with the run's counts and the results kept for the sections at
+  // the end of a report. Returns true when no test failed.
+  virtual bool run_finish(const RunTally& tally, const RunResults& results) = 0;
 };
 
 }  // namespace harness

@@ -66,7 +66,7 @@ void write_section(ConsoleOutput& out, std::string_view header,
   const std::string head = "\n" + std::string(header) + ":\n";
   out.write(head);
   // The blocks go out in one write, but a long output is written on its own, straight from where
-  // the tally holds it: gathered with the others it would be held twice, or three times while the
+  // the run's results hold it: gathered with the others it would be held twice, or three times while the
   // gathered text grows.
   std::string blocks;
   bool first = true;
@@ -112,11 +112,11 @@ void write_section(ConsoleOutput& out, std::string_view header,
   out.write(list);
 }
 
-void write_flaky_section(ConsoleOutput& out, const RunTally& tally) {
-  if (tally.flaky.empty()) return;
+void write_flaky_section(ConsoleOutput& out, const RunResults& results) {
+  if (results.flaky.empty()) return;
   std::vector<std::pair<std::string_view, unsigned>> tests;
-  tests.reserve(tally.flaky.size());
-  for (const auto& [entry, tries] : tally.flaky) tests.emplace_back(entry.name, tries);
+  tests.reserve(results.flaky.size());
+  for (const auto& [entry, tries] : results.flaky) tests.emplace_back(entry.name, tries);
   std::sort(tests.begin(), tests.end());
   std::string text = "\nflaky:\n";
   for (const auto& [name, tries] : tests) {

@@ -29,7 +29,7 @@ void write_section(ConsoleOutput& out, std::string_view header,
                    const std::vector<TestOutputPair>& pairs);
 // Writes the section of flaky tests, when there are any: "\nflaky:\n", then "    {name} (passed on
 // try {N})\n" for each, sorted by name.
-void write_flaky_section(ConsoleOutput& out, const RunTally& tally);
+void write_flaky_section(ConsoleOutput& out, const RunResults& results);
 // Writes the summary line; returns true when no test failed.
 bool write_summary(ConsoleOutput& out, const RunTally& tally, bool use_color);
 // Seconds with exactly `decimals` decimals and the letter s, e.g. "0.125s".

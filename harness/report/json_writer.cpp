@@ -2,6 +2,7 @@
 
 #include "harness/report/duration_text.hpp"
 #include "harness/report/json_line.hpp"
+#include "harness/report/result_view.hpp"
 #include "harness/core/text.hpp"
 
 namespace harness {
@@ -19,8 +20,8 @@ std::string_view kind_word(TestKind kind) {
 
 }  // namespace
 
-JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out, bool list_kinds)
-    : out_(std::move(out)), list_kinds_(list_kinds) {}
+JsonReportWriter::JsonReportWriter(std::unique_ptr<OutputStream> out, JsonReportOptions options)
+    : out_(std::move(out)), options_(options) {}
 
 void JsonReportWriter::listing_start() {
   out_->write(JsonLine().string("type", "suite").string("event", "discovery").finish());
@@ -38,7 +39,7 @@ void JsonReportWriter::test_listed(const TestEntry& entry, std::string_view kind
       .number("start_col", entry.start_col)
       .number("end_line", entry.end_line)
       .number("end_col", entry.end_col);
-  if (list_kinds_) line.string("kind", kind_word(entry.kind));
+  if (options_.list_kinds) line.string("kind", kind_word(entry.kind));
   out_->write(line.finish());
 }
 
@@ -71,42 +72,33 @@ void JsonReportWriter::test_timeout(const TestEntry& entry) {
       JsonLine().string("type", "test").string("event", "timeout").string("name", entry.name).finish());
 }
 
-void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally& tally) {
-  using Kind = TestOutcome::Kind;
+void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const ResultView result = view_result(finished);
   std::string_view event = "failed";
-  if (finished.outcome.kind == Kind::Ok) event = "ok";
-  if (finished.outcome.kind == Kind::Ignored) event = "ignored";
+  if (result.ending == ResultView::Ending::passed) event = "ok";
+  if (result.ending == ResultView::Ending::ignored) event = "ignored";
 
   JsonLine line;
   line.string("type", "test").string("name", finished.entry.name).string("event", event);
   if (finished.exec_time) line.raw("exec_time", format_duration_seconds(*finished.exec_time));
   // A passing test's output is shown only on request; a failing test's always.
-  if (!finished.captured_output.empty() && (tally.show_output || finished.outcome.kind != Kind::Ok)) {
+  const bool passed = result.ending == ResultView::Ending::passed;
+  if (!finished.captured_output.empty() && (options_.show_output || !passed)) {
     line.streamed_string(*out_, "stdout", finished.captured_output.pieces());
   }
-  switch (finished.outcome.kind) {
-    case Kind::FailedWithMessage:
-      line.string("message", finished.outcome.message);
-      break;
-    case Kind::Ignored:
-      if (finished.entry.has_ignore_message) line.string("message", finished.entry.ignore_message);
-      break;
-    case Kind::TimeLimitExceeded:
-      line.string("reason", "time limit exceeded");
-      break;
-    case Kind::Ok:
-    case Kind::Failed:
-      break;
-  }
+  // What the ending has to say: a failure's message or an ignore's reason, or the time limit that
+  // failed the test; a test has one of these at most.
+  if (result.message) line.string("message", *result.message);
+  if (result.over_time_limit) line.string("reason", "time limit exceeded");
   // Only for a test that retries are on for.
   if (finished.tries != 0) {
     line.number("tries", finished.tries);
-    if (finished.outcome.kind == Kind::Ok && finished.tries > 1) line.flag("flaky", true);
+    if (result.flaky) line.flag("flaky", true);
   }
   out_->write(line.finish());
 }
 
-bool JsonReportWriter::run_finish(const RunTally& tally) {
+bool JsonReportWriter::run_finish(const RunTally& tally, const RunResults&) {
   const bool success = tally.failed == 0;
   JsonLine line;
   line.string("type", "suite")

@@ -8,13 +8,21 @@
 
 namespace harness {
 
+// What a JSON report shows beyond the events themselves.
+struct JsonReportOptions {
+  // Adds "kind" ("unit", "integration", "doc_example" or "unknown") to each "discovered" line,
+  // after its other fields.
+  bool list_kinds = false;
+  // Shows a passing test's output ("stdout"), as --show-output asks; a failing test's is always
+  // shown.
+  bool show_output = false;
+};
+
 // Writes every event as one line, assembled whole and handed to the output in a single write.
 // Keeps no state between events. Every operation throws IoError when the output fails.
 class JsonReportWriter final : public ReportWriter {
  public:
-  // `list_kinds` adds "kind" ("unit", "integration", "doc_example" or "unknown") to each
-  // "discovered" line, after its other fields.
-  explicit JsonReportWriter(std::unique_ptr<OutputStream> out, bool list_kinds = false);
+  explicit JsonReportWriter(std::unique_ptr<OutputStream> out, JsonReportOptions options = {});
 
   void listing_start() override;
   void test_listed(const TestEntry& entry, std::string_view kind) override;
@@ -24,11 +32,11 @@ class JsonReportWriter final : public ReportWriter {
   void test_start(const TestEntry& entry) override;
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
-  bool run_finish(const RunTally& tally) override;
+  bool run_finish(const RunTally& tally, const RunResults& results) override;
 
  private:
   std::unique_ptr<OutputStream> out_;
-  bool list_kinds_;
+  JsonReportOptions options_;
 };
 
 }  // namespace harness

@@ -14,8 +14,12 @@ namespace {
 
 class JunitFileCopy final : public ReportWriter {
  public:
-  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path, std::unique_ptr<StringStream> document)
-      : report_(std::move(report)), path_(std::move(path)), document_(*document), junit_(std::move(document)) {}
+  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path, std::unique_ptr<StringStream> document,
+                bool show_output)
+      : report_(std::move(report)),
+        path_(std::move(path)),
+        document_(*document),
+        junit_(std::move(document), show_output) {}
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     report_->run_start(test_count, shuffle_seed);
@@ -28,9 +32,9 @@ class JunitFileCopy final : public ReportWriter {
     report_->test_result(finished, tally);
     junit_.test_result(finished, tally);
   }
-  bool run_finish(const RunTally& tally) override {
-    const bool passed = report_->run_finish(tally);
-    (void)junit_.run_finish(tally);
+  bool run_finish(const RunTally& tally, const RunResults& results) override {
+    const bool passed = report_->run_finish(tally, results);
+    (void)junit_.run_finish(tally, results);
     if (const std::error_code error = platform::deliver_file(path_, document_.text())) {
       throw IoError(error, "cannot write the JUnit document to the file that XML_OUTPUT_FILE names, " +
                                platform::debug_quote(path_));
@@ -47,8 +51,10 @@ class JunitFileCopy final : public ReportWriter {
 
 }  // namespace
 
-std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path) {
-  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path), std::make_unique<StringStream>());
+std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path,
+                                              bool show_output) {
+  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path), std::make_unique<StringStream>(),
+                                         show_output);
 }
 
 }  // namespace harness

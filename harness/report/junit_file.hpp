@@ -14,6 +14,8 @@ namespace harness {
 // temporary name first, then renamed, so that a reader never finds part of it; a device or a FIFO
 // is written in place. run_finish returns what `report` returns; it throws IoError naming the
 // variable and the path when the file cannot be written, after `report` has finished.
-std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path);
+// `show_output`: the document has the passing tests' output too (--show-output).
+std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path,
+                                              bool show_output);
 
 }  // namespace harness

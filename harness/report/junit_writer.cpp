@@ -30,36 +30,32 @@ void failure(XmlBuilder& xml, const char* type, const std::string* message = nul
 
 // The testcase element of one result; none for a test declared ignored, which never ran.
 void testcase(XmlBuilder& xml, const CollectedResult& result, bool show_output) {
-  using Kind = TestOutcome::Kind;
-  const Kind kind = result.outcome.kind;
-  if (kind == Kind::Ignored && !result.skipped) return;
+  using Ending = ResultView::Ending;
+  if (result.ending == Ending::ignored && !result.skipped) return;
   const ClassAndName names = split_class_name(result.entry);
   xml.open("testcase")
       .attribute("classname", names.classname)
       .attribute("name", names.name)
       .attribute("time", format_duration_seconds(result.exec_time));
   const bool has_output = !result.captured_output.empty() || !result.tries.empty();
-  switch (kind) {
-    case Kind::Ok:
+  switch (result.ending) {
+    case Ending::passed:
       // A flaky test's tries are always shown: they are why it is flaky.
       if (has_output && (show_output || !result.tries.empty())) system_out(xml, result);
       break;
-    case Kind::Failed:
-      failure(xml, "assert");
-      if (has_output) system_out(xml, result);
+    case Ending::failed:
+      if (result.over_time_limit) {
+        failure(xml, "timeout");
+        if (!result.tries.empty()) system_out(xml, result);
+      } else {
+        failure(xml, "assert", result.message ? &*result.message : nullptr);
+        if (has_output) system_out(xml, result);
+      }
       break;
-    case Kind::FailedWithMessage:
-      failure(xml, "assert", &result.outcome.message);
-      if (has_output) system_out(xml, result);
-      break;
-    case Kind::TimeLimitExceeded:
-      failure(xml, "timeout");
-      if (!result.tries.empty()) system_out(xml, result);
-      break;
-    case Kind::Ignored:
+    case Ending::ignored:
       // A test that skipped itself ran: it has its testcase, the reason as the skip's text.
       xml.open("skipped");
-      if (!result.entry.ignore_message.empty()) xml.text(result.entry.ignore_message);
+      if (result.message && !result.message->empty()) xml.text(*result.message);
       xml.close();
       break;
   }
@@ -68,18 +64,23 @@ void testcase(XmlBuilder& xml, const CollectedResult& result, bool show_output) 
 
 }  // namespace
 
-JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out) : out_(std::move(out)) {}
+JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out, bool show_output)
+    : out_(std::move(out)), show_output_(show_output) {}
 
 void JunitReportWriter::run_start(std::uint64_t, std::optional<std::uint64_t>) {
   out_->write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
 void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  results_.push_back(CollectedResult{finished.entry, finished.outcome, finished.exec_time.value_or(Duration{0}),
-                                     finished.captured_output, finished.skipped, tries_phrase(finished)});
+  ResultView result = view_result(finished);
+  std::optional<std::string> message;
+  if (result.message) message.emplace(*result.message);
+  results_.push_back(CollectedResult{finished.entry, result.ending, result.over_time_limit, std::move(message),
+                                     finished.exec_time.value_or(Duration{0}), finished.captured_output,
+                                     finished.skipped, std::move(result.tries)});
 }
 
-bool JunitReportWriter::run_finish(const RunTally& tally) {
+bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
   XmlBuilder xml;
   xml.open("testsuites")
       .open("testsuite")
@@ -91,7 +92,7 @@ bool JunitReportWriter::run_finish(const RunTally& tally) {
       .attribute("tests", tally.total)
       .attribute("skipped", tally.ignored)
       .space_before_close();
-  for (const CollectedResult& result : results_) testcase(xml, result, tally.show_output);
+  for (const CollectedResult& result : results_) testcase(xml, result, show_output_);
   xml.open("system-out").close().open("system-err").close();
   std::string document = xml.finish();
   document += '\n';

@@ -1,15 +1,16 @@
 #include "harness/report/pretty_writer.hpp"
 
 #include "harness/report/console_common.hpp"
+#include "harness/report/result_view.hpp"
 
 namespace harness {
 
-PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color,
-                           bool multi_threaded, std::optional<TimeOptions> time_options)
+PrettyWriter::PrettyWriter(std::unique_ptr<ConsoleOutput> out, PrettyOptions options)
     : out_(std::move(out)),
-      use_color_(use_color),
-      multi_threaded_(multi_threaded),
-      time_options_(std::move(time_options)) {}
+      use_color_(options.use_color),
+      multi_threaded_(options.multi_threaded),
+      time_options_(std::move(options.time_options)),
+      show_output_(options.show_output) {}
 
 
 void PrettyWriter::test_listed(const TestEntry& entry, std::string_view kind) {
@@ -34,30 +35,27 @@ void PrettyWriter::test_start(const TestEntry& entry) {
 void PrettyWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void PrettyWriter::test_result(const FinishedTest& finished, const RunTally&) {
+  const ResultView result = view_result(finished);
   std::string word;
   Color color = Color::red;
-  switch (finished.outcome.kind) {
-    case TestOutcome::Kind::Ok:
+  switch (result.ending) {
+    case ResultView::Ending::passed:
       word = "ok";
       color = Color::green;
       break;
-    case TestOutcome::Kind::Failed:
-    case TestOutcome::Kind::FailedWithMessage:
-      word = "FAILED";
+    case ResultView::Ending::failed:
+      word = result.over_time_limit ? "FAILED (time limit exceeded)" : "FAILED";
       break;
-    case TestOutcome::Kind::Ignored:
+    case ResultView::Ending::ignored:
       word = "ignored";
-      if (finished.entry.has_ignore_message) {
+      if (result.message) {
         word += ", ";
-        word += finished.entry.ignore_message;
+        word += *result.message;
       }
       color = Color::yellow;
       break;
-    case TestOutcome::Kind::TimeLimitExceeded:
-      word = "FAILED (time limit exceeded)";
-      break;
   }
-  if (const std::string tries = tries_phrase(finished); !tries.empty()) word += " (" + tries + ")";
+  if (!result.tries.empty()) word += " (" + result.tries + ")";
   const bool annotate = time_options_ && finished.exec_time;
   if (!use_color_) {
     // Without colour the rest of the line is one piece of text: one write instead of three.
@@ -90,15 +88,15 @@ void PrettyWriter::write_colored_time_annotation(const TestEntry& entry, Duratio
   }
 }
 
-bool PrettyWriter::run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+bool PrettyWriter::run_finish(const RunTally& tally, const RunResults& results) {
+  if (show_output_) write_section(*out_, "successes", results.successes);
   if (tally.failed != 0) {
-    if (!tally.failures.empty()) write_section(*out_, "failures", tally.failures);
-    if (!tally.time_failures.empty()) {
-      write_section(*out_, "failures (time limit exceeded)", tally.time_failures);
+    if (!results.failures.empty()) write_section(*out_, "failures", results.failures);
+    if (!results.time_failures.empty()) {
+      write_section(*out_, "failures (time limit exceeded)", results.time_failures);
     }
   }
-  write_flaky_section(*out_, tally);
+  write_flaky_section(*out_, results);
   return write_summary(*out_, tally, use_color_);
 }
 

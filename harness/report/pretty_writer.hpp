@@ -11,12 +11,20 @@
 
 namespace harness {
 
+// How a pretty report looks.
+struct PrettyOptions {
+  bool use_color = false;
+  // More than one test runs at a time, so a test's line is written whole when its result arrives.
+  bool multi_threaded = false;
+  // Present when execution times are shown.
+  std::optional<TimeOptions> time_options = std::nullopt;
+  // The report ends with the output of the passing tests (--show-output).
+  bool show_output = false;
+};
+
 class PrettyWriter final : public ReportWriter {
  public:
-  // `multi_threaded`: more than one test runs at a time, so a test's line is written whole when
-  // its result arrives. `time_options`: present when execution times are shown.
-  PrettyWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool multi_threaded,
-               std::optional<TimeOptions> time_options);
+  PrettyWriter(std::unique_ptr<ConsoleOutput> out, PrettyOptions options);
   void test_listed(const TestEntry& entry, std::string_view kind) override;
   void listing_finish(const ListingTally& tally) override;
 
@@ -25,7 +33,7 @@ class PrettyWriter final : public ReportWriter {
   bool shows_test_start() const override { return !multi_threaded_; }
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
-  bool run_finish(const RunTally& tally) override;
+  bool run_finish(const RunTally& tally, const RunResults& results) override;
 
  private:
   // " <{seconds}>" for a test's execution time.
@@ -37,6 +45,7 @@ class PrettyWriter final : public ReportWriter {
   bool use_color_;
   bool multi_threaded_;
   std::optional<TimeOptions> time_options_;
+  bool show_output_;
 };
 
 }  // namespace harness

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "harness/report/console_common.hpp"
+#include "harness/report/result_view.hpp"
 
 namespace harness {
 
-TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color)
-    : out_(std::move(out)), use_color_(use_color) {}
+TerseWriter::TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool show_output)
+    : out_(std::move(out)), use_color_(use_color), show_output_(show_output) {}
 
 
 void TerseWriter::test_listed(const TestEntry& entry, std::string_view kind) {
@@ -24,17 +25,16 @@ void TerseWriter::run_start(std::uint64_t test_count, std::optional<std::uint64_
 void TerseWriter::test_timeout(const TestEntry& entry) { out_->write(long_running_notice(entry)); }
 
 void TerseWriter::test_result(const FinishedTest& finished, const RunTally&) {
-  switch (finished.outcome.kind) {
-    case TestOutcome::Kind::Ok:
+  const ResultView result = view_result(finished);
+  switch (result.ending) {
+    case ResultView::Ending::passed:
       write_short_result(".", Color::green);
       break;
-    case TestOutcome::Kind::Ignored:
+    case ResultView::Ending::ignored:
       write_short_result("i", Color::yellow);
       break;
-    case TestOutcome::Kind::Failed:
-    case TestOutcome::Kind::FailedWithMessage:
-    case TestOutcome::Kind::TimeLimitExceeded:
-      write_failure_line(finished.entry, tries_phrase(finished));
+    case ResultView::Ending::failed:
+      write_failure_line(finished.entry, result.tries);
       break;
   }
 }
@@ -60,14 +60,14 @@ void TerseWriter::write_progress() {
   test_column_ = 0;
 }
 
-bool TerseWriter::run_finish(const RunTally& tally) {
-  if (tally.show_output) write_section(*out_, "successes", tally.successes);
+bool TerseWriter::run_finish(const RunTally& tally, const RunResults& results) {
+  if (show_output_) write_section(*out_, "successes", results.successes);
   // Time-limit failures are counted in `failed` but listed nowhere in the terse report.
-  if (tally.failed != 0) write_section(*out_, "failures", tally.failures);
-  write_flaky_section(*out_, tally);
+  if (tally.failed != 0) write_section(*out_, "failures", results.failures);
+  write_flaky_section(*out_, results);
   const bool success = write_summary(*out_, tally, use_color_);
-  if (total_test_count_ == 1 && tally.ignores.size() == 1 && tally.ignores.front().first.has_ignore_message) {
-    const TestEntry& entry = tally.ignores.front().first;
+  if (total_test_count_ == 1 && results.ignores.size() == 1 && results.ignores.front().first.has_ignore_message) {
+    const TestEntry& entry = results.ignores.front().first;
     out_->write("test: " + std::string(entry.name) + ", ignore_message: " +
                 std::string(entry.ignore_message) + "\n\n");
   }

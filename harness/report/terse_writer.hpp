@@ -14,14 +14,15 @@ class TerseWriter final : public ReportWriter {
   // Results per line before the progress note " {count}/{total}".
   static constexpr std::uint64_t RESULTS_PER_LINE = 87;
 
-  TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color);
+  // `show_output`: the report ends with the output of the passing tests (--show-output).
+  TerseWriter(std::unique_ptr<ConsoleOutput> out, bool use_color, bool show_output = false);
   void test_listed(const TestEntry& entry, std::string_view kind) override;
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   bool shows_test_start() const override { return false; }
   void test_timeout(const TestEntry& entry) override;
   void test_result(const FinishedTest& finished, const RunTally& tally) override;
-  bool run_finish(const RunTally& tally) override;
+  bool run_finish(const RunTally& tally, const RunResults& results) override;
 
  private:
   void write_short_result(std::string_view result, Color color);
@@ -30,6 +31,7 @@ class TerseWriter final : public ReportWriter {
 
   std::unique_ptr<ConsoleOutput> out_;
   bool use_color_;
+  bool show_output_;
   std::uint64_t test_count_ = 0;
   std::uint64_t test_column_ = 0;
   std::uint64_t total_test_count_ = 0;

@@ -11,17 +11,21 @@ namespace harness {
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::uint64_t concurrency) {
   if (options.format == ReportFormat::json) {
-    return std::make_unique<JsonReportWriter>(std::make_unique<StdoutStream>());
+    return std::make_unique<JsonReportWriter>(std::make_unique<StdoutStream>(),
+                                              JsonReportOptions{.show_output = options.show_output});
   }
   if (options.format == ReportFormat::junit) {
-    return std::make_unique<JunitReportWriter>(std::make_unique<StdoutStream>());
+    return std::make_unique<JunitReportWriter>(std::make_unique<StdoutStream>(), options.show_output);
   }
   const bool color = use_color(options);
   if (options.format == ReportFormat::terse) {
-    return std::make_unique<TerseWriter>(make_console_output(), color);
+    return std::make_unique<TerseWriter>(make_console_output(), color, options.show_output);
   }
-  return std::make_unique<PrettyWriter>(make_console_output(), color, concurrency > 1,
-                                        options.time_options);
+  PrettyOptions pretty{.use_color = color,
+                       .multi_threaded = concurrency > 1,
+                       .time_options = options.time_options,
+                       .show_output = options.show_output};
+  return std::make_unique<PrettyWriter>(make_console_output(), std::move(pretty));
 }
 
 
@@ -29,15 +33,15 @@ std::unique_ptr<ReportWriter> make_list_writer(const RunOptions& options,
                                                std::unique_ptr<OutputStream> out) {
   switch (options.format) {
     case ReportFormat::json:
-      return std::make_unique<JsonReportWriter>(std::move(out), options.list_kinds);
+      return std::make_unique<JsonReportWriter>(std::move(out),
+                                                JsonReportOptions{.list_kinds = options.list_kinds});
     case ReportFormat::terse:
       return std::make_unique<TerseWriter>(std::make_unique<PlainConsole>(std::move(out)), false);
     case ReportFormat::pretty:
     case ReportFormat::junit:
       break;
   }
-  return std::make_unique<PrettyWriter>(std::make_unique<PlainConsole>(std::move(out)), false,
-                                        false, std::nullopt);
+  return std::make_unique<PrettyWriter>(std::make_unique<PlainConsole>(std::move(out)), PrettyOptions{});
 }
 
 }  // namespace harness

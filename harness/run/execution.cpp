@@ -25,47 +25,7 @@
 namespace harness {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void report_result(FinishedTest&& finished, RunTally& tally, ReportWriter& writer) {
-  if (tally.log_file != nullptr) {
-    tally.log_file->write(log_line(finished.entry, finished.outcome, finished.exec_time));
-  }
-  writer.test_result(finished, tally);
-  switch (finished.outcome.kind) {
-    case TestOutcome::Kind::Ok:
-      ++tally.passed;
-      if (finished.tries > 1) tally.flaky.emplace_back(finished.entry, finished.tries);
-      // Only the report of --show-output reads the passing tests; without it, keeping them would
-      // make the run's memory grow with every test for nothing.
-      if (tally.show_output) {
-        tally.successes.emplace_back(finished.entry, std::move(finished.captured_output));
-      }
-      break;
-    case TestOutcome::Kind::Ignored:
-      ++tally.ignored;
-      tally.ignores.emplace_back(finished.entry, std::move(finished.captured_output));
-      break;
-    case TestOutcome::Kind::Failed:
-      ++tally.failed;
-      tally.failures.emplace_back(finished.entry, std::move(finished.captured_output));
-      break;
-    case TestOutcome::Kind::FailedWithMessage:
-      ++tally.failed;
-      // Extended in place: a copy would hold a long output twice.
-      finished.captured_output.append("note: ").append(finished.outcome.message);
-      tally.failures.emplace_back(finished.entry, std::move(finished.captured_output));
-      break;
-    case TestOutcome::Kind::TimeLimitExceeded:
-      ++tally.failed;
-      tally.time_failures.emplace_back(finished.entry, std::move(finished.captured_output));
-      break;
-  }
-}
-
-bool stops_run(const TestOutcome& outcome, const RunOptions& options) {
-  return options.fail_fast && outcome.is_failure();
-}
+using Clock = RunContext::Clock;
 
 // How many tests the run announces beyond those that can run at once, when the writer shows no
 // test starts: a worker that ends a test finds the next one waiting instead of waiting for the
@@ -77,357 +37,27 @@ constexpr std::size_t ANNOUNCE_AHEAD = 64;
 // system call for every test would cost more than a short test.
 constexpr std::chrono::milliseconds OS_NAME_AFTER{10};
 
-// The run loop's state: the tests announced and not yet reported ("outstanding"), each with a
-// job record (ids follow the start order).
-class RunLoop {
- public:
-  RunLoop(const std::vector<TestEntry>& tests, std::shared_ptr<RunContext> context,
-          std::uint64_t concurrency, std::size_t ahead, std::size_t records,
-          const ExecutionSettings& settings, RunTally& tally, ReportWriter& writer,
-          Clock::time_point started)
-      : tests_(tests),
-        context_(std::move(context)),
-        concurrency_(concurrency),
-        ahead_(ahead),
-        settings_(settings),
-        tally_(tally),
-        writer_(writer),
-        pool_(context_, static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records))),
-        tracked_(records),
-        started_(started) {
-    for (std::size_t r = records; r-- > 0;) free_records_.push_back(r);
-    // With a log file each result's report goes out before the next one's log line, as it always
-    // did: a report that fails leaves the log file without the results after it.
-    if (tally_.log_file == nullptr) held_.emplace();
+// What is fixed for the whole run loop, decided before the first test is announced.
+struct LoopShape {
+  const std::vector<TestEntry>& tests;  // in start order; a test's id is its index
+  std::uint64_t concurrency = 1;        // the most tests running at once
+  std::size_t ahead = 0;                // tests announced beyond those that can run at once
+  std::size_t records = 1;              // job records: the most tests outstanding at once
+  bool constrained = false;             // some tests must not overlap others
+  const ExecutionSettings& settings;   // when notices fall due, how long a stop waits
+
+  // Long-running notices only when more than one test runs at a time.
+  bool gives_notices() const { return concurrency > 1; }
+  // The most worker threads the run needs.
+  std::size_t workers() const {
+    return static_cast<std::size_t>(std::min<std::uint64_t>(concurrency, records));
   }
-
-  // Ends, as far as it can, what a stop left running: no test is reported after a fail-fast
-  // stop or an I/O error, but every child process they started is ended and they get a moment to
-  // remove their temporary directories.
-  ~RunLoop() {
-    if (outstanding_ != 0) end_running_tests();
-  }
-  RunLoop(const RunLoop&) = delete;
-  RunLoop& operator=(const RunLoop&) = delete;
-
-  // Runs every test, up to `concurrency` at once. Returns early after a fail-fast stop; throws
-  // RunInterrupted, after reporting the tests still running as failed, when a stop request came.
-  void run() {
-    for (;;) {
-      if (next_ == tests_.size() && outstanding_ == 0) {
-        flush_output();
-        return;
-      }
-      // The results just reported and the starts announced go out together, before any new
-      // test can start and before this thread waits.
-      announce();
-      flush_output();
-      context_->jobs.add(staged_);
-      staged_.clear();
-      start_workers();
-      if (context_->stop_requested()) report_stop();
-      // Before it sleeps, this thread makes sure that a waiting job does not wait for a worker
-      // that sleeps too.
-      context_->queue.take_all(batch_, next_wake(), [&] { context_->jobs.wake_for_waiting_jobs(); });
-      if (context_->stop_requested()) report_stop();
-      const auto now = Clock::now();
-      see_starts();
-      // Long-running notices only when more than one test runs at a time.
-      if (concurrency_ > 1) give_notices(now);
-      if (!report_results()) {
-        flush_output();
-        return;  // tests still running are not reported
-      }
-      name_long_running_threads(now);
-    }
-  }
-
- private:
-  // What the coordinating thread keeps about a job record.
-  struct Tracked {
-    std::size_t id = 0;
-    bool in_use = false;     // the test is outstanding
-    bool on_worker = false;  // given to the job queue (else completed by this thread at once)
-    bool withdrawn = false;  // taken back from the job queue by a stop: it never ran
-  };
-  // Something due for test `id` (job record `record`) at `time`.
-  struct Due {
-    std::size_t record;
-    std::size_t id;
-    Clock::time_point time;
-  };
-
-  bool outstanding(std::size_t record, std::size_t id) const {
-    return tracked_[record].in_use && tracked_[record].id == id;
-  }
-
-  // Announces tests, in order, while fewer than `concurrency` + `ahead` are outstanding: the
-  // writer's test_start, then the job (given to the queue after the output is flushed), or the
-  // result at once for a test that is not run and needs no thread.
-  void announce() {
-    // In a constrained run, tests that must wait do not count against the limit: a free worker
-    // finds the next test that may start.
-    const std::size_t blocked = context_->jobs.blocked();
-    while (outstanding_ < concurrency_ + ahead_ + blocked && next_ < tests_.size() &&
-           !context_->stop_requested()) {
-      const std::size_t id = next_++;
-      const TestEntry& entry = tests_[id];
-      const std::size_t r = free_records_.back();
-      free_records_.pop_back();
-      tracked_[r] = Tracked{id, true, false, false};
-      JobRecord& record = context_->jobs.record(r);
-      record.started.store(0, std::memory_order_relaxed);
-      record.thread_id.store(0, std::memory_order_relaxed);
-      if (context_->after_handover) {
-        std::lock_guard lock(context_->join_mutex);
-        record.done = false;
-        record.failed_after = false;
-      }
-      ++outstanding_;
-      unseen_starts_.push_back(r);
-      writer_.test_start(entry);
-      // Announced ahead, a test that is not run still waits for a free worker: it cannot finish
-      // before tests that started before it could.
-      if (ahead_ == 0 && not_run(entry, context_->options)) {
-        record.started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-        context_->queue.push(r, run_with_retries(entry, context_->options));
-      } else {
-        tracked_[r].on_worker = true;
-        ++on_workers_;
-        staged_.push_back(Job{id, r, &entry});
-      }
-    }
-  }
-
-  // Creates the workers the outstanding jobs need. When the system cannot create a thread for
-  // now, the coordinating thread runs the oldest waiting test itself, under the test's name.
-  void start_workers() {
-    if (pool_.grow(on_workers_)) return;
-    Job job;
-    TestEntry entry;
-    const auto on_take = [&](const Job& taken) {
-      entry = *taken.entry;
-      context_->jobs.record(taken.record)
-          .started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
-    };
-    if (!context_->jobs.take_now(job, on_take)) return;
-    const std::string coordinator_name = current_thread_name();
-    set_current_thread_name(std::string(entry.name));
-    FinishedTest finished = run_with_retries(entry, context_->options);
-    context_->jobs.finish(entry);
-    context_->queue.push(job.record, std::move(finished));
-    set_current_thread_name(coordinator_name);
-  }
-
-  void flush_output() {
-    if (held_) held_->flush();
-  }
-
-  // Moves the tests whose start has become known, in start order, to the lists of what is due.
-  void see_starts() {
-    while (!unseen_starts_.empty()) {
-      const std::size_t r = unseen_starts_.front();
-      if (tracked_[r].in_use) {
-        const JobRecord& record = context_->jobs.record(r);
-        const auto ticks = record.started.load(std::memory_order_acquire);
-        if (ticks == 0) break;
-        const Clock::time_point started{Clock::duration(ticks)};
-        const std::size_t id = tracked_[r].id;
-        if (concurrency_ > 1) notices_due_.push_back(Due{r, id, started + settings_.warn_after});
-        if (record.thread_id.load(std::memory_order_relaxed) != 0) {
-          names_due_.push_back(Due{r, id, started + OS_NAME_AFTER});
-        }
-      }
-      unseen_starts_.pop_front();
-    }
-  }
-
-  // When the wait for results must end at the latest: the first notice or thread name due, and
-  // for a test whose start is not known yet, the earliest either could be due.
-  std::optional<Clock::time_point> next_wake() {
-    see_starts();
-    std::optional<Clock::time_point> until;
-    const auto consider = [&](Clock::time_point time) {
-      if (!until || time < *until) until = time;
-    };
-    for (auto* due : {&notices_due_, &names_due_}) {
-      while (!due->empty() && !outstanding(due->front().record, due->front().id)) due->pop_front();
-      if (!due->empty()) consider(due->front().time);
-    }
-    if (!unseen_starts_.empty()) {
-      std::chrono::nanoseconds soonest = OS_NAME_AFTER;
-      if (concurrency_ > 1) soonest = std::min(soonest, settings_.warn_after);
-      consider(Clock::now() + soonest);
-    }
-    return until;
-  }
-
-  // Gives the notices due by `now`, in start order; a test whose result has just arrived is
-  // still running at this point.
-  void give_notices(Clock::time_point now) {
-    while (!notices_due_.empty() && notices_due_.front().time <= now) {
-      const Due due = notices_due_.front();
-      notices_due_.pop_front();
-      if (outstanding(due.record, due.id)) writer_.test_timeout(tests_[due.id]);
-    }
-  }
-
-  void name_long_running_threads(Clock::time_point now) {
-    while (!names_due_.empty() && names_due_.front().time <= now) {
-      const Due due = names_due_.front();
-      names_due_.pop_front();
-      if (outstanding(due.record, due.id)) {
-        platform::set_os_thread_name(
-            context_->jobs.record(due.record).thread_id.load(std::memory_order_relaxed),
-            std::string(tests_[due.id].name));
-      }
-    }
-  }
-
-  // Reports the results taken, in completion order. Returns false after a result that stops
-  // the run (fail-fast); the results after it are left unreported.
-  bool report_results() {
-    for (; batch_next_ < batch_.size(); ++batch_next_) {
-      if (context_->stop_requested()) report_stop();
-      auto& [r, finished] = batch_[batch_next_];
-      // A job that failed after reporting success turns the outcome into a failure.
-      if (context_->after_handover && context_->jobs.record(r).thread_id.load() != 0 &&
-          pool_.join(r) && finished.outcome.kind == TestOutcome::Kind::Ok) {
-        finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
-      }
-      release(r);
-      const bool stop = stops_run(finished.outcome, context_->options);
-      report_result(std::move(finished), tally_, writer_);
-      if (stop) return false;
-    }
-    batch_.clear();
-    batch_next_ = 0;
-    return true;
-  }
-
-  void release(std::size_t record) {
-    if (tracked_[record].on_worker) --on_workers_;
-    tracked_[record].in_use = false;
-    free_records_.push_back(record);
-    --outstanding_;
-  }
-
-  // Ends every child process the outstanding tests started, takes back the jobs no worker has
-  // taken, and waits a moment for the tests that run to end (removing their temporary directories
-  // on the way), except for one that runs on `frozen_thread` (a thread that crashed, which never
-  // ends).
-  // Returns the results that arrived, by job record, those taken and not reported included.
-  std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
-    platform::stop_children();
-    for (const std::size_t r : context_->jobs.withdraw()) tracked_[r].withdrawn = true;
-    std::map<std::size_t, FinishedTest> arrived;
-    for (; batch_next_ < batch_.size(); ++batch_next_) {
-      if (tracked_[batch_[batch_next_].first].in_use) arrived.emplace(std::move(batch_[batch_next_]));
-    }
-    batch_.clear();
-    batch_next_ = 0;
-    std::size_t expected = 0;
-    for (std::size_t r = 0; r < tracked_.size(); ++r) {
-      if (!tracked_[r].in_use || tracked_[r].withdrawn) continue;
-      const std::uint64_t thread = context_->jobs.record(r).thread_id.load();
-      if (frozen_thread == 0 || thread != frozen_thread) ++expected;
-    }
-    const auto until = Clock::now() + settings_.stop_wait;
-    while (arrived.size() < expected && Clock::now() < until) {
-      auto result = context_->queue.pop(until);
-      if (result && tracked_[result->first].in_use) arrived.emplace(std::move(*result));
-    }
-    if (!context_->stop_requested()) platform::refuse_children(false);
-    return arrived;
-  }
-
-  // A stop request came: the tests still running are reported as failed with what they captured
-  // so far, the report is finished, and RunInterrupted leaves with the request. A test taken
-  // back from the job queue never ran: it is reported only when its start was shown.
-  [[noreturn]] void report_stop() {
-    const platform::StopRequest request = context_->stop_request();
-    const bool crash = request.kind == platform::StopRequest::Kind::crash;
-    std::map<std::size_t, FinishedTest> arrived = end_running_tests(crash ? request.thread_id : 0);
-    struct Running {
-      std::size_t id;
-      std::size_t record;
-      std::uint64_t thread;
-    };
-    std::vector<Running> running;  // in start order
-    for (std::size_t r = 0; r < tracked_.size(); ++r) {
-      if (!tracked_[r].in_use || (tracked_[r].withdrawn && ahead_ != 0)) continue;
-      running.push_back(Running{tracked_[r].id, r, context_->jobs.record(r).thread_id.load()});
-    }
-    std::sort(running.begin(), running.end(),
-              [](const Running& a, const Running& b) { return a.id < b.id; });
-
-    RunInterrupted interrupted{request, {}, {}, std::nullopt};
-    for (const Running& test : running) {
-      if (crash && test.thread != 0 && test.thread == request.thread_id) {
-        interrupted.crashed_test = std::string(tests_[test.id].name);
-      }
-    }
-    for (const Running& test : running) interrupted.running.emplace_back(tests_[test.id].name);
-    try {
-      for (const Running& test : running) {
-        const TestEntry& entry = tests_[test.id];
-        FinishedTest finished{entry, {}, std::nullopt, {}};
-        if (auto found = arrived.find(test.record); found != arrived.end()) {
-          finished.captured_output = std::move(found->second.captured_output);
-        } else if (test.thread != 0) {
-          if (auto so_far = captured_so_far(test.thread)) finished.captured_output = std::move(*so_far);
-        }
-        finished.outcome =
-            TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
-        report_result(std::move(finished), tally_, writer_);
-      }
-      tally_.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started_);
-      (void)writer_.run_finish(tally_);
-      flush_output();
-    } catch (const IoError& error) {
-      interrupted.io_error = error;
-    }
-    for (Tracked& tracked : tracked_) tracked.in_use = false;
-    outstanding_ = 0;
-    throw interrupted;
-  }
-
-  const std::vector<TestEntry>& tests_;
-  std::shared_ptr<RunContext> context_;
-  std::uint64_t concurrency_;
-  std::size_t ahead_;
-  const ExecutionSettings& settings_;
-  RunTally& tally_;
-  ReportWriter& writer_;
-  std::optional<HeldStdout> held_;  // the report's output, sent before this thread waits
-  WorkerPool pool_;
-  std::vector<Tracked> tracked_;  // by job record
-  std::vector<std::size_t> free_records_;
-  std::size_t outstanding_ = 0;
-  std::size_t on_workers_ = 0;  // outstanding tests given to the job queue
-  std::size_t next_ = 0;
-  std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
-  std::deque<std::size_t> unseen_starts_;  // job records in start order, start not seen yet
-  std::deque<Due> notices_due_;
-  std::deque<Due> names_due_;
-  ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
-  std::size_t batch_next_ = 0;
-  Clock::time_point started_;
 };
 
-}  // namespace
-
-bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
-               const ExecutionSettings& settings) {
-  RunTally tally;
-  tally.log_file = log_file;
-  tally.show_output = options.show_output;
-  const auto started = Clock::now();
+// The shape of the run of `plan` as `writer` reports it: a writer that shows no test starts lets
+// the loop announce tests ahead.
+LoopShape shape_of_run(const RunPlan& plan, const ReportWriter& writer, const ExecutionSettings& settings) {
   const std::vector<TestEntry>& tests = plan.tests;
-  tally.filtered_out = plan.filtered_out;
-  tally.total = tests.size();
-  writer.run_start(tally.total, plan.shuffle_seed);
-
   const std::uint64_t concurrency = std::max<std::uint64_t>(plan.threads, 1);
   const std::size_t ahead = writer.shows_test_start() ? 0 : ANNOUNCE_AHEAD;
   // Tests that must not overlap others matter only when tests run at once.
@@ -440,20 +70,453 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
       constrained ? tests.size()
                   : static_cast<std::size_t>(std::min<std::uint64_t>(
                         std::min<std::uint64_t>(concurrency, tests.size()) + ahead, std::max<std::size_t>(tests.size(), 1)));
-  auto context = std::make_shared<RunContext>(options, records);
-  context->after_handover = settings.after_handover;
-  if (constrained) {
-    RunContext* run = context.get();
-    context->jobs.constrain([run] { run->queue.wake(); });
-  }
-  const ActiveRun active(*context);
-  {
-    RunLoop loop(tests, context, concurrency, ahead, records, settings, tally, writer, started);
-    loop.run();
+  return LoopShape{tests, concurrency, ahead, records, constrained, settings};
+}
+
+// The run's report as the coordinating thread makes it: every event goes to the writer, each
+// result to the log file first; the tally counts the results and the run's results keep what the
+// end of the report shows.
+class RunReport {
+ public:
+  // `show_output`: the passing tests' output is kept for the end of the report (--show-output).
+  RunReport(ReportWriter& writer, LogFile* log_file, bool show_output)
+      : writer_(writer), log_file_(log_file), show_output_(show_output) {}
+
+  // The run starts, with the tests of `plan`.
+  void start(const RunPlan& plan) {
+    started_ = Clock::now();
+    tally_.filtered_out = plan.filtered_out;
+    tally_.total = plan.tests.size();
+    writer_.run_start(tally_.total, plan.shuffle_seed);
   }
 
-  tally.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
-  return writer.run_finish(tally);
+  bool has_log_file() const { return log_file_ != nullptr; }
+  void test_start(const TestEntry& entry) { writer_.test_start(entry); }
+  void test_timeout(const TestEntry& entry) { writer_.test_timeout(entry); }
+
+  // Reports one finished test: its log line, the writer's test_result, then its count and, when
+  // the end of the report may show it, its output.
+  void result(FinishedTest&& finished) {
+    if (log_file_ != nullptr) {
+      log_file_->write(log_line(finished.entry, finished.outcome, finished.exec_time));
+    }
+    writer_.test_result(finished, tally_);
+    switch (finished.outcome.kind) {
+      case TestOutcome::Kind::Ok:
+        ++tally_.passed;
+        if (finished.tries > 1) results_.flaky.emplace_back(finished.entry, finished.tries);
+        // Only the report of --show-output reads the passing tests; without it, keeping them would
+        // make the run's memory grow with every test for nothing.
+        if (show_output_) {
+          results_.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+        }
+        break;
+      case TestOutcome::Kind::Ignored:
+        ++tally_.ignored;
+        results_.ignores.emplace_back(finished.entry, std::move(finished.captured_output));
+        break;
+      case TestOutcome::Kind::Failed:
+        ++tally_.failed;
+        results_.failures.emplace_back(finished.entry, std::move(finished.captured_output));
+        break;
+      case TestOutcome::Kind::FailedWithMessage:
+        ++tally_.failed;
+        // Extended in place: a copy would hold a long output twice.
+        finished.captured_output.append("note: ").append(finished.outcome.message);
+        results_.failures.emplace_back(finished.entry, std::move(finished.captured_output));
+        break;
+      case TestOutcome::Kind::TimeLimitExceeded:
+        ++tally_.failed;
+        results_.time_failures.emplace_back(finished.entry, std::move(finished.captured_output));
+        break;
+    }
+  }
+
+  // The run is over: its time is taken and the writer finishes the report. Returns what
+  // run_finish returned.
+  bool finish() {
+    tally_.exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started_);
+    return writer_.run_finish(tally_, results_);
+  }
+
+ private:
+  ReportWriter& writer_;
+  LogFile* log_file_;
+  bool show_output_;
+  Clock::time_point started_;
+  RunTally tally_;
+  RunResults results_;
+};
+
+// The tests announced and not yet reported ("outstanding"), each on a job record, and the records
+// free for the next ones.
+class Outstanding {
+ public:
+  // What the coordinating thread keeps about a job record.
+  struct Tracked {
+    std::size_t id = 0;
+    bool in_use = false;     // the test is outstanding
+    bool on_worker = false;  // given to the job queue (else completed by this thread at once)
+    bool withdrawn = false;  // taken back from the job queue by a stop: it never ran
+  };
+
+  explicit Outstanding(std::size_t records) : tracked_(records) {
+    for (std::size_t r = records; r-- > 0;) free_records_.push_back(r);
+  }
+
+  // Puts test `id` on a free record, which it returns; `on_worker`: the test goes to the job queue.
+  std::size_t claim(std::size_t id, bool on_worker) {
+    const std::size_t r = free_records_.back();
+    free_records_.pop_back();
+    tracked_[r] = Tracked{id, true, on_worker, false};
+    ++count_;
+    if (on_worker) ++on_workers_;
+    return r;
+  }
+  // The test on `record` has been reported: the record is free.
+  void release(std::size_t record) {
+    if (tracked_[record].on_worker) --on_workers_;
+    tracked_[record].in_use = false;
+    free_records_.push_back(record);
+    --count_;
+  }
+  // A stop took the job of `record` back from the job queue: it never ran.
+  void withdraw(std::size_t record) { tracked_[record].withdrawn = true; }
+  // After a stop has reported them: no test is outstanding any more.
+  void clear() {
+    for (Tracked& tracked : tracked_) tracked.in_use = false;
+    count_ = 0;
+  }
+
+  // Whether test `id` is still outstanding on `record`.
+  bool holds(std::size_t record, std::size_t id) const {
+    return tracked_[record].in_use && tracked_[record].id == id;
+  }
+  bool in_use(std::size_t record) const { return tracked_[record].in_use; }
+  const std::vector<Tracked>& by_record() const { return tracked_; }
+  std::size_t count() const { return count_; }
+  // The outstanding tests given to the job queue.
+  std::size_t on_workers() const { return on_workers_; }
+
+ private:
+  std::vector<Tracked> tracked_;  // by job record
+  std::vector<std::size_t> free_records_;
+  std::size_t count_ = 0;
+  std::size_t on_workers_ = 0;
+};
+
+// What falls due while tests run: the long-running notice of a test, and the operating system's
+// name for the thread of a test that takes its time. Both are counted from the test's start, which
+// becomes known once a thread has taken it.
+class DueTimes {
+ public:
+  DueTimes(const LoopShape& shape, RunContext::LoopSide run, const Outstanding& outstanding)
+      : shape_(shape), run_(run), outstanding_(outstanding) {}
+
+  // Test `id` has been announced on `record`; its start is not known yet.
+  void announced(std::size_t record) { unseen_starts_.push_back(record); }
+
+  // When the wait for results must end at the latest: the first notice or thread name due, and
+  // for a test whose start is not known yet, the earliest either could be due.
+  std::optional<Clock::time_point> next_wake() {
+    see_starts();
+    std::optional<Clock::time_point> until;
+    const auto consider = [&](Clock::time_point time) {
+      if (!until || time < *until) until = time;
+    };
+    for (auto* due : {&notices_due_, &names_due_}) {
+      while (!due->empty() && !outstanding_.holds(due->front().record, due->front().id)) due->pop_front();
+      if (!due->empty()) consider(due->front().time);
+    }
+    if (!unseen_starts_.empty()) {
+      std::chrono::nanoseconds soonest = OS_NAME_AFTER;
+      if (shape_.gives_notices()) soonest = std::min(soonest, shape_.settings.warn_after);
+      consider(Clock::now() + soonest);
+    }
+    return until;
+  }
+
+  // Moves the tests whose start has become known, in start order, to the lists of what is due.
+  void see_starts() {
+    while (!unseen_starts_.empty()) {
+      const std::size_t r = unseen_starts_.front();
+      if (outstanding_.in_use(r)) {
+        const std::optional<Clock::time_point> started = run_.started(r);
+        if (!started) break;
+        const std::size_t id = outstanding_.by_record()[r].id;
+        if (shape_.gives_notices()) notices_due_.push_back(Due{r, id, *started + shape_.settings.warn_after});
+        if (run_.thread_of(r) != 0) names_due_.push_back(Due{r, id, *started + OS_NAME_AFTER});
+      }
+      unseen_starts_.pop_front();
+    }
+  }
+
+  // Gives the notices due by `now`, in start order; a test whose result has just arrived is
+  // still running at this point.
+  void give_notices(Clock::time_point now, RunReport& report) {
+    while (!notices_due_.empty() && notices_due_.front().time <= now) {
+      const Due due = notices_due_.front();
+      notices_due_.pop_front();
+      if (outstanding_.holds(due.record, due.id)) report.test_timeout(shape_.tests[due.id]);
+    }
+  }
+
+  // Gives the operating system the names of the threads of the tests running since OS_NAME_AFTER
+  // before `now`.
+  void name_long_running_threads(Clock::time_point now) {
+    while (!names_due_.empty() && names_due_.front().time <= now) {
+      const Due due = names_due_.front();
+      names_due_.pop_front();
+      if (outstanding_.holds(due.record, due.id)) {
+        platform::set_os_thread_name(run_.thread_of(due.record), std::string(shape_.tests[due.id].name));
+      }
+    }
+  }
+
+ private:
+  // Something due for test `id` (job record `record`) at `time`.
+  struct Due {
+    std::size_t record;
+    std::size_t id;
+    Clock::time_point time;
+  };
+
+  const LoopShape& shape_;
+  RunContext::LoopSide run_;
+  const Outstanding& outstanding_;
+  std::deque<std::size_t> unseen_starts_;  // job records in start order, start not seen yet
+  std::deque<Due> notices_due_;
+  std::deque<Due> names_due_;
+};
+
+// The run loop on the coordinating thread: announces the tests in order, gives their jobs to the
+// workers, takes the results and reports them, and handles a stop.
+class RunLoop {
+ public:
+  RunLoop(const LoopShape& shape, std::shared_ptr<RunContext> context, RunReport& report)
+      : shape_(shape),
+        run_(context->loop_side()),
+        report_(report),
+        pool_(std::move(context), shape.workers()),
+        outstanding_(shape.records),
+        due_(shape, run_, outstanding_) {
+    // With a log file each result's report goes out before the next one's log line, as it always
+    // did: a report that fails leaves the log file without the results after it.
+    if (!report_.has_log_file()) held_.emplace();
+  }
+
+  // Ends, as far as it can, what a stop left running: no test is reported after a fail-fast
+  // stop or an I/O error, but every child process they started is ended and they get a moment to
+  // remove their temporary directories.
+  ~RunLoop() {
+    if (outstanding_.count() != 0) end_running_tests();
+  }
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+  // Runs every test, up to `concurrency` at once. Returns early after a fail-fast stop; throws
+  // RunInterrupted, after reporting the tests still running as failed, when a stop request came.
+  void run() {
+    for (;;) {
+      if (next_ == shape_.tests.size() && outstanding_.count() == 0) {
+        flush_output();
+        return;
+      }
+      // The results just reported and the starts announced go out together, before any new
+      // test can start and before this thread waits.
+      announce();
+      flush_output();
+      run_.add(staged_);
+      staged_.clear();
+      start_workers();
+      if (run_.stop_requested()) report_stop();
+      run_.take_results(batch_, due_.next_wake());
+      if (run_.stop_requested()) report_stop();
+      const auto now = Clock::now();
+      due_.see_starts();
+      if (shape_.gives_notices()) due_.give_notices(now, report_);
+      if (!report_results()) {
+        flush_output();
+        return;  // tests still running are not reported
+      }
+      due_.name_long_running_threads(now);
+    }
+  }
+
+ private:
+  // Announces tests, in order, while fewer than `concurrency` + `ahead` are outstanding: the
+  // writer's test_start, then the job (given to the queue after the output is flushed), or the
+  // result at once for a test that is not run and needs no thread.
+  void announce() {
+    // In a constrained run, tests that must wait do not count against the limit: a free worker
+    // finds the next test that may start.
+    const std::size_t blocked = run_.blocked();
+    while (outstanding_.count() < shape_.concurrency + shape_.ahead + blocked &&
+           next_ < shape_.tests.size() && !run_.stop_requested()) {
+      const std::size_t id = next_++;
+      const TestEntry& entry = shape_.tests[id];
+      // Announced ahead, a test that is not run still waits for a free worker: it cannot finish
+      // before tests that started before it could.
+      const bool at_once = shape_.ahead == 0 && not_run(entry, run_.options());
+      const std::size_t r = outstanding_.claim(id, !at_once);
+      run_.reset(r);
+      due_.announced(r);
+      report_.test_start(entry);
+      if (at_once) {
+        run_.complete_now(r, entry);
+      } else {
+        staged_.push_back(Job{id, r, &entry});
+      }
+    }
+  }
+
+  // Creates the workers the outstanding jobs need. When the system cannot create a thread for
+  // now, the coordinating thread runs the oldest waiting test itself, under the test's name.
+  void start_workers() {
+    if (pool_.grow(outstanding_.on_workers())) return;
+    Job job;
+    TestEntry entry;
+    if (!run_.take_own_job(job, entry)) return;
+    const std::string coordinator_name = current_thread_name();
+    set_current_thread_name(std::string(entry.name));
+    FinishedTest finished = run_with_retries(entry, run_.options());
+    run_.end_own_job(job, entry, std::move(finished));
+    set_current_thread_name(coordinator_name);
+  }
+
+  void flush_output() {
+    if (held_) held_->flush();
+  }
+
+  // Reports the results taken, in completion order. Returns false after a result that stops
+  // the run (fail-fast); the results after it are left unreported.
+  bool report_results() {
+    for (; batch_next_ < batch_.size(); ++batch_next_) {
+      if (run_.stop_requested()) report_stop();
+      auto& [r, finished] = batch_[batch_next_];
+      // A job that failed after reporting success turns the outcome into a failure.
+      if (run_.has_after_handover() && run_.thread_of(r) != 0 && run_.join(r) &&
+          finished.outcome.kind == TestOutcome::Kind::Ok) {
+        finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+      }
+      outstanding_.release(r);
+      const bool stop = run_.options().fail_fast && finished.outcome.is_failure();
+      report_.result(std::move(finished));
+      if (stop) return false;
+    }
+    batch_.clear();
+    batch_next_ = 0;
+    return true;
+  }
+
+  // Ends every child process the outstanding tests started, takes back the jobs no worker has
+  // taken, and waits a moment for the tests that run to end (removing their temporary directories
+  // on the way), except for one that runs on `frozen_thread` (a thread that crashed, which never
+  // ends).
+  // Returns the results that arrived, by job record, those taken and not reported included.
+  std::map<std::size_t, FinishedTest> end_running_tests(std::uint64_t frozen_thread = 0) {
+    platform::stop_children();
+    for (const std::size_t r : run_.withdraw()) outstanding_.withdraw(r);
+    std::map<std::size_t, FinishedTest> arrived;
+    for (; batch_next_ < batch_.size(); ++batch_next_) {
+      if (outstanding_.in_use(batch_[batch_next_].first)) arrived.emplace(std::move(batch_[batch_next_]));
+    }
+    batch_.clear();
+    batch_next_ = 0;
+    std::size_t expected = 0;
+    const std::vector<Outstanding::Tracked>& tracked = outstanding_.by_record();
+    for (std::size_t r = 0; r < tracked.size(); ++r) {
+      if (!tracked[r].in_use || tracked[r].withdrawn) continue;
+      const std::uint64_t thread = run_.thread_of(r);
+      if (frozen_thread == 0 || thread != frozen_thread) ++expected;
+    }
+    const auto until = Clock::now() + shape_.settings.stop_wait;
+    while (arrived.size() < expected && Clock::now() < until) {
+      auto result = run_.next_result(until);
+      if (result && outstanding_.in_use(result->first)) arrived.emplace(std::move(*result));
+    }
+    if (!run_.stop_requested()) platform::refuse_children(false);
+    return arrived;
+  }
+
+  // A stop request came: the tests still running are reported as failed with what they captured
+  // so far, the report is finished, and RunInterrupted leaves with the request. A test taken
+  // back from the job queue never ran: it is reported only when its start was shown.
+  [[noreturn]] void report_stop() {
+    const platform::StopRequest request = run_.stop_request();
+    const bool crash = request.kind == platform::StopRequest::Kind::crash;
+    std::map<std::size_t, FinishedTest> arrived = end_running_tests(crash ? request.thread_id : 0);
+    struct Running {
+      std::size_t id;
+      std::size_t record;
+      std::uint64_t thread;
+    };
+    std::vector<Running> running;  // in start order
+    const std::vector<Outstanding::Tracked>& tracked = outstanding_.by_record();
+    for (std::size_t r = 0; r < tracked.size(); ++r) {
+      if (!tracked[r].in_use || (tracked[r].withdrawn && shape_.ahead != 0)) continue;
+      running.push_back(Running{tracked[r].id, r, run_.thread_of(r)});
+    }
+    std::sort(running.begin(), running.end(),
+              [](const Running& a, const Running& b) { return a.id < b.id; });
+
+    RunInterrupted interrupted{request, {}, {}, std::nullopt};
+    for (const Running& test : running) {
+      if (crash && test.thread != 0 && test.thread == request.thread_id) {
+        interrupted.crashed_test = std::string(shape_.tests[test.id].name);
+      }
+    }
+    for (const Running& test : running) interrupted.running.emplace_back(shape_.tests[test.id].name);
+    try {
+      for (const Running& test : running) {
+        const TestEntry& entry = shape_.tests[test.id];
+        FinishedTest finished{entry, {}, std::nullopt, {}};
+        if (auto found = arrived.find(test.record); found != arrived.end()) {
+          finished.captured_output = std::move(found->second.captured_output);
+        } else if (test.thread != 0) {
+          if (auto so_far = captured_so_far(test.thread)) finished.captured_output = std::move(*so_far);
+        }
+        finished.outcome =
+            TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
+        report_.result(std::move(finished));
+      }
+      (void)report_.finish();
+      flush_output();
+    } catch (const IoError& error) {
+      interrupted.io_error = error;
+    }
+    outstanding_.clear();
+    throw interrupted;
+  }
+
+  const LoopShape& shape_;
+  RunContext::LoopSide run_;
+  RunReport& report_;
+  std::optional<HeldStdout> held_;  // the report's output, sent before this thread waits
+  WorkerPool pool_;
+  Outstanding outstanding_;
+  DueTimes due_;
+  std::size_t next_ = 0;     // the id of the next test to announce
+  std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
+  ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
+  std::size_t batch_next_ = 0;
+};
+
+}  // namespace
+
+bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
+               const ExecutionSettings& settings) {
+  RunReport report(writer, log_file, options.show_output);
+  report.start(plan);
+  const LoopShape shape = shape_of_run(plan, writer, settings);
+  auto context =
+      std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained);
+  const ActiveRun active(*context);
+  {
+    RunLoop loop(shape, context, report);
+    loop.run();
+  }
+  return report.finish();
 }
 
 bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer, std::uint64_t concurrency,
@@ -468,7 +531,9 @@ bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
 
 bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_file) {
   std::unique_ptr<ReportWriter> writer = make_run_writer(options, plan.threads);
-  if (options.runner.junit_file) writer = with_junit_file(std::move(writer), *options.runner.junit_file);
+  if (options.runner.junit_file) {
+    writer = with_junit_file(std::move(writer), *options.runner.junit_file, options.show_output);
+  }
   return run_tests(options, plan, *writer, log_file);
 }
 

@@ -25,13 +25,14 @@ using JobClock = std::chrono::steady_clock;
 // it. Records are reused: the coordinating thread owns a record from announcing a test until it
 // has reported it, and resets it before the next use.
 struct JobRecord {
-  // When a thread took the test (steady clock ticks), 0 until then.
+  // When a thread took the test (steady clock ticks), 0 until then. Stamped, with thread_id, by
+  // the run context alone (RunContext::mark_started).
   std::atomic<JobClock::rep> started{0};
   // The operating system's id of the worker thread that took it; 0 until then, and for a test
   // that the coordinating thread completes or runs itself.
   std::atomic<std::uint64_t> thread_id{0};
-  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by
-  // RunContext::join_mutex: the job is over, and whether the hook failed after an Ok result.
+  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by the run
+  // context's join mutex: the job is over, and whether the hook failed after an Ok result.
   bool done = false;
   bool failed_after = false;
 };

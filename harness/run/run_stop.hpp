@@ -13,7 +13,7 @@
 
 namespace harness {
 
-struct RunContext;
+class RunContext;
 
 // Thrown by run_tests after a stop request, once the tests still running have been reported and
 // the report is finished.

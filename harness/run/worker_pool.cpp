@@ -21,10 +21,16 @@ std::atomic<int> jobs_in_flight{0};
 
 }  // namespace
 
+void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& entry) {
+  context_.mark_started(record, 0);
+  context_.results_.push(record, run_with_retries(entry, context_.options_));
+}
+
 void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& context) {
   const std::uint64_t thread_id = platform::current_thread_id();
   platform::prepare_thread_for_crashes();
-  context->jobs.add_worker();
+  RunContext::WorkerSide run = context->worker_side();
+  run.enlist();
   Job job;
   TestEntry entry;  // a copy: the run's selection may be gone before a stopped job ends
   // A stop signal sent to this thread alone stays pending, blocked, until the thread looks for it
@@ -33,49 +39,32 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   // passed since the last one. A signal then waits at most this long, or for the test that runs.
   constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
   JobClock::time_point last_look{};
-  const auto on_take = [&](const Job& taken) {
-    entry = *taken.entry;
-    JobRecord& record = context->jobs.record(taken.record);
-    record.thread_id.store(thread_id, std::memory_order_relaxed);
-    record.started.store(JobClock::now().time_since_epoch().count(), std::memory_order_release);
+  const auto on_take = [&] {
     worker.busy.store(true, std::memory_order_relaxed);
     ++jobs_in_flight;
   };
-  while (context->jobs.take(job, on_take)) {
+  while (run.take(job, entry, thread_id, on_take)) {
     set_report_thread_name(entry.name);
-    FinishedTest finished = run_with_retries(entry, context->options);
+    FinishedTest finished = run_with_retries(entry, run.options());
     if (const JobClock::time_point now = JobClock::now(); now - last_look >= LOOK_INTERVAL) {
       platform::pass_on_pending_stops();
       last_look = now;
     }
-    context->jobs.finish(entry);
-    // The run will stop at this result: the jobs announced after it are not to start meanwhile.
-    if (context->options.fail_fast && finished.outcome.is_failure()) context->jobs.hold();
-    if (!context->after_handover) {
+    run.test_ended(entry, finished);
+    if (!run.has_after_handover()) {
       // The job ends with its hand-over, so the coordinating thread finds the worker done when the
       // result arrives.
       worker.busy.store(false, std::memory_order_relaxed);
       --jobs_in_flight;
-      context->queue.push(job.record, std::move(finished));
+      run.hand_over(job.record, std::move(finished));
       continue;
     }
     const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
-    context->queue.push(job.record, std::move(finished));
-    bool failed_after = false;
-    try {
-      context->after_handover(entry);
-    } catch (...) {
-      failed_after = passed;
-    }
+    run.hand_over(job.record, std::move(finished));
+    const bool failed_after = !run.run_after_handover(entry) && passed;
     worker.busy.store(false, std::memory_order_relaxed);
     --jobs_in_flight;
-    {
-      std::lock_guard lock(context->join_mutex);
-      JobRecord& record = context->jobs.record(job.record);
-      record.failed_after = failed_after;
-      record.done = true;
-    }
-    context->joined.notify_all();
+    run.job_over(job.record, failed_after);
   }
 }
 
@@ -83,7 +72,7 @@ WorkerPool::WorkerPool(std::shared_ptr<RunContext> context, std::size_t limit)
     : context_(std::move(context)), limit_(limit) {}
 
 WorkerPool::~WorkerPool() {
-  context_->jobs.stop();
+  context_->loop_side().stop_jobs();
   for (std::size_t i = 0; i < threads_.size(); ++i) {
     // A busy worker may be blocked in a test for good; it ends by itself after its job.
     if (workers_[i]->busy.load()) {
@@ -108,13 +97,6 @@ bool WorkerPool::grow(std::size_t wanted) {
     workers_.push_back(std::move(worker));
   }
   return true;
-}
-
-bool WorkerPool::join(std::size_t record) {
-  std::unique_lock lock(context_->join_mutex);
-  const JobRecord& job = context_->jobs.record(record);
-  context_->joined.wait(lock, [&] { return job.done; });
-  return job.failed_after;
 }
 
 bool WorkerPool::jobs_running() { return jobs_in_flight.load() > 0; }

@@ -37,6 +37,7 @@ class RecordingWriter final : public harness::ReportWriter {
   std::vector<std::string> events;
   std::vector<RecordedResult> results;
   std::optional<harness::RunTally> finished_tally;
+  std::optional<harness::RunResults> finished_results;
   // Called after each event is recorded, on the coordinating thread.
   std::function<void(const std::string& event)> on_event;
   // When set, the test_result call with this index (0-based) fails with this error.
@@ -72,8 +73,9 @@ class RecordingWriter final : public harness::ReportWriter {
                                      tally.passed + tally.failed + tally.ignored});
     record("result " + std::string(entry.name) + " " + kind_name(outcome.kind));
   }
-  bool run_finish(const harness::RunTally& tally) override {
+  bool run_finish(const harness::RunTally& tally, const harness::RunResults& kept) override {
     finished_tally = tally;
+    finished_results = kept;
     record("finish");
     return tally.failed == 0;
   }

@@ -44,9 +44,11 @@ std::string report(const std::vector<TestEntry>& table, Format format, RunOption
   auto console = std::make_unique<console_test::RecordingConsole>(text);
   std::unique_ptr<harness::ReportWriter> writer;
   if (format == Format::pretty) {
-    writer = std::make_unique<harness::PrettyWriter>(std::move(console), false, false, options.time_options);
+    writer = std::make_unique<harness::PrettyWriter>(
+        std::move(console),
+        harness::PrettyOptions{.time_options = options.time_options, .show_output = options.show_output});
   } else {
-    writer = std::make_unique<harness::TerseWriter>(std::move(console), false);
+    writer = std::make_unique<harness::TerseWriter>(std::move(console), false, options.show_output);
   }
   harness::run_tests(options, table, *writer, 1);
   return golden::mask(*text, golden::variable_parts());

@@ -21,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using console_test::RecordingConsole;
 using harness::Duration;
+using harness::RunResults;
 using harness::RunTally;
 using harness::TestEntry;
 using harness::TestOutcome;
@@ -106,7 +107,7 @@ TEST(PrettyWriter, ResultWordsAndColours) {
            {with_message, TestOutcome::ignored(), "test skipped ... {yellow}ignored, needs a network{reset}\n"},
        }) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true});
     writer.test_start(c.entry);
     writer.test_result(harness::FinishedTest{c.entry, c.outcome, 3ms, ""}, RunTally{});
     EXPECT_EQ(*out.text, c.expected);
@@ -115,14 +116,14 @@ TEST(PrettyWriter, ResultWordsAndColours) {
 
 TEST(PrettyWriter, SingleThreadedWritesTheNameBeforeTheTestRuns) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, false, std::nullopt);
+  harness::PrettyWriter writer(out.console(), {});
   writer.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ");
   writer.test_result(harness::FinishedTest{named_entry("stdin_body_accepted"), TestOutcome::ok(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test stdin_body_accepted ... ok\n");
 
   Recorded multi;
-  harness::PrettyWriter threaded(multi.console(), false, true, std::nullopt);
+  harness::PrettyWriter threaded(multi.console(), {.multi_threaded = true});
   threaded.test_start(named_entry("stdin_body_accepted"));
   EXPECT_EQ(*multi.text, "");
   threaded.test_timeout(named_entry("stdin_body_accepted"));
@@ -151,7 +152,8 @@ TEST(PrettyWriter, TimeAnnotationColourFollowsTheThresholdsOfTheKind) {
            {unknown, 120s, true, "{red} <120.000s>{reset}"},
        }) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), c.color, true, harness::TimeOptions{});
+    harness::PrettyWriter writer(out.console(),
+                                 {.use_color = c.color, .multi_threaded = true, .time_options = harness::TimeOptions{}});
     writer.test_result(harness::FinishedTest{named_entry("t", c.kind), TestOutcome::ok(), c.time, ""}, RunTally{});
     const std::string word = c.color ? "{green}ok{reset}" : "ok";
     EXPECT_EQ(*out.text, "test t ... " + word + c.annotation + "\n") << c.time.count();
@@ -176,7 +178,7 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
     Recorded out;
     harness::TimeOptions time;
     time.integration = {c.warn, c.critical};
-    harness::PrettyWriter writer(out.console(), true, true, time);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true, .time_options = time});
     writer.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 5s, ""}, RunTally{});
     EXPECT_EQ(*out.text, std::string("test t ... {green}ok{reset}") + c.annotation + "\n")
         << c.warn.count() << "," << c.critical.count();
@@ -185,9 +187,10 @@ TEST(PrettyWriter, TimeAnnotationThresholdsPastTheNanosecondRange) {
 
 TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
   Recorded out;
-  harness::PrettyWriter without_options(out.console(), false, true, std::nullopt);
+  harness::PrettyWriter without_options(out.console(), {.multi_threaded = true});
   without_options.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ok(), 2s, ""}, RunTally{});
-  harness::PrettyWriter without_time(out.console(), false, true, harness::TimeOptions{});
+  harness::PrettyWriter without_time(out.console(),
+                                     {.multi_threaded = true, .time_options = harness::TimeOptions{}});
   without_time.test_result(harness::FinishedTest{named_entry("t"), TestOutcome::ignored(), std::nullopt, ""}, RunTally{});
   EXPECT_EQ(*out.text, "test t ... ok\ntest t ... ignored\n");
 }
@@ -196,18 +199,18 @@ TEST(PrettyWriter, NoAnnotationWithoutTimeOptionsOrTime) {
 // without a block, invalid UTF-8 shown with U+FFFD, the time-limit section after the failures.
 TEST(PrettyWriter, FinishSectionsGolden) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, true, std::nullopt);
+  harness::PrettyWriter writer(out.console(), {.multi_threaded = true, .show_output = true});
   RunTally tally;
-  tally.show_output = true;
   tally.passed = 2;
   tally.failed = 4;
   tally.exec_time = 1234ms;
-  tally.successes = {{named_entry("zeta_prints"), "zeta says hi\n"}, {named_entry("alpha_quiet"), ""}};
-  tally.failures = {{named_entry("b_second"), "bad byte \xff here\n"},
-                    {named_entry("Z_upper"), ""},
-                    {named_entry("a_first"), "first output"}};
-  tally.time_failures = {{named_entry("slow"), ""}};
-  EXPECT_FALSE(writer.run_finish(tally));
+  RunResults results;
+  results.successes = {{named_entry("zeta_prints"), "zeta says hi\n"}, {named_entry("alpha_quiet"), ""}};
+  results.failures = {{named_entry("b_second"), "bad byte \xff here\n"},
+                      {named_entry("Z_upper"), ""},
+                      {named_entry("a_first"), "first output"}};
+  results.time_failures = {{named_entry("slow"), ""}};
+  EXPECT_FALSE(writer.run_finish(tally, results));
   EXPECT_TRUE(golden::matches("console/pretty_finish_sections.txt", *out.text));
 }
 
@@ -225,34 +228,34 @@ class PlacesConsole final : public harness::ConsoleOutput {
 };
 
 // Long outputs among short ones: the section's bytes follow the same rule, and a long output that
-// is valid UTF-8 is written from where the tally holds it, not from a copy.
+// is valid UTF-8 is written from where the run's results hold it, not from a copy.
 TEST(PrettyWriter, LongOutputsAreWrittenWhereTheyLie) {
   const std::string long_valid(100 * 1024, 'v');
   const std::string long_invalid = std::string(70 * 1024, 'i') + "\xff";
-  RunTally tally;
-  tally.failed = 5;
-  tally.failures = {{named_entry("a"), long_valid},
-                    {named_entry("b"), "short"},
-                    {named_entry("c"), ""},
-                    {named_entry("d"), long_invalid},
-                    {named_entry("e"), "tail"}};
+  RunResults results;
+  results.failures = {{named_entry("a"), long_valid},
+                      {named_entry("b"), "short"},
+                      {named_entry("c"), ""},
+                      {named_entry("d"), long_invalid},
+                      {named_entry("e"), "tail"}};
   PlacesConsole out;
-  harness::write_section(out, "failures", tally.failures);
+  harness::write_section(out, "failures", results.failures);
   EXPECT_EQ(out.text, "\nfailures:\n\n---- a stdout ----\n" + long_valid + "\n---- b stdout ----\nshort\n" +
                           "---- d stdout ----\n" + std::string(70 * 1024, 'i') + "\xEF\xBF\xBD\n" +
                           "---- e stdout ----\ntail\n\nfailures:\n    a\n    b\n    c\n    d\n    e\n");
-  const char* const held = tally.failures[0].second.pieces()[0].data();
+  const char* const held = results.failures[0].second.pieces()[0].data();
   EXPECT_NE(std::find(out.places.begin(), out.places.end(), held), out.places.end())
       << "the long output was copied before it was written";
 }
 
 TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {
   Recorded out;
-  harness::PrettyWriter writer(out.console(), false, true, std::nullopt);
+  harness::PrettyWriter writer(out.console(), {.multi_threaded = true});
   RunTally tally;
   tally.failed = 1;
-  tally.time_failures = {{named_entry("slow"), ""}};
-  writer.run_finish(tally);
+  RunResults results;
+  results.time_failures = {{named_entry("slow"), ""}};
+  writer.run_finish(tally, results);
   EXPECT_EQ(*out.text,
             "\nfailures (time limit exceeded):\n\nfailures (time limit exceeded):\n    slow\n"
             "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out\n\n");
@@ -261,7 +264,7 @@ TEST(PrettyWriter, TimeFailuresAloneSkipTheEmptyFailuresSection) {
 TEST(PrettyWriter, ListingLines) {
   for (std::uint64_t count : {0u, 1u, 2u}) {
     Recorded out;
-    harness::PrettyWriter writer(out.console(), true, true, std::nullopt);
+    harness::PrettyWriter writer(out.console(), {.use_color = true, .multi_threaded = true});
     writer.listing_start();
     for (std::uint64_t i = 0; i < count; ++i) writer.test_listed(named_entry("t"), "test");
     writer.listing_finish(harness::ListingTally{count, 0});
@@ -332,8 +335,9 @@ TEST(TerseWriter, IgnoreMessageLineOnlyForASingleIgnoredTest) {
     writer.run_start(c.total, std::nullopt);
     RunTally tally;
     tally.ignored = c.ignores.size();
-    tally.ignores = c.ignores;
-    EXPECT_TRUE(writer.run_finish(tally));
+    RunResults results;
+    results.ignores = c.ignores;
+    EXPECT_TRUE(writer.run_finish(tally, results));
     const std::string tail = "filtered out\n\ntest: later, ignore_message: flaky on CI\n\n";
     EXPECT_EQ(out.text->ends_with(tail), c.line) << *out.text;
   }
@@ -343,7 +347,7 @@ TEST(TerseWriter, WriteErrorsEndTheOperation) {
   harness::TerseWriter writer(
       std::make_unique<harness::PlainConsole>(std::make_unique<console_test::FullStream>()), false);
   EXPECT_THROW(writer.run_start(1, std::nullopt), harness::IoError);
-  EXPECT_THROW(writer.run_finish(RunTally{}), harness::IoError);
+  EXPECT_THROW(writer.run_finish(RunTally{}, RunResults{}), harness::IoError);
 }
 
 }  // namespace

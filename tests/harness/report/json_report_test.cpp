@@ -64,6 +64,7 @@ struct EventCase {
   const char* what;
   std::function<void(JsonReportWriter&)> event;
   std::string line;
+  bool show_output = false;  // the writer shows passing tests' output (--show-output)
 };
 
 std::vector<EventCase> event_cases() {
@@ -86,9 +87,6 @@ std::vector<EventCase> event_cases() {
     e.end_col = 12;
     return e;
   }();
-  RunTally quiet;
-  RunTally shown;
-  shown.show_output = true;
   RunTally finished_ok;
   finished_ok.passed = 3;
   finished_ok.exec_time = 1500ms;
@@ -99,8 +97,8 @@ std::vector<EventCase> event_cases() {
   finished_failed.filtered_out = 4;
 
   const auto result = [](const TestEntry& e, TestOutcome outcome, std::optional<Duration> time,
-                         std::string output, RunTally tally) {
-    return [=](JsonReportWriter& w) { w.test_result(harness::FinishedTest{e, outcome, time, std::string(output)}, tally); };
+                         std::string output) {
+    return [=](JsonReportWriter& w) { w.test_result(harness::FinishedTest{e, outcome, time, std::string(output)}, RunTally{}); };
   };
   return {
       {"suite started", [](auto& w) { w.run_start(3, std::nullopt); },
@@ -113,29 +111,29 @@ std::vector<EventCase> event_cases() {
        "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"odd \\\"name\\\"\\u001b \xC3\xA9\" }"},
       {"timeout", [](auto& w) { w.test_timeout(plain); },
        R"({ "type": "test", "event": "timeout", "name": "stdin_body_accepted" })"},
-      {"ok, output not shown", result(plain, TestOutcome::ok(), std::nullopt, "printed\n", quiet),
+      {"ok, output not shown", result(plain, TestOutcome::ok(), std::nullopt, "printed\n"),
        R"({ "type": "test", "name": "stdin_body_accepted", "event": "ok" })"},
-      {"ok, output shown", result(plain, TestOutcome::ok(), 2s, "printed\n", shown),
-       R"({ "type": "test", "name": "stdin_body_accepted", "event": "ok", "exec_time": 2, "stdout": "printed\n" })"},
-      {"ok, nothing printed, shown", result(plain, TestOutcome::ok(), std::nullopt, "", shown),
-       R"({ "type": "test", "name": "stdin_body_accepted", "event": "ok" })"},
-      {"failed, nothing printed", result(plain, TestOutcome::failed(), std::nullopt, "", quiet),
+      {"ok, output shown", result(plain, TestOutcome::ok(), 2s, "printed\n"),
+       R"({ "type": "test", "name": "stdin_body_accepted", "event": "ok", "exec_time": 2, "stdout": "printed\n" })", true},
+      {"ok, nothing printed, shown", result(plain, TestOutcome::ok(), std::nullopt, ""),
+       R"({ "type": "test", "name": "stdin_body_accepted", "event": "ok" })", true},
+      {"failed, nothing printed", result(plain, TestOutcome::failed(), std::nullopt, ""),
        R"({ "type": "test", "name": "stdin_body_accepted", "event": "failed" })"},
-      {"failed with invalid UTF-8", result(plain, TestOutcome::failed(), 0ns, "bad \xff\tend", quiet),
+      {"failed with invalid UTF-8", result(plain, TestOutcome::failed(), 0ns, "bad \xff\tend"),
        "{ \"type\": \"test\", \"name\": \"stdin_body_accepted\", \"event\": \"failed\", \"exec_time\": 0, "
        "\"stdout\": \"bad \xEF\xBF\xBD\\tend\" }"},
       {"failed with message",
-       result(plain, TestOutcome::failed_with_message("test did not panic as expected"), std::nullopt, "x", quiet),
+       result(plain, TestOutcome::failed_with_message("test did not panic as expected"), std::nullopt, "x"),
        R"({ "type": "test", "name": "stdin_body_accepted", "event": "failed", "stdout": "x", "message": "test did not panic as expected" })"},
-      {"ignored with message", result(ignored_with_message, TestOutcome::ignored(), std::nullopt, "", quiet),
+      {"ignored with message", result(ignored_with_message, TestOutcome::ignored(), std::nullopt, ""),
        R"({ "type": "test", "name": "slow", "event": "ignored", "message": "needs \"network\"" })"},
-      {"ignored without message", result(plain, TestOutcome::ignored(), std::nullopt, "", quiet),
+      {"ignored without message", result(plain, TestOutcome::ignored(), std::nullopt, ""),
        R"({ "type": "test", "name": "stdin_body_accepted", "event": "ignored" })"},
-      {"time limit exceeded", result(plain, TestOutcome::time_limit_exceeded(), 1500ms, "slow\n", quiet),
+      {"time limit exceeded", result(plain, TestOutcome::time_limit_exceeded(), 1500ms, "slow\n"),
        R"({ "type": "test", "name": "stdin_body_accepted", "event": "failed", "exec_time": 1.5, "stdout": "slow\n", "reason": "time limit exceeded" })"},
-      {"suite ok", [=](auto& w) { w.run_finish(finished_ok); },
+      {"suite ok", [=](auto& w) { w.run_finish(finished_ok, RunResults{}); },
        R"({ "type": "suite", "event": "ok", "passed": 3, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 0, "exec_time": 1.5 })"},
-      {"suite failed", [=](auto& w) { w.run_finish(finished_failed); },
+      {"suite failed", [=](auto& w) { w.run_finish(finished_failed, RunResults{}); },
        R"({ "type": "suite", "event": "failed", "passed": 1, "failed": 2, "ignored": 1, "measured": 0, "filtered_out": 4 })"},
       {"discovery", [](auto& w) { w.listing_start(); }, R"({ "type": "suite", "event": "discovery" })"},
       {"discovered", [](auto& w) { w.test_listed(listed, "test"); },
@@ -151,7 +149,7 @@ TEST(JsonReportWriter, WritesEachEventAsOneExactLine) {
   for (const EventCase& c : event_cases()) {
     auto log = std::make_unique<WriteLog>();
     WriteLog* writes = log.get();
-    JsonReportWriter writer(std::move(log));
+    JsonReportWriter writer(std::move(log), JsonReportOptions{.show_output = c.show_output});
     c.event(writer);
     std::string joined;
     for (const std::string& piece : writes->writes) joined += piece;
@@ -205,9 +203,9 @@ TEST(JsonReportWriter, RunFinishTellsWhetherAnyTestFailed) {
   JsonReportWriter writer(std::make_unique<StringStream>());
   RunTally tally;
   tally.passed = 2;
-  EXPECT_TRUE(writer.run_finish(tally));
+  EXPECT_TRUE(writer.run_finish(tally, RunResults{}));
   tally.failed = 1;
-  EXPECT_FALSE(writer.run_finish(tally));
+  EXPECT_FALSE(writer.run_finish(tally, RunResults{}));
 }
 
 TEST(JsonEventSchema, RejectsMalformedEvents) {

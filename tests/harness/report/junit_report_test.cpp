@@ -168,9 +168,8 @@ constexpr const char* DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
 std::string document_of_every_outcome(bool show_output, std::string* before_finish = nullptr) {
   auto stream = std::make_unique<StringStream>();
   StringStream* out = stream.get();
-  JunitReportWriter writer(std::move(stream));
+  JunitReportWriter writer(std::move(stream), show_output);
   RunTally tally;
-  tally.show_output = show_output;
   writer.run_start(7, std::nullopt);
   const auto result = [&](std::string_view name, TestOutcome outcome, std::optional<Duration> time,
                           std::string_view output) {
@@ -191,7 +190,7 @@ std::string document_of_every_outcome(bool show_output, std::string* before_fini
   tally.passed = 2;
   tally.failed = 4;
   tally.ignored = 1;
-  EXPECT_FALSE(writer.run_finish(tally));
+  EXPECT_FALSE(writer.run_finish(tally, RunResults{}));
   return out->text();
 }
 
@@ -248,7 +247,7 @@ TEST(JunitReportWriter, AnyNameOrMessageKeepsTheDocumentWellFormed) {
   writer.test_result(harness::FinishedTest{entry, TestOutcome::failed_with_message("]]> & \x02"), std::nullopt, ""}, tally);
   tally.total = 1;
   tally.failed = 1;
-  writer.run_finish(tally);
+  writer.run_finish(tally, RunResults{});
   ASSERT_TRUE(report_checks::well_formed_xml(out->text()));
   EXPECT_EQ(xpath_string(out->text(), "//testcase/@name"), "odd\"name\" & <tag>\tx\r\ny\xEF\xBF\xBDz");
   EXPECT_EQ(xpath_string(out->text(), "//testcase/@classname"), "root");
@@ -263,10 +262,38 @@ TEST(JunitReportWriter, ResultsAreDroppedOnceTheDocumentIsWritten) {
   tally.total = 1;
   tally.passed = 1;
   writer.test_result(harness::FinishedTest{named_entry("once"), TestOutcome::ok(), std::nullopt, ""}, tally);
-  EXPECT_TRUE(writer.run_finish(tally));
+  EXPECT_TRUE(writer.run_finish(tally, RunResults{}));
   const std::size_t first = out->text().size();
-  writer.run_finish(tally);
+  writer.run_finish(tally, RunResults{});
   EXPECT_EQ(out->text().substr(first).find("<testcase"), std::string::npos) << out->text();
+}
+
+// A test that skipped itself has its testcase; the reason is the skip's text, and a skip without
+// one leaves the element empty.
+TEST(JunitReportWriter, SkipAtRunTimeCarriesItsReason) {
+  struct Case {
+    std::string_view reason;
+    const char* skipped;
+  };
+  for (const Case& c : {Case{"needs a network", "<skipped>needs a network</skipped>"}, Case{"", "<skipped/>"}}) {
+    auto stream = std::make_unique<StringStream>();
+    StringStream* out = stream.get();
+    JunitReportWriter writer(std::move(stream));
+    TestEntry entry = named_entry("skips");
+    entry.has_ignore_message = true;
+    entry.ignore_message = c.reason;
+    FinishedTest finished{entry, TestOutcome::ignored(), std::nullopt, ""};
+    finished.skipped = true;
+    writer.test_result(finished, RunTally{});
+    RunTally tally;
+    tally.total = 1;
+    tally.ignored = 1;
+    EXPECT_TRUE(writer.run_finish(tally, RunResults{}));
+    EXPECT_NE(out->text().find(R"(<testcase classname="integration" name="skips" time="0">)" + std::string(c.skipped) +
+                               "</testcase>"),
+              std::string::npos)
+        << out->text();
+  }
 }
 
 void prints_markup() { std::cout << "status <?ok?> ]]> done\n"; }
@@ -282,7 +309,7 @@ TEST(JunitReportWriter, ShowOutputRunKeepsPassingTestsOutput) {
   options.show_output = true;
   auto stream = std::make_unique<StringStream>();
   StringStream* out = stream.get();
-  JunitReportWriter writer(std::move(stream));
+  JunitReportWriter writer(std::move(stream), options.show_output);
   EXPECT_TRUE(run_tests(options, PRINTING_TABLE, writer, 1));
   EXPECT_TRUE(golden::matches("junit/show_output.xml", golden::mask(out->text(), golden::variable_parts())));
   if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;

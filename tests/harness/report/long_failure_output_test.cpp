@@ -60,18 +60,20 @@ void fails_twice() {
   harness::fail(long_message("second"));
 }
 
-// Keeps each finished test, and the last tally, as the run hands them on.
+// Keeps each finished test, and the last tally and results, as the run hands them on.
 class KeepingWriter final : public harness::ReportWriter {
  public:
   void test_result(const harness::FinishedTest& finished, const harness::RunTally&) override {
     results.push_back(finished);
   }
-  bool run_finish(const harness::RunTally& finished_tally) override {
+  bool run_finish(const harness::RunTally& finished_tally, const harness::RunResults& finished_results) override {
     tally = finished_tally;
+    kept = finished_results;
     return finished_tally.failed == 0;
   }
   std::vector<harness::FinishedTest> results;
   harness::RunTally tally;
+  harness::RunResults kept;
 };
 
 class LongFailureOutput : public ::testing::Test {
@@ -142,9 +144,9 @@ TEST_F(LongFailureOutput, ASecondLongMessageFollowsTheFirstInOrder) {
 
 using MakeWriter = std::function<std::unique_ptr<harness::ReportWriter>(std::shared_ptr<std::string>)>;
 
-// What `make` writes for a run of the tests `results` with their `tally`.
+// What `make` writes for a run of the tests `results` with their `tally` and the results `kept`.
 std::string written(const MakeWriter& make, const std::vector<harness::FinishedTest>& results,
-                    const harness::RunTally& tally) {
+                    const harness::RunTally& tally, const harness::RunResults& kept) {
   auto text = std::make_shared<std::string>();
   const std::unique_ptr<harness::ReportWriter> writer = make(text);
   writer->run_start(results.size(), std::nullopt);
@@ -152,7 +154,7 @@ std::string written(const MakeWriter& make, const std::vector<harness::FinishedT
     writer->test_start(finished.entry);
     writer->test_result(finished, tally);
   }
-  (void)writer->run_finish(tally);
+  (void)writer->run_finish(tally, kept);
   return *text;
 }
 
@@ -161,9 +163,9 @@ harness::CapturedOutput in_one_string(const harness::CapturedOutput& output) { r
 TEST_F(LongFailureOutput, EveryWriterShowsTheOutputAsItShowsItInOneString) {
   std::vector<harness::FinishedTest> joined = run_->results;
   for (harness::FinishedTest& finished : joined) finished.captured_output = in_one_string(finished.captured_output);
-  harness::RunTally joined_tally = run_->tally;
-  for (auto& [entry, output] : joined_tally.failures) output = in_one_string(output);
-  ASSERT_EQ(joined_tally.failures.size(), 2u);
+  harness::RunResults joined_kept = run_->kept;
+  for (auto& [entry, output] : joined_kept.failures) output = in_one_string(output);
+  ASSERT_EQ(joined_kept.failures.size(), 2u);
 
   using console_test::RecordingConsole;
   using console_test::SinkStream;
@@ -177,8 +179,8 @@ TEST_F(LongFailureOutput, EveryWriterShowsTheOutputAsItShowsItInOneString) {
        [](auto text) { return std::make_unique<harness::JunitReportWriter>(std::make_unique<SinkStream>(text)); }},
       {"pretty",
        [](auto text) {
-         return std::make_unique<harness::PrettyWriter>(std::make_unique<RecordingConsole>(text), false, false,
-                                                        std::nullopt);
+         return std::make_unique<harness::PrettyWriter>(std::make_unique<RecordingConsole>(text),
+                                                        harness::PrettyOptions{});
        }},
       {"terse",
        [](auto text) {
@@ -187,10 +189,10 @@ TEST_F(LongFailureOutput, EveryWriterShowsTheOutputAsItShowsItInOneString) {
   };
   for (const auto& writer : writers) {
     SCOPED_TRACE(writer.format);
-    const std::string shared = written(writer.make, run_->results, run_->tally);
+    const std::string shared = written(writer.make, run_->results, run_->tally, run_->kept);
     // The message's last line, decoded, reaches every report.
     EXPECT_NE(shared.find("second ends inside a character \xEF\xBF\xBD"), std::string::npos);
-    EXPECT_TRUE(shared == written(writer.make, joined, joined_tally));
+    EXPECT_TRUE(shared == written(writer.make, joined, run_->tally, joined_kept));
   }
 }
 

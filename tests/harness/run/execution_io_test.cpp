@@ -52,8 +52,7 @@ TEST(LogFile, ReplacesTheFileAndWritesEachLineBeforeItsResult) {
   EXPECT_EQ(seen_at_result,
             (std::vector<std::string>{"ok a_passes\n", "ok a_passes\nfailed b_fails\n",
                                       "ok a_passes\nfailed b_fails\nignored: later c_ignored\n"}));
-  ASSERT_TRUE(writer.finished_tally);
-  EXPECT_NE(writer.finished_tally->log_file, nullptr);
+  EXPECT_TRUE(writer.finished_tally);
 }
 
 TEST(LogFile, InAMissingDirectoryEndsTheRunBeforeAnyEvent) {

@@ -119,10 +119,10 @@ TEST(OutcomeRules, EveryWayABodyEndsGivesItsOutcome) {
     }
   }
 
-  // The failures list keeps the message of FailedWithMessage as a note after the output.
-  ASSERT_TRUE(writer.finished_tally);
+  // The run's failures list keeps the message of FailedWithMessage as a note after the output.
+  ASSERT_TRUE(writer.finished_results);
   bool found = false;
-  for (const auto& [entry, output] : writer.finished_tally->failures) {
+  for (const auto& [entry, output] : writer.finished_results->failures) {
     if (entry.name != "yes_returns") continue;
     found = true;
     EXPECT_EQ(output, "note: test did not panic as expected at tests/x.cpp:7:4");
