@@ -48,11 +48,6 @@ struct FinishedTest {
   unsigned tries = 0;
 };
 
-// What the reports say of a test's tries: "flaky: passed on try N" for a test that passed after
-// failing, "failed on each of N tries" for one that failed every try; empty for a test that ran
-// once.
-std::string tries_phrase(const FinishedTest& finished);
-
 // A test and the output bytes kept for it in one of the run's lists of results.
 using TestOutputPair = std::pair<TestEntry, CapturedOutput>;
 

@@ -1,6 +1,21 @@
 #include "harness/report/result_view.hpp"
 
+#include <string>
+
 namespace harness {
+namespace {
+
+// What the reports say of a test's tries: "flaky: passed on try N" for a test that passed after
+// failing, "failed on each of N tries" for one that failed every try; empty for a test that ran
+// once.
+std::string tries_phrase(const FinishedTest& finished) {
+  if (finished.tries <= 1) return {};
+  const std::string tries = std::to_string(finished.tries);
+  if (finished.outcome.kind == TestOutcome::Kind::Ok) return "flaky: passed on try " + tries;
+  return "failed on each of " + tries + " tries";
+}
+
+}  // namespace
 
 ResultView view_result(const FinishedTest& finished) {
   using Kind = TestOutcome::Kind;

@@ -21,7 +21,9 @@ struct ResultView {
   // The failure's message (FailedWithMessage), or the reason an ignored test gives: its ignore
   // message, or the reason it skipped itself. None for any other test or an ignore without one.
   std::optional<std::string_view> message;
-  // What the test's tries come to (tries_phrase): empty for a test that ran once.
+  // What the reports say of the test's tries: "flaky: passed on try N" for a test that passed
+  // after failing, "failed on each of N tries" for one that failed every try; empty for a test
+  // that ran once.
   std::string tries;
   // Passed after failed tries.
   bool flaky;
