@@ -89,7 +89,7 @@ class JobQueue {
   std::size_t blocked() {
     if (!constrained_) return 0;
     std::lock_guard lock(mutex_);
-    return held_.load(std::memory_order_acquire) ? 0 : count_ - available();
+    return held_ ? 0 : count_ - available();
   }
 
   // Record `index`, below the capacity.
@@ -123,7 +123,7 @@ class JobQueue {
   bool take(Job& job, OnTake&& on_take) {
     std::unique_lock lock(mutex_);
     while (!stopped_ && available() == 0) {
-      if (constrained_ && count_ != 0 && !held_.load(std::memory_order_acquire) && starved_) {
+      if (constrained_ && count_ != 0 && !held_ && starved_) {
         // Only jobs that must wait: the coordinating thread may have others to announce.
         lock.unlock();
         starved_();
@@ -159,13 +159,7 @@ class JobQueue {
   // test has just failed a fail-fast run: no test starts after it.
   void hold() {
     std::lock_guard lock(mutex_);
-    hold_now();
-  }
-
-  // The same without the lock, for a stop requested from another thread (which must not wait on a
-  // lock that a crashed thread may hold): a take that has not popped its job yet finds none.
-  void hold_now() {
-    held_.store(true, std::memory_order_release);
+    held_ = true;
     waiting_.store(0, std::memory_order_release);
   }
 
@@ -232,7 +226,7 @@ class JobQueue {
 
   // The jobs that may be taken now.
   std::size_t available() const {
-    if (held_.load(std::memory_order_acquire)) return 0;
+    if (held_) return 0;
     if (!constrained_) return count_;
     std::size_t startable = 0;
     for (std::size_t i = 0; i < count_; ++i) {
@@ -248,7 +242,7 @@ class JobQueue {
   std::size_t count_ = 0;
   std::size_t workers_ = 0;
   std::size_t sleeping_ = 0;  // workers waiting on wake_
-  std::atomic<bool> held_{false};
+  bool held_ = false;
   bool stopped_ = false;
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
   std::atomic<bool> stopped_flag_{false};

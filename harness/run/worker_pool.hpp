@@ -44,9 +44,6 @@ class RunContext {
 
   // Asks the run to stop (from any thread): the coordinating thread is woken and finds the request.
   void request_stop(const platform::StopRequest& request) {
-    // No test starts after the request: one that starts as its neighbour is ended would be named
-    // among the tests the stop found running.
-    jobs_.hold_now();
     {
       std::lock_guard lock(stop_mutex_);
       stop_ = request;
