@@ -194,6 +194,9 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
         if (errno == EINTR) continue;
         return;
       }
+      // A test closed the descriptors under this thread: there is nothing left to wait on, and a
+      // descriptor number reused by anything else is not this thread's to read.
+      if ((sources[0].revents | sources[1].revents) & POLLNVAL) return;
       if (sources[1].revents & POLLIN) {
         signalfd_siginfo info{};
         if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {

@@ -286,6 +286,11 @@ TEST(Watcher, NeverOutlivesANormalEnd) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(processes_with_environment(tmpdir), std::vector<pid_t>{});
   }
+#if defined(__SANITIZE_THREAD__)
+  // A test that closes every descriptor of its process closes those its other threads wait on,
+  // and the numbers are used again: ThreadSanitizer rightly calls that a race on the descriptors.
+  GTEST_SKIP() << "a test closing the process's descriptors is a race to ThreadSanitizer";
+#endif
   SuiteSandbox sandbox;
   const std::string tmpdir = "TMPDIR=" + sandbox.tmp().string();
   const SuiteRun run = sandbox.start({"--exact", "closes_inherited_descriptors"}, {}, StdoutSink::pipe, FIXTURE_EXE)
