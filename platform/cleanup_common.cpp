@@ -245,19 +245,13 @@ void stop_everything() noexcept {
 }
 
 void remove_temp_dirs() noexcept {
-  cleanup::Record* r = cleanup::existing_record();
-  if (r == nullptr) return;
-  for (int i = 0; i < cleanup::DIR_SLOTS; ++i) {
-    if (r->dir_state[i].load() == cleanup::LIVE) remove_tree(std::filesystem::path(r->dir_path[i]));
-  }
+  cleanup::visit_temp_dirs([](const cleanup::PathChar* path, void*) { remove_tree(std::filesystem::path(path)); },
+                           nullptr);
 }
 
 void remove_temp_dirs_in_signal() noexcept {
-  cleanup::Record* r = cleanup::existing_record();
-  if (r == nullptr) return;
-  for (int i = 0; i < cleanup::DIR_SLOTS; ++i) {
-    if (r->dir_state[i].load() == cleanup::LIVE) cleanup::remove_dir_in_signal(r->dir_path[i]);
-  }
+  cleanup::visit_temp_dirs([](const cleanup::PathChar* path, void*) { cleanup::remove_dir_in_signal(path); },
+                           nullptr);
 }
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "platform/os/cleanup_os.hpp"
 #include "platform/process.hpp"
 #include "platform/os/process_os.hpp"
+#include "platform/os/process_win32.hpp"
 #include "platform/os/win32_util.hpp"
 
 namespace platform {
@@ -38,56 +38,6 @@ void make_inheritable(const UniqueHandle& handle) {
   if (!::SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
     throw_spawn_error("prepare spawn");
   }
-}
-
-// The attribute list naming exactly the handles the child inherits. Other threads may be starting
-// children at the same moment with inheritable pipe ends of their own; without the list each
-// child would inherit those too and hold the other children's pipes open.
-class InheritList {
- public:
-  explicit InheritList(std::array<HANDLE, 3> handles) : handles_(handles) {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_ = std::make_unique<unsigned char[]>(size);
-    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) throw_spawn_error("prepare spawn");
-    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                     sizeof(HANDLE) * handles_.size(), nullptr, nullptr)) {
-      ::DeleteProcThreadAttributeList(list_);
-      throw_spawn_error("prepare spawn");
-    }
-  }
-  InheritList(const InheritList&) = delete;
-  InheritList& operator=(const InheritList&) = delete;
-  ~InheritList() { ::DeleteProcThreadAttributeList(list_); }
-
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
- private:
-  std::array<HANDLE, 3> handles_;  // the list points into this array until it is deleted
-  std::unique_ptr<unsigned char[]> storage_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
-
-// The environment block: "NAME=value" strings, each NUL-terminated, then one more NUL. Windows
-// expects the names in case-insensitive order.
-std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& overrides,
-                               const std::vector<std::string>& removals) {
-  std::vector<std::pair<std::wstring, std::wstring>> variables;
-  for (const auto& [name, value] : merged_environment(overrides, removals)) {
-    variables.emplace_back(to_wide(name), to_wide(value));
-  }
-  std::stable_sort(variables.begin(), variables.end(), [](const auto& a, const auto& b) {
-    return ::CompareStringOrdinal(a.first.data(), static_cast<int>(a.first.size()), b.first.data(),
-                                  static_cast<int>(b.first.size()), TRUE) == CSTR_LESS_THAN;
-  });
-  std::wstring block;
-  for (const auto& [name, value] : variables) {
-    block.append(name).append(L"=").append(value).push_back(L'\0');
-  }
-  if (block.empty()) block.push_back(L'\0');
-  block.push_back(L'\0');
-  return block;
 }
 
 // Reads `pipe` to its end into `out`. Bytes that cannot be kept leave `out` empty and `cut` set:
@@ -240,6 +190,42 @@ std::string_view signal_name(int signal) {
     case SIGABRT_COMPAT: return "SIGABRT";
     default: return "";
   }
+}
+
+// ---- Shared with the watcher (process_win32.hpp) -------------------------------------------------
+
+InheritList::InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  storage_ = std::make_unique<unsigned char[]>(size);
+  list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
+  if (!::InitializeProcThreadAttributeList(list_, 1, 0, &size)) throw_spawn_error("prepare spawn");
+  if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   sizeof(HANDLE) * handles_.size(), nullptr, nullptr)) {
+    ::DeleteProcThreadAttributeList(list_);
+    throw_spawn_error("prepare spawn");
+  }
+}
+
+InheritList::~InheritList() { ::DeleteProcThreadAttributeList(list_); }
+
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& overrides,
+                               const std::vector<std::string>& removals) {
+  std::vector<std::pair<std::wstring, std::wstring>> variables;
+  for (const auto& [name, value] : merged_environment(overrides, removals)) {
+    variables.emplace_back(to_wide(name), to_wide(value));
+  }
+  std::stable_sort(variables.begin(), variables.end(), [](const auto& a, const auto& b) {
+    return ::CompareStringOrdinal(a.first.data(), static_cast<int>(a.first.size()), b.first.data(),
+                                  static_cast<int>(b.first.size()), TRUE) == CSTR_LESS_THAN;
+  });
+  std::wstring block;
+  for (const auto& [name, value] : variables) {
+    block.append(name).append(L"=").append(value).push_back(L'\0');
+  }
+  if (block.empty()) block.push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
 }
 
 ProcessResult Command::run() const {

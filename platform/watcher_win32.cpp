@@ -18,9 +18,12 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cleanup.hpp"
 #include "platform/os/cleanup_os.hpp"
+#include "platform/os/process_win32.hpp"
 #include "platform/os/temp_dir_os.hpp"
 #include "platform/os/win32_util.hpp"
 #include "platform/process.hpp"
@@ -29,9 +32,9 @@
 namespace platform {
 namespace {
 
-constexpr const wchar_t* WATCHER_VARIABLE = L"HARNESS_WATCHER";
+constexpr const char* WATCHER_VARIABLE = "HARNESS_WATCHER";
 // The first word of the variable's value: a watcher of another protocol leaves at once.
-constexpr const wchar_t* WATCHER_PROTOCOL = L"1";
+constexpr const char* WATCHER_PROTOCOL = "1";
 // How long a normal end waits for the watcher to go, and how long the watcher keeps trying to
 // remove a directory that a dying child still holds open.
 constexpr DWORD DISMISS_WAIT_MS = 1000;
@@ -53,24 +56,8 @@ HANDLE inheritable(HANDLE handle) {
   return copy;
 }
 
-std::wstring handle_number(HANDLE handle) {
-  return std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(handle)));
-}
-
-// This process's environment with the watcher's variable added last.
-std::wstring watcher_environment(const std::wstring& value) {
-  std::wstring block;
-  if (wchar_t* strings = ::GetEnvironmentStringsW()) {
-    for (const wchar_t* entry = strings; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-      // Skip a watcher variable inherited from elsewhere, so that the watcher reads this one.
-      if (::_wcsnicmp(entry, L"HARNESS_WATCHER=", 16) == 0) continue;
-      block.append(entry).push_back(L'\0');
-    }
-    ::FreeEnvironmentStringsW(strings);
-  }
-  block.append(WATCHER_VARIABLE).append(L"=").append(value).push_back(L'\0');
-  block.push_back(L'\0');
-  return block;
+std::string handle_number(HANDLE handle) {
+  return std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(handle)));
 }
 
 // ---- The watcher -------------------------------------------------------------------------------
@@ -138,32 +125,24 @@ void start_watcher(const char* running_label) noexcept {
     const UniqueHandle error_out(inheritable(::GetStdHandle(STD_ERROR_HANDLE)));
     if (shared.get() == nullptr || event.get() == nullptr) return;
 
-    HANDLE handles[4] = {shared.get(), watched.get(), event.get(), error_out.get()};
-    const DWORD handle_count = error_out.get() != nullptr ? 4 : 3;
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    const bool listed = ::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                                    sizeof(HANDLE) * handle_count, nullptr, nullptr);
-    std::wstring value = std::wstring(WATCHER_PROTOCOL) + L" " + handle_number(shared.get()) + L" " +
-                         handle_number(watched.get()) + L" " + handle_number(event.get()) + L" " +
-                         handle_number(error_out.get()) + L" " + to_wide(running_label);
-    std::wstring environment = watcher_environment(value);
+    std::vector<HANDLE> handles = {shared.get(), watched.get(), event.get()};
+    if (error_out.get() != nullptr) handles.push_back(error_out.get());
+    const InheritList inherit(std::move(handles));
+    const std::string value = std::string(WATCHER_PROTOCOL) + " " + handle_number(shared.get()) + " " +
+                              handle_number(watched.get()) + " " + handle_number(event.get()) + " " +
+                              handle_number(error_out.get()) + " " + running_label;
+    std::wstring environment = environment_block({{WATCHER_VARIABLE, value}}, {});
     std::wstring command_line = L"\"" + exe.wstring() + L"\"";
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdError = error_out.get();
-    startup.lpAttributeList = list;
+    startup.lpAttributeList = inherit.get();
     PROCESS_INFORMATION info{};
-    const bool started =
-        listed && ::CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-                                       CREATE_NEW_PROCESS_GROUP,
-                                   environment.data(), nullptr, &startup.StartupInfo, &info);
-    ::DeleteProcThreadAttributeList(list);
+    const bool started = ::CreateProcessW(
+        exe.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+        nullptr, &startup.StartupInfo, &info);
     if (!started) return;
     ::CloseHandle(info.hThread);
     watcher_process = info.hProcess;
@@ -186,7 +165,8 @@ void dismiss_watcher() noexcept {
 
 void run_if_watcher() noexcept {
   wchar_t value[512];
-  const DWORD length = ::GetEnvironmentVariableW(WATCHER_VARIABLE, value, sizeof value / sizeof value[0]);
+  const DWORD length =
+      ::GetEnvironmentVariableW(to_wide(WATCHER_VARIABLE).c_str(), value, sizeof value / sizeof value[0]);
   if (length == 0 || length >= sizeof value / sizeof value[0]) return;
   // "<protocol> <mapping> <process> <event> <standard error> <label>"
   wchar_t* rest = value;
@@ -199,7 +179,7 @@ void run_if_watcher() noexcept {
   const auto next_handle = [&next_word]() {
     return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(next_word(), nullptr, 10)));
   };
-  if (std::wcscmp(next_word(), WATCHER_PROTOCOL) != 0) std::_Exit(1);
+  if (next_word() != to_wide(WATCHER_PROTOCOL)) std::_Exit(1);
   const HANDLE mapping = next_handle();
   const HANDLE watched = next_handle();
   const HANDLE goodbye = next_handle();
