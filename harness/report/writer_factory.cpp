@@ -18,14 +18,17 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, std::ui
     return std::make_unique<JunitReportWriter>(std::make_unique<StdoutStream>(), options.show_output);
   }
   const bool color = use_color(options);
+  // Without colour the console is only ever written to: no terminal description is read for it.
+  std::unique_ptr<ConsoleOutput> console =
+      color ? make_console_output() : std::make_unique<PlainConsole>(std::make_unique<StdoutStream>());
   if (options.format == ReportFormat::terse) {
-    return std::make_unique<TerseWriter>(make_console_output(), color, options.show_output);
+    return std::make_unique<TerseWriter>(std::move(console), color, options.show_output);
   }
   PrettyOptions pretty{.use_color = color,
                        .multi_threaded = concurrency > 1,
                        .time_options = options.time_options,
                        .show_output = options.show_output};
-  return std::make_unique<PrettyWriter>(make_console_output(), std::move(pretty));
+  return std::make_unique<PrettyWriter>(std::move(console), std::move(pretty));
 }
 
 
