@@ -37,6 +37,12 @@ constexpr std::size_t ANNOUNCE_AHEAD = 64;
 // system call for every test would cost more than a short test.
 constexpr std::chrono::milliseconds OS_NAME_AFTER{10};
 
+// How long a job waits for a busy worker before the run creates another one. Workers are created
+// as the tests need them: short tests that one worker runs before the next would have started
+// never pay for more threads (a few hundred microseconds each to create and end), and tests that
+// take their time get the run's full concurrency this much later.
+constexpr std::chrono::milliseconds MORE_WORKERS_AFTER{1};
+
 // What is fixed for the whole run loop, decided before the first test is announced.
 struct LoopShape {
   const std::vector<TestEntry>& tests;  // in start order; a test's id is its index
@@ -328,9 +334,10 @@ class RunLoop {
       flush_output();
       run_.add(staged_);
       staged_.clear();
+      if (next_ == shape_.tests.size()) run_.close_jobs();
       start_workers();
       if (run_.stop_requested()) report_stop();
-      run_.take_results(batch_, due_.next_wake());
+      run_.take_results(batch_, next_wake());
       if (run_.stop_requested()) report_stop();
       const auto now = Clock::now();
       due_.see_starts();
@@ -370,10 +377,23 @@ class RunLoop {
     }
   }
 
-  // Creates the workers the outstanding jobs need. When the system cannot create a thread for
-  // now, the coordinating thread runs the oldest waiting test itself, under the test's name.
+  // Creates the workers the outstanding jobs need, one at a time: the first at once, each next
+  // one when a job has waited MORE_WORKERS_AFTER with every worker busy. When the system cannot
+  // create a thread for now, the coordinating thread runs the oldest waiting test itself, under
+  // the test's name.
   void start_workers() {
-    if (pool_.grow(outstanding_.on_workers())) return;
+    const std::size_t needed = std::min(outstanding_.on_workers(), shape_.workers());
+    if (pool_.size() >= needed || (pool_.size() != 0 && !run_.jobs_waiting())) {
+      more_workers_at_.reset();
+      return;
+    }
+    if (pool_.size() != 0) {
+      const auto now = Clock::now();
+      if (!more_workers_at_) more_workers_at_ = now + MORE_WORKERS_AFTER;
+      if (now < *more_workers_at_) return;
+    }
+    more_workers_at_.reset();
+    if (pool_.grow(pool_.size() + 1)) return;
     Job job;
     TestEntry entry;
     if (!run_.take_own_job(job, entry)) return;
@@ -382,6 +402,14 @@ class RunLoop {
     FinishedTest finished = run_with_retries(entry, run_.options());
     run_.end_own_job(job, entry, std::move(finished));
     set_current_thread_name(coordinator_name);
+  }
+
+  // When the wait for results must end at the latest: what falls due for the running tests, or
+  // the time to create another worker.
+  std::optional<Clock::time_point> next_wake() {
+    std::optional<Clock::time_point> until = due_.next_wake();
+    if (more_workers_at_ && (!until || *more_workers_at_ < *until)) until = more_workers_at_;
+    return until;
   }
 
   void flush_output() {
@@ -500,6 +528,7 @@ class RunLoop {
   std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
   ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
   std::size_t batch_next_ = 0;
+  std::optional<Clock::time_point> more_workers_at_;  // when a job still waits, another worker
 };
 
 }  // namespace

@@ -92,6 +92,9 @@ class JobQueue {
     return held_ ? 0 : count_ - available();
   }
 
+  // Whether a job that may be taken now is waiting; read without the lock.
+  bool has_waiting() const { return waiting_.load(std::memory_order_acquire) != 0; }
+
   // Record `index`, below the capacity.
   JobRecord& record(std::size_t index) { return records_[index]; }
 
@@ -117,12 +120,14 @@ class JobQueue {
     for (std::size_t i = 0; i < wakes; ++i) wake_.notify_one();
   }
 
-  // Takes the oldest job into `job`, waiting for one; false once stop was called. `on_take` is
-  // called with the job while no other thread can take or withdraw a job.
+  // Takes the oldest job into `job`, waiting for one; false once stop was called, or once the
+  // queue is closed and empty. `on_take` is called with the job while no other thread can take or
+  // withdraw a job.
   template <typename OnTake>
   bool take(Job& job, OnTake&& on_take) {
     std::unique_lock lock(mutex_);
     while (!stopped_ && available() == 0) {
+      if (closed_ && count_ == 0) return false;
       if (constrained_ && count_ != 0 && !held_ && starved_) {
         // Only jobs that must wait: the coordinating thread may have others to announce.
         lock.unlock();
@@ -132,10 +137,12 @@ class JobQueue {
       }
       lock.unlock();
       spin_until([&] {
-        return waiting_.load(std::memory_order_acquire) != 0 || stopped_flag_.load(std::memory_order_acquire);
+        return waiting_.load(std::memory_order_acquire) != 0 || stopped_flag_.load(std::memory_order_acquire) ||
+               closed_flag_.load(std::memory_order_acquire);
       });
       lock.lock();
       if (stopped_ || available() != 0) break;
+      if (closed_ && count_ == 0) return false;
       ++sleeping_;
       wake_.wait(lock);
       --sleeping_;
@@ -181,6 +188,19 @@ class JobQueue {
     for (; count_ != 0; --count_, head_ = (head_ + 1) % ring_.size()) records.push_back(ring_[head_].record);
     waiting_.store(0, std::memory_order_release);
     return records;
+  }
+
+  // No job will be added any more: a worker that finds the queue empty ends its takes with false at
+  // once, instead of waiting to be stopped. A run closes its queue once every test is announced,
+  // so that its workers end while it reports the last results.
+  void close() {
+    if (closed_flag_.load(std::memory_order_relaxed)) return;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      closed_flag_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
   }
 
   // Ends every take, waiting or to come, with false.
@@ -244,8 +264,10 @@ class JobQueue {
   std::size_t sleeping_ = 0;  // workers waiting on wake_
   bool held_ = false;
   bool stopped_ = false;
+  bool closed_ = false;
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
   std::atomic<bool> stopped_flag_{false};
+  std::atomic<bool> closed_flag_{false};
   std::vector<JobRecord> records_;
   // A constrained run: set before the first job, read without the lock afterwards.
   bool constrained_ = false;

@@ -149,6 +149,8 @@ class RunContext {
 
     // The jobs waiting that may not start now (0 for an unconstrained run).
     std::size_t blocked() { return context_.jobs_.blocked(); }
+    // Whether a job that a worker could take now is waiting for one.
+    bool jobs_waiting() const { return context_.jobs_.has_waiting(); }
     // Gives `jobs` to the workers, in order.
     void add(std::span<const Job> jobs) { context_.jobs_.add(jobs); }
     // Completes the job of record `record` at once, on this thread, for `entry`, a test that is
@@ -170,6 +172,8 @@ class RunContext {
     }
     // Removes every job no worker has taken and returns their records, in start order.
     std::vector<std::size_t> withdraw() { return context_.jobs_.withdraw(); }
+    // No job will be added any more: the workers end once they find none waiting.
+    void close_jobs() { context_.jobs_.close(); }
     // Ends the workers' takes for good (WorkerPool).
     void stop_jobs() { context_.jobs_.stop(); }
 
@@ -245,6 +249,8 @@ class WorkerPool {
   // create a thread for now (the caller may run a test itself); any other failure to create a
   // thread is fatal.
   bool grow(std::size_t wanted);
+  // The workers created so far.
+  std::size_t size() const { return threads_.size(); }
 
   // Whether any worker, of this run or of a run that stopped early, is still in a job.
   static bool jobs_running();
