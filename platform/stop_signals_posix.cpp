@@ -11,8 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <functional>
 
 #include "platform/cleanup.hpp"
 #include "platform/process.hpp"
@@ -126,6 +125,62 @@ struct AltStack {
   }
 };
 
+// What the watcher thread waits on, and what it calls with a stop request. Set once, before the
+// thread starts; the handler is kept for good, as the thread may still call it while the process
+// ends.
+using StopHandler = std::function<StopTaken(const StopRequest&)>;
+struct WatchedSources {
+  int wake_read = -1;  // the pipe the handlers write to
+  int signals = -1;    // the signalfd of the stop signals, or -1
+  StopHandler* handler = nullptr;
+};
+WatchedSources watch;
+
+// The watcher thread's alternate stack, in the program's zero-filled data. The thread allocates
+// nothing (an allocation, or a free, on a new thread makes the allocator set up memory of its own
+// for the thread, a handful of system calls): it is started without a thread object and lives as
+// long as the process.
+alignas(16) char watcher_alt_stack[ALT_STACK_SIZE];
+
+// The watcher thread: takes the stop signals from the signalfd and the handlers' messages from
+// the pipe, and passes the first request to the handler.
+void* watch_stops(void*) {
+  watcher_thread.store(thread_id());
+  stack_t alt{};
+  alt.ss_sp = watcher_alt_stack;
+  alt.ss_size = ALT_STACK_SIZE;
+  ::sigaltstack(&alt, nullptr);
+  bool handled = false;
+  pollfd sources[2] = {{watch.wake_read, POLLIN, 0}, {watch.signals, POLLIN, 0}};
+  for (;;) {
+    if (::poll(sources, watch.signals >= 0 ? 2 : 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      return nullptr;
+    }
+    // A test closed the descriptors under this thread: there is nothing left to wait on, and a
+    // descriptor number reused by anything else is not this thread's to read.
+    if ((sources[0].revents | sources[1].revents) & POLLNVAL) return nullptr;
+    if (sources[1].revents & POLLIN) {
+      signalfd_siginfo info{};
+      if (::read(watch.signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        on_interrupt(static_cast<int>(info.ssi_signo));  // passes it on through the pipe
+      }
+    }
+    if ((sources[0].revents & (POLLIN | POLLHUP)) == 0) continue;
+    Message message{};
+    const ssize_t n = ::read(watch.wake_read, &message, sizeof message);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != static_cast<ssize_t>(sizeof message)) return nullptr;
+    if (handled) continue;  // the stop under way ends the process
+    handled = true;
+    StopRequest request;
+    request.kind = static_cast<StopRequest::Kind>(message.kind);
+    request.code = message.code;
+    request.thread_id = message.thread_id;
+    if ((*watch.handler)(request) == StopTaken::no) end_by_request(request);
+  }
+}
+
 }  // namespace
 
 std::string StopRequest::name() const { return signal_text(static_cast<int>(code)); }
@@ -184,39 +239,21 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC);
   // Without a signalfd the handlers take them, on whichever thread.
   if (signals < 0) ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
-  std::thread([read_end = fds[0], signals, handler = std::move(handler)] {
-    watcher_thread.store(thread_id());
-    prepare_thread_for_crashes();
-    bool handled = false;
-    pollfd sources[2] = {{read_end, POLLIN, 0}, {signals, POLLIN, 0}};
-    for (;;) {
-      if (::poll(sources, signals >= 0 ? 2 : 1, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      // A test closed the descriptors under this thread: there is nothing left to wait on, and a
-      // descriptor number reused by anything else is not this thread's to read.
-      if ((sources[0].revents | sources[1].revents) & POLLNVAL) return;
-      if (sources[1].revents & POLLIN) {
-        signalfd_siginfo info{};
-        if (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-          on_interrupt(static_cast<int>(info.ssi_signo));  // passes it on through the pipe
-        }
-      }
-      if ((sources[0].revents & (POLLIN | POLLHUP)) == 0) continue;
-      Message message{};
-      const ssize_t n = ::read(read_end, &message, sizeof message);
-      if (n < 0 && errno == EINTR) continue;
-      if (n != static_cast<ssize_t>(sizeof message)) return;
-      if (handled) continue;  // the stop under way ends the process
-      handled = true;
-      StopRequest request;
-      request.kind = static_cast<StopRequest::Kind>(message.kind);
-      request.code = message.code;
-      request.thread_id = message.thread_id;
-      if (handler(request) == StopTaken::no) end_by_request(request);
-    }
-  }).detach();
+  watch = WatchedSources{fds[0], signals, new StopHandler(std::move(handler))};
+  pthread_t thread{};
+  if (::pthread_create(&thread, nullptr, watch_stops, nullptr) != 0) {
+    // Without the watcher the signals keep their default actions, as without the pipe.
+    ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    if (signals >= 0) ::close(signals);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    wake_write = -1;
+    delete watch.handler;
+    watch = WatchedSources{};
+    watching.store(false);
+    return;
+  }
+  ::pthread_detach(thread);
   prepare_thread_for_crashes();
   // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
   // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
