@@ -98,6 +98,10 @@ std::size_t own_children(pid_t* found, std::size_t capacity) noexcept {
 void adopt_orphans() noexcept { (void)::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 void end_adopted_orphans(bool reap) noexcept {
+  // A process without a single child, running or ended, has adopted none: one system call instead
+  // of reading the kernel's lists of its threads' children.
+  siginfo_t any{};
+  if (::waitid(P_ALL, 0, &any, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return;
   // An orphan's own children become this process's when it dies: a few rounds take them too.
   for (int round = 0; round < 20; ++round) {
     pid_t children[256];
