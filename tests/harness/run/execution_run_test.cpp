@@ -126,6 +126,41 @@ TEST(ConcurrentRun, ResultsArriveInCompletionOrder) {
                                    "result blocker Ok", "finish"}));
 }
 
+// Tests that end only once four of them run at the same time, counting how many ever ran at once.
+std::atomic<int> running_now{0};
+std::atomic<int> most_at_once{0};
+std::atomic<int> arrived{0};
+Gate all_four_running;
+void waits_for_four() {
+  const int now = ++running_now;
+  int most = most_at_once.load();
+  while (now > most && !most_at_once.compare_exchange_weak(most, now)) {
+  }
+  if (++arrived == 4) all_four_running.open();
+  EXPECT_TRUE(all_four_running.wait());
+  --running_now;
+}
+
+// Workers are created as tests wait for them: tests that take their time get every thread the run
+// allows, and never more.
+TEST(ConcurrentRun, TestsThatTakeTheirTimeGetEveryThreadAndNoMore) {
+  for (const std::uint64_t threads : {4u, 8u}) {
+    running_now = 0;
+    most_at_once = 0;
+    arrived = 0;
+    all_four_running.reset();
+    std::vector<harness::TestEntry> table;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+      table.push_back(make_entry(name, harness::test_body<&waits_for_four>));
+    }
+    RecordingWriter writer;
+    EXPECT_TRUE(harness::run_tests(RunOptions{}, table, writer, threads)) << threads << " threads";
+    EXPECT_EQ(writer.results.size(), 8u);
+    EXPECT_LE(most_at_once.load(), static_cast<int>(threads));
+    EXPECT_GE(most_at_once.load(), 4);
+  }
+}
+
 struct StopCase {
   const char* name;
   harness::TestEntry failing;
