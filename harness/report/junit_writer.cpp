@@ -77,7 +77,7 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
   if (result.message) message.emplace(*result.message);
   results_.push_back(CollectedResult{finished.entry, result.ending, result.over_time_limit, std::move(message),
                                      finished.exec_time.value_or(Duration{0}), finished.captured_output,
-                                     finished.skipped, std::move(result.tries)});
+                                     result.skipped, std::move(result.tries)});
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {

@@ -19,7 +19,7 @@ std::string tries_phrase(const FinishedTest& finished) {
 
 ResultView view_result(const FinishedTest& finished) {
   using Kind = TestOutcome::Kind;
-  ResultView view{finished, ResultView::Ending::failed, false, std::nullopt, tries_phrase(finished), false};
+  ResultView view{finished, ResultView::Ending::failed, false, std::nullopt, tries_phrase(finished), false, false};
   switch (finished.outcome.kind) {
     case Kind::Ok:
       view.ending = ResultView::Ending::passed;
@@ -27,6 +27,7 @@ ResultView view_result(const FinishedTest& finished) {
       break;
     case Kind::Ignored:
       view.ending = ResultView::Ending::ignored;
+      view.skipped = finished.skipped;
       if (finished.entry.has_ignore_message) view.message = finished.entry.ignore_message;
       break;
     case Kind::FailedWithMessage:

@@ -27,6 +27,8 @@ struct ResultView {
   std::string tries;
   // Passed after failed tries.
   bool flaky;
+  // Ignored by skipping itself while it ran, not declared ignored (a test that never ran).
+  bool skipped;
 
   const TestEntry& entry() const { return finished.entry; }
 };
