@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,18 +24,44 @@ using JobClock = std::chrono::steady_clock;
 
 // What became of one announced test, shared by the coordinating thread and the worker that takes
 // it. Records are reused: the coordinating thread owns a record from announcing a test until it
-// has reported it, and resets it before the next use.
-struct JobRecord {
-  // When a thread took the test (steady clock ticks), 0 until then. Stamped, with thread_id, by
-  // the run context alone (RunContext::mark_started).
-  std::atomic<JobClock::rep> started{0};
-  // The operating system's id of the worker thread that took it; 0 until then, and for a test
-  // that the coordinating thread completes or runs itself.
-  std::atomic<std::uint64_t> thread_id{0};
-  // For a hook after the hand-over (ExecutionSettings::after_handover), guarded by the run
-  // context's join mutex: the job is over, and whether the hook failed after an Ok result.
-  bool done = false;
-  bool failed_after = false;
+// has reported it, and resets it before the next use. The run context stamps its start, once per
+// use (RunContext::mark_started).
+class JobRecord {
+ public:
+  // Ready for the next job: no start, no thread.
+  void clear_start() {
+    started_.store(0, std::memory_order_relaxed);
+    thread_id_.store(0, std::memory_order_relaxed);
+  }
+  // Thread `thread_id` (0 for the coordinating thread) took the job at `now`.
+  void stamp_start(JobClock::time_point now, std::uint64_t thread_id) {
+    thread_id_.store(thread_id, std::memory_order_relaxed);
+    started_.store(now.time_since_epoch().count(), std::memory_order_release);
+  }
+  // When a thread took the job; nullopt until one has.
+  std::optional<JobClock::time_point> started() const {
+    const JobClock::rep ticks = started_.load(std::memory_order_acquire);
+    if (ticks == 0) return std::nullopt;
+    return JobClock::time_point{JobClock::duration(ticks)};
+  }
+  // The operating system's id of the worker thread that took the job; 0 until then, and for a
+  // job that the coordinating thread completes or runs itself.
+  std::uint64_t thread_id() const { return thread_id_.load(); }
+
+  // For a hook after the hand-over (ExecutionSettings::after_handover), with the run context's
+  // join mutex held: whether the job is over, and whether the hook failed after an Ok result.
+  void set_over(bool over, bool failed_after) {
+    over_ = over;
+    failed_after_ = failed_after;
+  }
+  bool over() const { return over_; }
+  bool failed_after() const { return failed_after_; }
+
+ private:
+  std::atomic<JobClock::rep> started_{0};  // steady clock ticks; 0 until a thread took the job
+  std::atomic<std::uint64_t> thread_id_{0};
+  bool over_ = false;
+  bool failed_after_ = false;
 };
 
 // A test waiting for a worker: its id in the selection, its record and its entry, which stays

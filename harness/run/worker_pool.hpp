@@ -104,9 +104,7 @@ class RunContext {
     void job_over(std::size_t record, bool failed_after) {
       {
         std::lock_guard lock(context_.join_mutex_);
-        JobRecord& job = context_.jobs_.record(record);
-        job.failed_after = failed_after;
-        job.done = true;
+        context_.jobs_.record(record).set_over(true, failed_after);
       }
       context_.joined_.notify_all();
     }
@@ -127,24 +125,20 @@ class RunContext {
     // Makes record `record` ready for the next job: no start, no thread, not over.
     void reset(std::size_t record) {
       JobRecord& job = context_.jobs_.record(record);
-      job.started.store(0, std::memory_order_relaxed);
-      job.thread_id.store(0, std::memory_order_relaxed);
+      job.clear_start();
       if (context_.after_handover_) {
         std::lock_guard lock(context_.join_mutex_);
-        job.done = false;
-        job.failed_after = false;
+        job.set_over(false, false);
       }
     }
     // When the job of record `record` started; nullopt while no thread has taken it.
     std::optional<Clock::time_point> started(std::size_t record) const {
-      const auto ticks = context_.jobs_.record(record).started.load(std::memory_order_acquire);
-      if (ticks == 0) return std::nullopt;
-      return Clock::time_point{Clock::duration(ticks)};
+      return context_.jobs_.record(record).started();
     }
     // The operating system's id of the worker thread that took the job of record `record`; 0
     // until one has, and for a job the coordinating thread completed or ran itself.
     std::uint64_t thread_of(std::size_t record) const {
-      return context_.jobs_.record(record).thread_id.load();
+      return context_.jobs_.record(record).thread_id();
     }
 
     // The jobs waiting that may not start now (0 for an unconstrained run).
@@ -194,8 +188,8 @@ class RunContext {
     bool join(std::size_t record) {
       std::unique_lock lock(context_.join_mutex_);
       const JobRecord& job = context_.jobs_.record(record);
-      context_.joined_.wait(lock, [&] { return job.done; });
-      return job.failed_after;
+      context_.joined_.wait(lock, [&] { return job.over(); });
+      return job.failed_after();
     }
 
     bool stop_requested() const { return context_.stopping_.load(std::memory_order_relaxed); }
@@ -215,16 +209,14 @@ class RunContext {
   // Stamps the start of the job of record `record`, taken by thread `thread_id` (0 for the
   // coordinating thread): the one place a job's start is recorded.
   void mark_started(std::size_t record, std::uint64_t thread_id) {
-    JobRecord& job = jobs_.record(record);
-    job.thread_id.store(thread_id, std::memory_order_relaxed);
-    job.started.store(Clock::now().time_since_epoch().count(), std::memory_order_release);
+    jobs_.record(record).stamp_start(Clock::now(), thread_id);
   }
 
   const RunOptions options_;
   const std::function<void(const TestEntry&)> after_handover_;
   JobQueue jobs_;
   ResultQueue results_;
-  // Guards JobRecord::done and failed_after; `joined_` tells that a job with a hook is over.
+  // Guards whether a job is over (JobRecord::set_over); `joined_` tells that a job with a hook is over.
   std::mutex join_mutex_;
   std::condition_variable joined_;
   std::atomic<bool> stopping_{false};
