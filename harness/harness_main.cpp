@@ -6,7 +6,6 @@
 #include <system_error>
 #include <variant>
 
-#include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
 #include "harness/cli/runner_requests.hpp"
@@ -126,20 +125,17 @@ int run_harness(const std::vector<std::string>& arguments, TestTable table, cons
 }
 
 int run_with_options(const RunOptions& options, TestTable table) {
-  install_capture_streams();
-  install_terminate_handler();
   try {
     if (!options.list && options.runner.shard) {
       create_marker(options.runner.shard_status_file, "TEST_SHARD_STATUS_FILE");
     }
-    const RunPlan plan = options.list ? plan_listing(options, table) : plan_run(options, table);
-    std::optional<LogFile> log_file = LogFile::create_if_asked(options.logfile);
+    PreparedRun prepared = prepare_run(options, table);
     if (options.list) {
       StdoutStream out;
-      list_tests(options, plan, out, log_file ? &*log_file : nullptr);
+      list_tests(options, prepared.plan, out, prepared.log());
       return 0;
     }
-    return run_console(options, plan, log_file ? &*log_file : nullptr) ? 0 : 101;
+    return run_console(options, prepared.plan, prepared.log()) ? 0 : 101;
   } catch (const IoError& error) {
     return io_failure(error);
   }

@@ -548,14 +548,19 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
   return report.finish();
 }
 
-bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer, std::uint64_t concurrency,
-               const ExecutionSettings& settings) {
+PreparedRun prepare_run(const RunOptions& options, TestTable table) {
   install_capture_streams();
   install_terminate_handler();
-  std::optional<LogFile> log_file = LogFile::create_if_asked(options.logfile);
+  RunPlan plan = options.list ? plan_listing(options, table) : plan_run(options, table);
+  return PreparedRun{std::move(plan), LogFile::create_if_asked(options.logfile)};
+}
+
+bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer, std::uint64_t concurrency,
+               const ExecutionSettings& settings) {
   RunOptions planned = options;
   planned.test_threads = concurrency;
-  return run_tests(options, plan_run(planned, table), writer, log_file ? &*log_file : nullptr, settings);
+  PreparedRun prepared = prepare_run(planned, table);
+  return run_tests(options, prepared.plan, writer, prepared.log(), settings);
 }
 
 bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_file) {

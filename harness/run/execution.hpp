@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "harness/core/outcome.hpp"
@@ -30,6 +31,18 @@ struct ExecutionSettings {
   std::function<void(const TestEntry&)> after_handover;
 };
 
+// What a listing or a run starts with: the capture streams and the terminate handler installed
+// (once per process), the plan of `options` over `table` (a listing's or a run's, as
+// `options.list` says), and the log file that `options.logfile` names (throws IoError when it
+// cannot be created).
+struct PreparedRun {
+  RunPlan plan;
+  std::optional<LogFile> log_file;
+
+  LogFile* log() { return log_file ? &*log_file : nullptr; }
+};
+PreparedRun prepare_run(const RunOptions& options, TestTable table);
+
 // Runs the tests of `plan` in its order, at most `plan.threads` at once, reporting every event
 // through `writer` and a line per test to `log_file` when there is one. Returns what run_finish
 // returned. Throws IoError when the writer's output or the log file fails; no further test is
@@ -41,10 +54,8 @@ struct ExecutionSettings {
 bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
                const ExecutionSettings& settings = {});
 
-// The run from the options and a table alone, as the harness's own tests make it: installs the
-// capture streams and the terminate handler, creates the log file that `options.logfile` names
-// (throws IoError when it cannot), makes the plan of the run on `concurrency` threads, then
-// run_tests above.
+// The run from the options and a table alone, as the harness's own tests make it: prepare_run for
+// a run on `concurrency` threads, then run_tests above.
 bool run_tests(const RunOptions& options, TestTable table, ReportWriter& writer,
                std::uint64_t concurrency, const ExecutionSettings& settings = {});
 
