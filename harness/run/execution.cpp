@@ -382,6 +382,9 @@ class RunLoop {
   // create a thread for now, the coordinating thread runs the oldest waiting test itself, under
   // the test's name.
   void start_workers() {
+    // A stop under way starts nothing (after a crash, a new thread could meet the state the
+    // crashed one left).
+    if (run_.stop_requested()) return;
     const std::size_t needed = std::min(outstanding_.on_workers(), shape_.workers());
     if (pool_.size() >= needed || (pool_.size() != 0 && !run_.jobs_waiting())) {
       more_workers_at_.reset();

@@ -190,7 +190,7 @@ class JobQueue {
   }
 
   // Stops handing out jobs for good; withdraw still returns the jobs left. For a worker whose
-  // test has just failed a fail-fast run: no test starts after it.
+  // test has just failed a fail-fast run, and for an interrupt: no test starts after it.
   void hold() {
     std::lock_guard lock(mutex_);
     held_ = true;

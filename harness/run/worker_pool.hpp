@@ -44,6 +44,10 @@ class RunContext {
 
   // Asks the run to stop (from any thread): the coordinating thread is woken and finds the request.
   void request_stop(const platform::StopRequest& request) {
+    // After an interrupt no test starts: one that a worker took as its neighbour was ended would
+    // be named among the tests the stop found running. A crash leaves the queue alone, as the
+    // crashed thread may hold its lock; the coordinating thread withdraws the jobs left.
+    if (request.kind == platform::StopRequest::Kind::interrupt) jobs_.hold();
     {
       std::lock_guard lock(stop_mutex_);
       stop_ = request;
