@@ -37,11 +37,11 @@ constexpr std::size_t ANNOUNCE_AHEAD = 64;
 // system call for every test would cost more than a short test.
 constexpr std::chrono::milliseconds OS_NAME_AFTER{10};
 
-// How long a job waits for a busy worker before the run creates another one. Workers are created
-// as the tests need them: short tests that one worker runs before the next would have started
-// never pay for more threads (a few hundred microseconds each to create and end), and tests that
-// take their time get the run's full concurrency this much later.
-constexpr std::chrono::milliseconds MORE_WORKERS_AFTER{1};
+// How long every worker must have been in its test, while a job waits, before the run creates
+// another worker. Workers are created as the tests need them: tests shorter than this, which one
+// worker runs one after the other, never pay for more threads (a hundred microseconds or more each
+// to create and end), and tests that take their time get the run's full concurrency this much later.
+constexpr std::chrono::microseconds MORE_WORKERS_AFTER{200};
 
 // What is fixed for the whole run loop, decided before the first test is announced.
 struct LoopShape {
@@ -378,25 +378,30 @@ class RunLoop {
   }
 
   // Creates the workers the outstanding jobs need, one at a time: the first at once, each next
-  // one when a job has waited MORE_WORKERS_AFTER with every worker busy. When the system cannot
-  // create a thread for now, the coordinating thread runs the oldest waiting test itself, under
-  // the test's name.
+  // one when a job waits and every worker has been in its test for MORE_WORKERS_AFTER; until
+  // then this thread looks again at that time. When the system cannot create a thread for now,
+  // the coordinating thread runs the oldest waiting test itself, under the test's name.
   void start_workers() {
+    more_workers_at_.reset();
     // A stop under way starts nothing (after a crash, a new thread could meet the state the
     // crashed one left).
     if (run_.stop_requested()) return;
     const std::size_t needed = std::min(outstanding_.on_workers(), shape_.workers());
-    if (pool_.size() >= needed || (pool_.size() != 0 && !run_.jobs_waiting())) {
-      more_workers_at_.reset();
-      return;
-    }
+    if (pool_.size() >= needed || (pool_.size() != 0 && !run_.jobs_waiting())) return;
     if (pool_.size() != 0) {
       const auto now = Clock::now();
-      if (!more_workers_at_) more_workers_at_ = now + MORE_WORKERS_AFTER;
-      if (now < *more_workers_at_) return;
+      const std::optional<Clock::time_point> busy_since = pool_.all_busy_since();
+      // A worker between tests, or still starting, takes the job; look again a little later.
+      const Clock::time_point due = (busy_since ? *busy_since : now) + MORE_WORKERS_AFTER;
+      if (!busy_since || now < due) {
+        more_workers_at_ = due;
+        return;
+      }
     }
-    more_workers_at_.reset();
-    if (pool_.grow(pool_.size() + 1)) return;
+    if (pool_.grow(pool_.size() + 1)) {
+      if (pool_.size() < needed) more_workers_at_ = Clock::now() + MORE_WORKERS_AFTER;
+      return;
+    }
     Job job;
     TestEntry entry;
     if (!run_.take_own_job(job, entry)) return;

@@ -1,5 +1,6 @@
 #include "harness/run/worker_pool.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -39,8 +40,8 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   // passed since the last one. A signal then waits at most this long, or for the test that runs.
   constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
   JobClock::time_point last_look{};
-  const auto on_take = [&] {
-    worker.busy.store(true, std::memory_order_relaxed);
+  const auto on_take = [&](JobClock::time_point started) {
+    worker.busy_since.store(started.time_since_epoch().count(), std::memory_order_relaxed);
     ++jobs_in_flight;
   };
   while (run.take(job, entry, thread_id, on_take)) {
@@ -54,7 +55,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
     if (!run.has_after_handover()) {
       // The job ends with its hand-over, so the coordinating thread finds the worker done when the
       // result arrives.
-      worker.busy.store(false, std::memory_order_relaxed);
+      worker.busy_since.store(0, std::memory_order_relaxed);
       --jobs_in_flight;
       run.hand_over(job.record, std::move(finished));
       continue;
@@ -62,7 +63,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
     const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
     run.hand_over(job.record, std::move(finished));
     const bool failed_after = !run.run_after_handover(entry) && passed;
-    worker.busy.store(false, std::memory_order_relaxed);
+    worker.busy_since.store(0, std::memory_order_relaxed);
     --jobs_in_flight;
     run.job_over(job.record, failed_after);
   }
@@ -75,7 +76,7 @@ WorkerPool::~WorkerPool() {
   context_->loop_side().stop_jobs();
   for (std::size_t i = 0; i < threads_.size(); ++i) {
     // A busy worker may be blocked in a test for good; it ends by itself after its job.
-    if (workers_[i]->busy.load()) {
+    if (workers_[i]->busy()) {
       threads_[i].detach();
     } else {
       threads_[i].join();
@@ -97,6 +98,17 @@ bool WorkerPool::grow(std::size_t wanted) {
     workers_.push_back(std::move(worker));
   }
   return true;
+}
+
+std::optional<JobClock::time_point> WorkerPool::all_busy_since() const {
+  JobClock::rep latest = 0;
+  for (const std::shared_ptr<Worker>& worker : workers_) {
+    const JobClock::rep since = worker->busy_since.load(std::memory_order_relaxed);
+    if (since == 0) return std::nullopt;
+    latest = std::max(latest, since);
+  }
+  if (workers_.empty()) return std::nullopt;
+  return JobClock::time_point{JobClock::duration(latest)};
 }
 
 bool WorkerPool::jobs_running() { return jobs_in_flight.load() > 0; }

@@ -68,13 +68,12 @@ class RunContext {
 
     // Takes the oldest job that may start into `job` and its entry into `entry`, waiting for one,
     // and stamps its start on thread `thread_id`; false once the job queue stops. `on_take` is
-    // called after the stamp, while no other thread can take or withdraw a job.
+    // called with the stamp, while no other thread can take or withdraw a job.
     template <typename OnTake>
     bool take(Job& job, TestEntry& entry, std::uint64_t thread_id, OnTake&& on_take) {
       return context_.jobs_.take(job, [&](const Job& taken) {
         entry = *taken.entry;
-        context_.mark_started(taken.record, thread_id);
-        on_take();
+        on_take(context_.mark_started(taken.record, thread_id));
       });
     }
 
@@ -211,9 +210,11 @@ class RunContext {
 
  private:
   // Stamps the start of the job of record `record`, taken by thread `thread_id` (0 for the
-  // coordinating thread): the one place a job's start is recorded.
-  void mark_started(std::size_t record, std::uint64_t thread_id) {
-    jobs_.record(record).stamp_start(Clock::now(), thread_id);
+  // coordinating thread), and returns it: the one place a job's start is recorded.
+  Clock::time_point mark_started(std::size_t record, std::uint64_t thread_id) {
+    const Clock::time_point now = Clock::now();
+    jobs_.record(record).stamp_start(now, thread_id);
+    return now;
   }
 
   const RunOptions options_;
@@ -247,13 +248,19 @@ class WorkerPool {
   bool grow(std::size_t wanted);
   // The workers created so far.
   std::size_t size() const { return threads_.size(); }
+  // Since when every worker has been in its current test: the latest of their tests' starts. None
+  // while a worker is between tests or has not taken its first one.
+  std::optional<JobClock::time_point> all_busy_since() const;
 
   // Whether any worker, of this run or of a run that stopped early, is still in a job.
   static bool jobs_running();
 
  private:
   struct Worker {
-    std::atomic<bool> busy{false};  // in a job; set while the job queue is locked
+    // When the worker took the job it is in (steady clock ticks), 0 between jobs; set while the
+    // job queue is locked.
+    std::atomic<JobClock::rep> busy_since{0};
+    bool busy() const { return busy_since.load(std::memory_order_relaxed) != 0; }
   };
   // The loop of a worker thread: takes jobs and runs them until the job queue stops.
   static void run_worker(Worker& worker, const std::shared_ptr<RunContext>& context);
