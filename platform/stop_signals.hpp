@@ -45,8 +45,10 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler);
 
 // For a process about to end normally: the first interrupt it received, if any, which it must then
 // end by all the same (the run was over when it arrived); otherwise nothing, and from then on a
-// later interrupt ends the process at once by its signal. Either way no interrupt is lost to the
-// normal end. Takes an interrupt aimed at the calling thread alone first (pass_on_pending_stops).
+// later interrupt ends the process at once by its signal (POSIX: on the calling thread, which
+// takes the stop signals from then on, while the watcher thread ends). Either way no interrupt is
+// lost to the normal end. Takes an interrupt aimed at the calling thread alone first
+// (pass_on_pending_stops).
 std::optional<StopRequest> close_stop_requests() noexcept;
 
 // POSIX: the stop signals are blocked on every thread but the watcher's, which every thread started

@@ -42,6 +42,17 @@ constexpr int CLOSED = -1;
 std::atomic<bool> crashing{false};
 std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
+// Set once the process ends normally: the watcher thread ends, and a crash no longer waits for it.
+std::atomic<bool> watcher_retired{false};
+// The message that ends the watcher thread.
+constexpr std::uint32_t RETIRE = 0xFFFFFFFFu;
+
+sigset_t interrupt_set() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : INTERRUPT_SIGNALS) sigaddset(&set, signal);
+  return set;
+}
 
 std::uint64_t thread_id() noexcept { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }
 
@@ -88,7 +99,7 @@ void on_crash(int signal, siginfo_t*, void*) {
     for (;;) ::pause();
   }
   crashed_thread.store(self);
-  if (watcher_thread.load() != self) {
+  if (watcher_thread.load() != self && !watcher_retired.load()) {
     send({static_cast<std::uint32_t>(StopRequest::Kind::crash), static_cast<std::uint32_t>(signal), self});
     // The watcher arranges the stop and ends the process; this thread only waits, in case the
     // crash left the process unable to finish it.
@@ -171,6 +182,7 @@ void* watch_stops(void*) {
     const ssize_t n = ::read(watch.wake_read, &message, sizeof message);
     if (n < 0 && errno == EINTR) continue;
     if (n != static_cast<ssize_t>(sizeof message)) return nullptr;
+    if (message.kind == RETIRE) return nullptr;
     if (handled) continue;  // the stop under way ends the process
     handled = true;
     StopRequest request;
@@ -202,7 +214,18 @@ void pass_on_pending_stops() noexcept {
 std::optional<StopRequest> close_stop_requests() noexcept {
   pass_on_pending_stops();
   int signal = 0;
-  if (first_interrupt.compare_exchange_strong(signal, CLOSED)) return std::nullopt;
+  if (first_interrupt.compare_exchange_strong(signal, CLOSED)) {
+    if (watching.load()) {
+      // A later interrupt ends the process at once, which its handler does on any thread: this
+      // thread now takes the signals itself, and the watcher thread ends while the process does
+      // instead of being ended with it.
+      watcher_retired.store(true);
+      const sigset_t stops = interrupt_set();
+      ::pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+      send({RETIRE, 0, 0});
+    }
+    return std::nullopt;
+  }
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = static_cast<std::uint32_t>(signal);
@@ -232,9 +255,7 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   // Blocked before the watcher thread starts, so that it and every later thread inherit the block.
   // The watcher takes them from a signalfd in an ordinary context, where a sanitizer's runtime
   // (which defers a handler until its thread next calls into it) cannot hold them back.
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (const int signal : INTERRUPT_SIGNALS) sigaddset(&stops, signal);
+  const sigset_t stops = interrupt_set();
   ::pthread_sigmask(SIG_BLOCK, &stops, nullptr);
   const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC);
   // Without a signalfd the handlers take them, on whichever thread.

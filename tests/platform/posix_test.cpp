@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -25,6 +27,7 @@
 #include "platform/file.hpp"
 #include "platform/os/growing_mapping_posix.hpp"
 #include "platform/process.hpp"
+#include "platform/stop_signals.hpp"
 #include "platform/system.hpp"
 #include "platform/temp_dir.hpp"
 #include "platform/os/unique_fd_posix.hpp"
@@ -35,6 +38,41 @@ namespace {
 
 using platform_test::child;
 using platform_test::records;
+
+// Once a process declares its normal end, no interrupt is lost to it: one sent before is handed
+// back to end the process by, and one sent after ends the process at once by its signal, though
+// the watcher thread has gone. SIGALRM ends a process that waits instead.
+TEST(PosixStopRequests, NoInterruptIsLostToTheNormalEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto watch = [] {
+    ::alarm(10);
+    // The handler takes the request and does nothing with it: only the close can end the process.
+    platform::watch_stop_requests([](const platform::StopRequest&) { return platform::StopTaken::yes; });
+  };
+  EXPECT_EXIT(
+      {
+        watch();
+        if (platform::close_stop_requests()) std::_Exit(3);
+        // The watcher thread ends: the signal finds only this thread.
+        while (std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator()) > 1) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(::getpid(), SIGINT);
+        for (;;) ::pause();
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+  EXPECT_EXIT(
+      {
+        watch();
+        ::kill(::getpid(), SIGTERM);
+        if (const std::optional<platform::StopRequest> first = platform::close_stop_requests()) {
+          platform::end_by_request(*first);
+        }
+        for (;;) ::pause();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
 
 TEST(PosixRun, ChildKilledBySignalReportsTheSignal) {
   const std::pair<int, std::string> cases[] = {
