@@ -147,20 +147,30 @@ struct WatchedSources {
 };
 WatchedSources watch;
 
-// The watcher thread's alternate stack, in the program's zero-filled data. The thread allocates
-// nothing (an allocation, or a free, on a new thread makes the allocator set up memory of its own
-// for the thread, a handful of system calls): it is started without a thread object and lives as
-// long as the process.
+// The alternate stacks of the two threads that live as long as the process, the watcher thread
+// and the one that started watching, in the program's zero-filled data: they cost no system call.
+// The watcher thread allocates nothing at all (an allocation, or a free, on a new thread makes the
+// allocator set up memory of its own for the thread, a handful of system calls): it is started
+// without a thread object.
 alignas(16) char watcher_alt_stack[ALT_STACK_SIZE];
+alignas(16) char starter_alt_stack[ALT_STACK_SIZE];
+// Whether the calling thread has its alternate stack.
+thread_local bool has_alt_stack = false;
+
+// Gives the calling thread `memory` (ALT_STACK_SIZE bytes) as its alternate stack.
+bool use_alt_stack(char* memory) noexcept {
+  stack_t stack{};
+  stack.ss_sp = memory;
+  stack.ss_size = ALT_STACK_SIZE;
+  has_alt_stack = ::sigaltstack(&stack, nullptr) == 0;
+  return has_alt_stack;
+}
 
 // The watcher thread: takes the stop signals from the signalfd and the handlers' messages from
 // the pipe, and passes the first request to the handler.
 void* watch_stops(void*) {
   watcher_thread.store(thread_id());
-  stack_t alt{};
-  alt.ss_sp = watcher_alt_stack;
-  alt.ss_size = ALT_STACK_SIZE;
-  ::sigaltstack(&alt, nullptr);
+  (void)use_alt_stack(watcher_alt_stack);
   bool handled = false;
   pollfd sources[2] = {{watch.wake_read, POLLIN, 0}, {watch.signals, POLLIN, 0}};
   for (;;) {
@@ -233,15 +243,10 @@ std::optional<StopRequest> close_stop_requests() noexcept {
 }
 
 void prepare_thread_for_crashes() noexcept {
-  if (!watching.load()) return;
+  if (!watching.load() || has_alt_stack) return;
   thread_local AltStack alt;
-  if (alt.memory) return;
   alt.memory.reset(new (std::nothrow) char[ALT_STACK_SIZE]);
-  if (!alt.memory) return;
-  stack_t stack{};
-  stack.ss_sp = alt.memory.get();
-  stack.ss_size = ALT_STACK_SIZE;
-  if (::sigaltstack(&stack, nullptr) != 0) alt.memory.reset();
+  if (alt.memory && !use_alt_stack(alt.memory.get())) alt.memory.reset();
 }
 
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
@@ -275,7 +280,7 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
     return;
   }
   ::pthread_detach(thread);
-  prepare_thread_for_crashes();
+  (void)use_alt_stack(starter_alt_stack);
   // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
   // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
   for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
