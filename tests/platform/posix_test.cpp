@@ -49,15 +49,18 @@ TEST(PosixStopRequests, NoInterruptIsLostToTheNormalEnd) {
     // The handler takes the request and does nothing with it: only the close can end the process.
     platform::watch_stop_requests([](const platform::StopRequest&) { return platform::StopTaken::yes; });
   };
+  // The threads of this process (a sanitizer's runtime may have one of its own).
+  const auto thread_count = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
+  };
   EXPECT_EXIT(
       {
         watch();
+        const auto watching = thread_count();
         if (platform::close_stop_requests()) std::_Exit(3);
-        // The watcher thread ends: the signal finds only this thread.
-        while (std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                             std::filesystem::directory_iterator()) > 1) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // The watcher thread ends: the signal cannot go to it.
+        while (thread_count() >= watching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(::getpid(), SIGINT);
         for (;;) ::pause();
       },
