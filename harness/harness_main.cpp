@@ -17,6 +17,7 @@
 #include "harness/report/list_tests.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
+#include "harness/run/worker_pool.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
@@ -76,12 +77,15 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
   // usage error starts nothing, neither a process nor a thread. The watcher starts as a test first
   // starts a child or makes a temporary directory: a run of tests that do neither starts none.
+  // The run's first worker thread starts here too, so that its start overlaps the run's
+  // preparation.
   const RunOptions* options = std::get_if<RunOptions>(&parsed);
   const bool runs = options != nullptr && !options->list;
   if (runs) {
     platform::arm_watcher("tests still running");
     platform::adopt_orphans();
     watch_run_stops();
+    WorkerPool::start_spare();
   }
   int status = 0;
   try {

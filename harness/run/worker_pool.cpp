@@ -1,9 +1,14 @@
 #include "harness/run/worker_pool.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "harness/core/failure_report.hpp"
@@ -20,7 +25,53 @@ namespace {
 // locked, so that a run that withdraws the jobs left cannot miss one that was taken.
 std::atomic<int> jobs_in_flight{0};
 
+// A thread started ahead of the first run, waiting for the work that the first pool gives it.
+// Made once and never destroyed (it stays reachable from `spare`): a spare that no run takes
+// waits until the process ends.
+struct SpareThread {
+  std::mutex mutex;
+  std::condition_variable given;
+  std::function<void()> work;
+  std::thread thread;
+};
+std::atomic<SpareThread*> spare{nullptr};
+std::atomic<bool> spare_taken{false};
+
+// The spare thread, given `work` (moved from); an empty thread, `work` untouched, when there is
+// none or it was taken.
+std::thread take_spare(std::function<void()>& work) {
+  SpareThread* const made = spare.load();
+  if (made == nullptr || spare_taken.exchange(true)) return {};
+  std::lock_guard lock(made->mutex);
+  made->work = std::move(work);
+  made->given.notify_one();
+  return std::move(made->thread);
+}
+
 }  // namespace
+
+void WorkerPool::start_spare() {
+  if (spare.load() != nullptr) return;
+  auto* made = new SpareThread;
+  try {
+    made->thread = std::thread([made] {
+      // Its alternate stack, and with it the allocator's memory for the thread, is made while the
+      // run prepares.
+      platform::prepare_thread_for_crashes();
+      std::function<void()> work;
+      {
+        std::unique_lock lock(made->mutex);
+        made->given.wait(lock, [&] { return static_cast<bool>(made->work); });
+        work = std::move(made->work);
+      }
+      work();
+    });
+  } catch (const std::system_error&) {
+    delete made;  // the first pool creates its workers itself
+    return;
+  }
+  spare.store(made);
+}
 
 void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& entry) {
   context_.mark_started(record, 0);
@@ -87,8 +138,11 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::grow(std::size_t wanted) {
   while (threads_.size() < std::min(wanted, limit_)) {
     auto worker = std::make_shared<Worker>();
+    std::function<void()> work = [worker, context = context_] { run_worker(*worker, context); };
     try {
-      threads_.emplace_back([worker, context = context_] { run_worker(*worker, context); });
+      std::thread thread = take_spare(work);
+      if (!thread.joinable()) thread = std::thread(std::move(work));
+      threads_.push_back(std::move(thread));
     } catch (const std::system_error& error) {
       if (error.code() != std::errc::resource_unavailable_try_again) {
         fatal_error("failed to spawn thread to run test: " + platform::error_debug(error.code()));

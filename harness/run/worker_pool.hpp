@@ -255,6 +255,12 @@ class WorkerPool {
   // Whether any worker, of this run or of a run that stopped early, is still in a job.
   static bool jobs_running();
 
+  // Starts one worker thread ahead of any run, for the first pool to take instead of creating
+  // one: the thread's start (a few hundred microseconds here) then overlaps the run's own
+  // preparation. For the harness's entry, once; a thread that no run takes waits until the
+  // process ends.
+  static void start_spare();
+
  private:
   struct Worker {
     // When the worker took the job it is in (steady clock ticks), 0 between jobs; set while the
