@@ -166,21 +166,20 @@ bool use_alt_stack(char* memory) noexcept {
   return has_alt_stack;
 }
 
-// The watcher thread: takes the stop signals from the signalfd and the handlers' messages from
-// the pipe, and passes the first request to the handler.
-void* watch_stops(void*) {
-  watcher_thread.store(thread_id());
-  (void)use_alt_stack(watcher_alt_stack);
+// The watcher thread's work: takes the stop signals from the signalfd and the handlers' messages
+// from the pipe, and passes the first request to the handler, until the process retires it or its
+// descriptors are gone.
+void watch_loop() {
   bool handled = false;
   pollfd sources[2] = {{watch.wake_read, POLLIN, 0}, {watch.signals, POLLIN, 0}};
   for (;;) {
     if (::poll(sources, watch.signals >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR) continue;
-      return nullptr;
+      return;
     }
     // A test closed the descriptors under this thread: there is nothing left to wait on, and a
     // descriptor number reused by anything else is not this thread's to read.
-    if ((sources[0].revents | sources[1].revents) & POLLNVAL) return nullptr;
+    if ((sources[0].revents | sources[1].revents) & POLLNVAL) return;
     if (sources[1].revents & POLLIN) {
       signalfd_siginfo info{};
       if (::read(watch.signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
@@ -191,8 +190,8 @@ void* watch_stops(void*) {
     Message message{};
     const ssize_t n = ::read(watch.wake_read, &message, sizeof message);
     if (n < 0 && errno == EINTR) continue;
-    if (n != static_cast<ssize_t>(sizeof message)) return nullptr;
-    if (message.kind == RETIRE) return nullptr;
+    if (n != static_cast<ssize_t>(sizeof message)) return;
+    if (message.kind == RETIRE) return;
     if (handled) continue;  // the stop under way ends the process
     handled = true;
     StopRequest request;
@@ -201,6 +200,18 @@ void* watch_stops(void*) {
     request.thread_id = message.thread_id;
     if ((*watch.handler)(request) == StopTaken::no) end_by_request(request);
   }
+}
+
+void* watch_stops(void*) {
+  watcher_thread.store(thread_id());
+  (void)use_alt_stack(watcher_alt_stack);
+  watch_loop();
+  // The alternate stack is given up before the thread ends: a sanitizer's runtime unmaps the one
+  // it finds then, and this one is not mapped memory of its own.
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+  return nullptr;
 }
 
 }  // namespace
