@@ -55,9 +55,6 @@ void WorkerPool::start_spare() {
   auto* made = new SpareThread;
   try {
     made->thread = std::thread([made] {
-      // Its alternate stack, and with it the allocator's memory for the thread, is made while the
-      // run prepares.
-      platform::prepare_thread_for_crashes();
       std::function<void()> work;
       {
         std::unique_lock lock(made->mutex);
