@@ -90,12 +90,12 @@ class EndGroupOnExit {
 }  // namespace
 
 ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
-                          std::optional<std::chrono::milliseconds> deadline, bool end_with_child) {
+                          std::optional<std::chrono::milliseconds> deadline, bool end_with_child, bool merged) {
   using Stream = RunningChild::Stream;
   std::optional<RunningChild::TimePoint> until;
   if (deadline) until = std::chrono::steady_clock::now() + *deadline;
   ProcessResult result;
-  ReadersLeft readers(2);
+  ReadersLeft readers(merged ? 1 : 2);
   {
     ThreadGroup threads;
     const EndGroupOnExit end_group(child);  // declared after `threads`: runs before the joins
@@ -103,10 +103,13 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
       child.read(Stream::out, result.out, result.out_cut);
       readers.done();
     });
-    threads.start([&] {
-      child.read(Stream::err, result.err, result.err_cut);
-      readers.done();
-    });
+    // Merged, standard error comes through standard output's pipe: its own has no writer.
+    if (!merged) {
+      threads.start([&] {
+        child.read(Stream::err, result.err, result.err_cut);
+        readers.done();
+      });
+    }
     if (input && !input->empty()) {
       threads.start([&] { child.write_input(*input); });
     } else {

@@ -458,7 +458,7 @@ ProcessResult Command::run() const {
   out.write.reset();
   err.write.reset();
   PosixChild child(pid, plan.slot, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
-  return drive_child(child, input_, deadline_, end_with_child_);
+  return drive_child(child, input_, deadline_, end_with_child_, merge_output_);
 }
 
 }  // namespace platform

@@ -278,7 +278,7 @@ ProcessResult Command::run() const {
   err.write.reset();
   Win32Child child(std::move(process), std::move(job), std::move(in.write), std::move(out.read),
                    std::move(err.read));
-  return drive_child(child, input_, deadline_, end_with_child_);
+  return drive_child(child, input_, deadline_, end_with_child_, merge_output_);
 }
 
 }  // namespace platform
