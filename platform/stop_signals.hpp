@@ -43,6 +43,12 @@ enum class StopTaken {
 // call prepare_thread_for_crashes.
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler);
 
+// For a process that runs one thing and ends: every stop request ends it at once, after the
+// clean-up that is safe there (every recorded child ended, every recorded temporary directory
+// removed), the way it was asked; a crash is handled on an alternate stack. No thread is started
+// for it (POSIX). Instead of watch_stop_requests; close_stop_requests then returns nothing.
+void end_at_stop_requests();
+
 // For a process about to end normally: the first interrupt it received, if any, which it must then
 // end by all the same (the run was over when it arrived); otherwise nothing, and from then on a
 // later interrupt ends the process at once by its signal (POSIX: on the calling thread, which

@@ -247,6 +247,7 @@ std::optional<StopRequest> close_stop_requests() noexcept {
     }
     return std::nullopt;
   }
+  if (signal == CLOSED) return std::nullopt;  // closed from the start (end_at_stop_requests)
   StopRequest request;
   request.kind = StopRequest::Kind::interrupt;
   request.code = static_cast<std::uint32_t>(signal);
@@ -294,6 +295,16 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   (void)use_alt_stack(starter_alt_stack);
   // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
   // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
+  for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
+  for (const int signal : CRASH_SIGNALS) install_crash(signal);
+}
+
+void end_at_stop_requests() {
+  if (watching.exchange(true)) return;
+  // Closed from the start, with no watcher thread: the handlers end the process at once.
+  first_interrupt.store(CLOSED);
+  watcher_retired.store(true);
+  (void)use_alt_stack(starter_alt_stack);
   for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
   for (const int signal : CRASH_SIGNALS) install_crash(signal);
 }

@@ -139,6 +139,10 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   ::SetUnhandledExceptionFilter(on_unhandled_exception);
 }
 
+void end_at_stop_requests() {
+  watch_stop_requests([](const StopRequest&) { return StopTaken::no; });
+}
+
 void end_by_request(const StopRequest& request) {
   stop_everything();
   if (ended_event != nullptr) ::SetEvent(ended_event);

@@ -216,7 +216,7 @@ void run_if_isolated_child(TestTable tests) {
   }
   // A crash ends what the test started and removes its temporary directories before the process
   // dies by its signal, which the run reads from its status.
-  platform::watch_stop_requests([](const platform::StopRequest&) { return platform::StopTaken::no; });
+  platform::end_at_stop_requests();
   platform::prepare_thread_for_crashes();
   // The test's writes to std::cout and std::cerr reach the descriptors as they are made, in
   // order with everything else the process writes; a terminate is reported as in a run.
