@@ -42,7 +42,8 @@ constexpr int CLOSED = -1;
 std::atomic<bool> crashing{false};
 std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
-// Set once the process ends normally: the watcher thread ends, and a crash no longer waits for it.
+// Set once there is no watcher thread to wait for: the process ends normally and the thread ends,
+// or the process handles its stop requests in place (end_at_stop_requests).
 std::atomic<bool> watcher_retired{false};
 // The message that ends the watcher thread.
 constexpr std::uint32_t RETIRE = 0xFFFFFFFFu;
@@ -125,14 +126,25 @@ void install_crash(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
+// The handlers of the stop signals and of the crash signals.
+void install_handlers() {
+  for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
+  for (const int signal : CRASH_SIGNALS) install_crash(signal);
+}
+
+// Takes the calling thread's alternate stack away, before its memory goes or its thread ends: a
+// sanitizer's runtime unmaps the one it finds at a thread's end.
+void give_up_alt_stack() noexcept {
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+}
+
 // The alternate stack of one thread; given back when the thread ends.
 struct AltStack {
   std::unique_ptr<char[]> memory;
   ~AltStack() {
-    if (!memory) return;
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    ::sigaltstack(&off, nullptr);
+    if (memory) give_up_alt_stack();
   }
 };
 
@@ -206,11 +218,7 @@ void* watch_stops(void*) {
   watcher_thread.store(thread_id());
   (void)use_alt_stack(watcher_alt_stack);
   watch_loop();
-  // The alternate stack is given up before the thread ends: a sanitizer's runtime unmaps the one
-  // it finds then, and this one is not mapped memory of its own.
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  ::sigaltstack(&off, nullptr);
+  give_up_alt_stack();  // it lives in the program's data, not in memory the runtime may unmap
   return nullptr;
 }
 
@@ -295,8 +303,7 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   (void)use_alt_stack(starter_alt_stack);
   // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
   // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
-  for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
-  for (const int signal : CRASH_SIGNALS) install_crash(signal);
+  install_handlers();
 }
 
 void end_at_stop_requests() {
@@ -305,8 +312,7 @@ void end_at_stop_requests() {
   first_interrupt.store(CLOSED);
   watcher_retired.store(true);
   (void)use_alt_stack(starter_alt_stack);
-  for (const int signal : INTERRUPT_SIGNALS) install(signal, on_interrupt);
-  for (const int signal : CRASH_SIGNALS) install_crash(signal);
+  install_handlers();
 }
 
 void end_by_request(const StopRequest& request) {

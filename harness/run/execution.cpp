@@ -398,7 +398,7 @@ class RunLoop {
         return;
       }
     }
-    if (pool_.grow(pool_.size() + 1)) {
+    if (pool_.add_worker()) {
       if (pool_.size() < needed) more_workers_at_ = Clock::now() + MORE_WORKERS_AFTER;
       return;
     }

@@ -132,22 +132,21 @@ WorkerPool::~WorkerPool() {
   }
 }
 
-bool WorkerPool::grow(std::size_t wanted) {
-  while (threads_.size() < std::min(wanted, limit_)) {
-    auto worker = std::make_shared<Worker>();
-    std::function<void()> work = [worker, context = context_] { run_worker(*worker, context); };
-    try {
-      std::thread thread = take_spare(work);
-      if (!thread.joinable()) thread = std::thread(std::move(work));
-      threads_.push_back(std::move(thread));
-    } catch (const std::system_error& error) {
-      if (error.code() != std::errc::resource_unavailable_try_again) {
-        fatal_error("failed to spawn thread to run test: " + platform::error_debug(error.code()));
-      }
-      return false;
+bool WorkerPool::add_worker() {
+  if (threads_.size() >= limit_) return true;
+  auto worker = std::make_shared<Worker>();
+  std::function<void()> work = [worker, context = context_] { run_worker(*worker, context); };
+  try {
+    std::thread thread = take_spare(work);
+    if (!thread.joinable()) thread = std::thread(std::move(work));
+    threads_.push_back(std::move(thread));
+  } catch (const std::system_error& error) {
+    if (error.code() != std::errc::resource_unavailable_try_again) {
+      fatal_error("failed to spawn thread to run test: " + platform::error_debug(error.code()));
     }
-    workers_.push_back(std::move(worker));
+    return false;
   }
+  workers_.push_back(std::move(worker));
   return true;
 }
 

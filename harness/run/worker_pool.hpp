@@ -242,10 +242,10 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Creates workers until there are `wanted`, or `limit`. Returns false when the system cannot
-  // create a thread for now (the caller may run a test itself); any other failure to create a
-  // thread is fatal.
-  bool grow(std::size_t wanted);
+  // Creates one more worker, unless there are `limit` already. Returns false when the system
+  // cannot create a thread for now (the caller may run a test itself); any other failure to create
+  // a thread is fatal.
+  bool add_worker();
   // The workers created so far.
   std::size_t size() const { return threads_.size(); }
   // Since when every worker has been in its current test: the latest of their tests' starts. None
