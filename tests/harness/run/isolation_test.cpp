@@ -42,7 +42,8 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   const ProgramRun r = run({"--test-threads", "4"});
   const auto took = Clock::now() - started;
   EXPECT_EQ(r.status, 101) << r.out << r.err;
-  for (const char* passing : {"passes", "panics_as_it_should - should panic", "prints_a", "runs_where_the_run_says"}) {
+  for (const char* passing : {"passes", "panics_as_it_should - should panic", "prints_a", "runs_where_the_run_says",
+                              "closes_every_descriptor::then_passes"}) {
     EXPECT_TRUE(contains(r.out, "test " + std::string(passing) + " ... ok\n")) << passing << "\n" << r.out;
   }
   EXPECT_TRUE(contains(r.out, "test skips ... ignored, not in this process\n")) << r.out;
@@ -67,7 +68,9 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "fails"), "thread 'fails' ")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "segfaults"), "output before the crash\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 14 passed; 21 failed; 2 ignored;")) << r.out;
+  // A process that closed every descriptor, its standard streams too, still reports its outcome.
+  EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 15 passed; 22 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
