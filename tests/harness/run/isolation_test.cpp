@@ -75,6 +75,22 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_LT(took, std::chrono::seconds(20));
 }
 
+// On one thread, a hang holds the run for its timeout of a second and no longer, then the next test
+// runs.
+TEST(Isolation, AHangEndsAtItsTimeoutAndTheNextTestRuns) {
+  const auto started = Clock::now();
+  const ProgramRun r = run({"--test-threads", "1", "--exact", "hangs", "passes"});
+  const auto took = Clock::now() - started;
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  const std::size_t hang = r.out.find("test hangs ... FAILED\n");
+  const std::size_t next = r.out.find("test passes ... ok\n");
+  ASSERT_NE(hang, std::string::npos) << r.out;
+  ASSERT_NE(next, std::string::npos) << r.out;
+  EXPECT_LT(hang, next) << r.out;
+  EXPECT_GE(took, std::chrono::seconds(1));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 // printf and a child's echo land in their own test's output, whichever tests run beside them.
 TEST(Isolation, OutputPastTheStreamsStaysWithItsTest) {
   const std::vector<std::string> tests = {"prints_a", "prints_b", "prints_c", "prints_d"};
