@@ -95,6 +95,17 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
   std::optional<RunningChild::TimePoint> until;
   if (deadline) until = std::chrono::steady_clock::now() + *deadline;
   ProcessResult result;
+  if (merged && end_with_child && (!input || input->empty())) {
+    child.close_input();
+    const std::optional<bool> timed_out =
+        child.read_merged_until_exit(result.out, result.out_cut, until, DRAIN_AFTER_CHILD_EXIT, DRAIN_AFTER_DEADLINE);
+    if (timed_out) {
+      result.timed_out = *timed_out;
+      child.end_group();  // what it started, should the reading have stopped early
+      result.status = child.reap();
+      return result;
+    }
+  }
   ReadersLeft readers(merged ? 1 : 2);
   {
     ThreadGroup threads;

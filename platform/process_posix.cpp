@@ -182,52 +182,81 @@ bool wait_ready(int fd, short events, int stop) noexcept {
   }
 }
 
-// Reads `fd` (non-blocking) to its end into `out`, straight into memory that `out` then owns: the
-// output is held once and never copied. When `stop` becomes readable, what has arrived is kept.
-// Bytes that cannot be kept leave `out` empty and `cut` set: after a read error at once; when
-// memory runs out, at the end of the stream, which is read on and dropped so that the child does
-// not die of a closed pipe.
-void read_all(const UniqueFd& fd, int stop, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
-  GrowingMapping bytes;
-  bool full = false;  // no memory for more: the rest is read into `dropped`
-  std::uint64_t dropped_size = 0;
-  char dropped[64 * 1024];
-  const auto finish = [&]() noexcept {
+// Reads a non-blocking descriptor straight into memory that the result then owns: the output is
+// held once and never copied. Bytes that cannot be kept leave the result empty and its cut set:
+// after a read error at once; when memory runs out, at the end of the stream, which is read on and
+// dropped so that the child does not die of a closed pipe.
+class StreamReader {
+ public:
+  enum class Step { wait, ended };
+
+  // Reads what `fd` holds now: `wait` when it would block, `ended` at its end or an error.
+  Step read_available(int fd) noexcept {
+    for (;;) {
+      if (!full_ && bytes_.free_size() == 0) {
+        try {
+          bytes_.grow();
+        } catch (const std::bad_alloc&) {
+          full_ = true;
+        }
+      }
+      const ssize_t n = full_ ? ::read(fd, dropped_, sizeof dropped_) : ::read(fd, bytes_.free_space(), bytes_.free_size());
+      if (n > 0) {
+        if (full_) {
+          dropped_size_ += static_cast<std::uint64_t>(n);
+        } else {
+          bytes_.add_used(static_cast<std::size_t>(n));
+        }
+      } else if (n == 0) {
+        return Step::ended;
+      } else if (errno == EAGAIN) {
+        return Step::wait;
+      } else if (errno != EINTR) {
+        error_ = errno;
+        return Step::ended;
+      }
+    }
+  }
+
+  // Hands over what was read, or the cut.
+  void finish(OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+    if (error_ != 0) {
+      cut = OutputCut{errno_code(error_), bytes_.used()};
+      return;
+    }
     // Memory that ran out just as the stream ended cost nothing: every byte is kept.
-    if (dropped_size == 0) {
+    if (dropped_size_ == 0) {
       try {
-        out = std::move(bytes).release();
+        out = std::move(bytes_).release();
         return;
       } catch (const std::bad_alloc&) {
       }
     }
-    cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), bytes.used()};
-  };
-  for (;;) {
-    if (!full && bytes.free_size() == 0) {
-      try {
-        bytes.grow();
-      } catch (const std::bad_alloc&) {
-        full = true;
-      }
-    }
-    const ssize_t n = full ? ::read(fd.get(), dropped, sizeof dropped)
-                           : ::read(fd.get(), bytes.free_space(), bytes.free_size());
-    if (n > 0) {
-      if (full) {
-        dropped_size += static_cast<std::uint64_t>(n);
-      } else {
-        bytes.add_used(static_cast<std::size_t>(n));
-      }
-    } else if (n == 0) {
-      return finish();
-    } else if (errno == EAGAIN) {
-      if (!wait_ready(fd.get(), POLLIN, stop)) return finish();
-    } else if (errno != EINTR) {
-      cut = OutputCut{errno_code(errno), bytes.used()};
-      return;
-    }
+    cut = OutputCut{std::make_error_code(std::errc::not_enough_memory), bytes_.used()};
   }
+
+ private:
+  GrowingMapping bytes_;
+  bool full_ = false;  // no memory for more: the rest is read into `dropped_`
+  int error_ = 0;
+  std::uint64_t dropped_size_ = 0;
+  char dropped_[64 * 1024];
+};
+
+// Reads `fd` (non-blocking) to its end into `out` (see StreamReader). When `stop` becomes
+// readable, what has arrived is kept.
+void read_all(const UniqueFd& fd, int stop, OutputBytes& out, std::optional<OutputCut>& cut) noexcept {
+  StreamReader reader;
+  while (reader.read_available(fd.get()) == StreamReader::Step::wait && wait_ready(fd.get(), POLLIN, stop)) {
+  }
+  reader.finish(out, cut);
+}
+
+// Milliseconds from now until `until` for poll: -1 without a limit, 0 once it has passed.
+int poll_timeout(std::optional<std::chrono::steady_clock::time_point> until) {
+  if (!until) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
 }
 
 // Writes `bytes` whole to `fd` (non-blocking); stops quietly at the first error (e.g. EPIPE when
@@ -315,6 +344,43 @@ class PosixChild final : public RunningChild {
   void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept override {
     read_all(stream == Stream::out ? out_ : err_, stop_read_.get(), out, cut);
   }
+  std::optional<bool> read_merged_until_exit(OutputBytes& out, std::optional<OutputCut>& cut,
+                                             std::optional<TimePoint> until, std::chrono::milliseconds after_exit,
+                                             std::chrono::milliseconds after_deadline) noexcept override {
+    if (!pidfd_.valid()) return std::nullopt;
+    StreamReader reader;
+    bool ended = false;  // the child exited, or the deadline passed
+    bool timed_out = false;
+    std::optional<TimePoint> read_until = until;
+    // The child's exit (or the deadline) ends its group and gives the stream a short while more:
+    // a process that left the group may hold the pipe for ever.
+    const auto on_end = [&](bool in_time) noexcept {
+      ended = true;
+      if (in_time) {
+        end_group();
+      } else {
+        end_tree();  // it cannot end what it started itself
+        timed_out = true;
+        (void)wait_exit(std::nullopt);
+      }
+      read_until = std::chrono::steady_clock::now() + (in_time ? after_exit : after_deadline);
+    };
+    while (reader.read_available(out_.get()) == StreamReader::Step::wait) {
+      pollfd fds[2] = {{out_.get(), POLLIN, 0}, {pidfd_.get(), POLLIN, 0}};
+      const int n = ::poll(fds, ended ? 1 : 2, poll_timeout(read_until));
+      if (n < 0 && errno != EINTR) break;
+      if (n == 0) {
+        if (ended) break;  // what the pipe held after the end is read; the rest is not waited for
+        on_end(false);
+      } else if (n > 0 && !ended && fds[1].revents != 0) {
+        on_end(true);
+      }
+    }
+    reader.finish(out, cut);
+    // The stream ended first: now the exit, within the deadline.
+    if (!ended) on_end(wait_exit(until));
+    return timed_out;
+  }
   void write_input(const std::string& bytes) noexcept override {
     write_all(in_, stop_read_.get(), bytes);
     in_.reset();
@@ -339,13 +405,8 @@ class PosixChild final : public RunningChild {
  private:
   bool wait_pidfd(std::optional<TimePoint> until) {
     for (;;) {
-      int timeout = -1;
-      if (until) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
-        timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
-      }
       pollfd fd{pidfd_.get(), POLLIN, 0};
-      const int n = ::poll(&fd, 1, timeout);
+      const int n = ::poll(&fd, 1, poll_timeout(until));
       if (n > 0) return true;
       if (n == 0) return false;
       if (errno != EINTR) return true;
@@ -427,15 +488,18 @@ ProcessResult Command::run() const {
   cleanup::start_armed_watcher();
   Pipe in = make_pipe();
   Pipe out = make_pipe();
-  Pipe err = make_pipe();
+  // Merged, standard error goes into standard output's pipe: it has no pipe of its own.
+  Pipe err = merge_output_ ? Pipe{} : make_pipe();
   Pipe stop = make_pipe();
   enlarge_pipe(out.read);
-  enlarge_pipe(err.read);
   // Only the runner's ends: each end of a pipe is a file description of its own, so the child's
   // ends stay blocking.
   set_non_blocking(in.write);
   set_non_blocking(out.read);
-  set_non_blocking(err.read);
+  if (!merge_output_) {
+    enlarge_pipe(err.read);
+    set_non_blocking(err.read);
+  }
 
   std::vector<std::string> argv_strings;
   argv_strings.reserve(args_.size() + 1);

@@ -35,6 +35,19 @@ class RunningChild {
   // Reads one stream to its end, or until stop_io, into `out`, called on a thread of its own.
   // Bytes that cannot be kept leave `out` empty and `cut` set (see Command::run).
   virtual void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept = 0;
+  // With standard error merged into standard output and no input: the end_with_child run of
+  // drive_child on the calling thread alone. Reads standard output while waiting for the child's
+  // exit; at the exit ends the group and reads on for `after_exit` at most; at `until` without an
+  // exit ends the tree, waits for the exit and reads on for `after_deadline` at most. Returns
+  // whether the deadline passed, or nothing (having read nothing) where the system cannot wait for
+  // the stream and the exit at once: the caller then reads on a thread.
+  virtual std::optional<bool> read_merged_until_exit(OutputBytes& out, std::optional<OutputCut>& cut,
+                                                     std::optional<TimePoint> until,
+                                                     std::chrono::milliseconds after_exit,
+                                                     std::chrono::milliseconds after_deadline) noexcept {
+    (void)out, (void)cut, (void)until, (void)after_exit, (void)after_deadline;
+    return std::nullopt;
+  }
   // Writes `bytes` whole to the child's standard input, then closes it; stops quietly at an error
   // (the child exited without reading) or at stop_io. Called on a thread of its own.
   virtual void write_input(const std::string& bytes) noexcept = 0;
@@ -49,7 +62,8 @@ class RunningChild {
 
 // Runs a started child to its end: reads standard output and standard error to their end on two
 // threads (standard output alone when `merged`: the child's standard error writes into it too),
-// writes `input` on a third when there is any, and waits for the child's exit. With a deadline
+// writes `input` on a third when there is any, and waits for the child's exit. Merged, without
+// input and with `end_with_child`, the calling thread does it all where the system allows. With a deadline
 // that passes before both streams have ended and the child has exited, the child's group is ended,
 // reading stops soon after with what was written, and the result says so. Whatever the child
 // started and left running is ended before this returns. With `end_with_child`, the child's exit

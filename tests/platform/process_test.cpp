@@ -230,23 +230,36 @@ TEST(CommandRun, OutputIsReadToItsEndAfterTheChildExits) {
 }
 
 // Merged output holds both streams in the order written; a run that ends with its child does not
-// wait for a process the child left holding the pipes, and ends it.
+// wait for a process the child left holding the pipes, and ends it; at a deadline the child is
+// ended. Merged, the run that ends with its child reads on the calling thread alone: both ways.
 TEST(CommandRun, MergedOutputAndARunThatEndsWithItsChild) {
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "apart");
+    const auto command = [&](const char* mode) {
+      platform::Command c = child(mode);
+      if (merge) c.merge_output();
+      return c;
+    };
+    const auto interleaved = command("interleave").end_with_child().run();
+    EXPECT_EQ(interleaved.out, merge ? "out1 err1 out2" : "out1 out2");
+    EXPECT_EQ(interleaved.err, merge ? "" : "err1 ");
+    EXPECT_TRUE(interleaved.status.success()) << interleaved.status.debug();
+
+    const auto started = Clock::now();
+    const auto held = command("spawn-sleeper").arg("30000").end_with_child().run();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(held.timed_out);
+    ASSERT_TRUE(held.status.success()) << held.status.debug();
+    const long long sleeper = std::stoll(std::string(held.out.view()));
+    EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
+
+    const auto hung = command("sleep").arg("30000").end_with_child().deadline(std::chrono::seconds(1)).run();
+    EXPECT_TRUE(hung.timed_out);
+    EXPECT_FALSE(hung.status.success());
+  }
   const auto merged = child("interleave").merge_output().run();
   EXPECT_EQ(merged.out, "out1 err1 out2");
   EXPECT_EQ(merged.err, "");
-
-  const auto started = Clock::now();
-  const auto held = child("spawn-sleeper").arg("30000").end_with_child().run();
-  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
-  EXPECT_FALSE(held.timed_out);
-  ASSERT_TRUE(held.status.success()) << held.status.debug();
-  const long long sleeper = std::stoll(std::string(held.out.view()));
-  EXPECT_TRUE(ends_within(sleeper, std::chrono::seconds(2))) << "process " << sleeper << " still runs";
-
-  const auto hung = child("sleep").arg("30000").end_with_child().deadline(std::chrono::seconds(1)).run();
-  EXPECT_TRUE(hung.timed_out);
-  EXPECT_FALSE(hung.status.success());
 }
 
 // The deadline covers the child's exit and the end of its output: a child that never exits, and
