@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +23,8 @@ std::error_code create_private_directory(const std::filesystem::path& path) {
 }
 
 void remove_tree(const std::filesystem::path& path) noexcept {
+  // An empty directory goes in one call, without a walk.
+  if (::rmdir(path.c_str()) == 0) return;
   // remove_all stops at its first error. A process that was just killed may finish the call it was
   // in (a mkdir) after the walk read a directory, which then is not empty; another thread may be
   // removing the same tree. Go again while the tree is still there.

@@ -112,7 +112,8 @@ std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported)
 
 // The command that runs this executable, under the run's wrapper when it has one.
 platform::Command own_command(const std::vector<std::string>& wrapper) {
-  const std::string executable = platform::path_bytes(platform::current_executable());
+  // Looked up once: the executable a run started from stays the one its tests run from.
+  static const std::string executable = platform::path_bytes(platform::current_executable());
   if (wrapper.empty()) return platform::Command(executable);
   platform::Command command(wrapper.front());
   for (std::size_t i = 1; i < wrapper.size(); ++i) command.arg(wrapper[i]);
@@ -161,6 +162,10 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   std::string output(result.out.view());
   std::optional<Reported> reported;
   if (!result.timed_out) reported = parse_record(read_whole(result_file));
+  // What the run put in the scratch directory goes by name; a walk is left for what the test left.
+  std::error_code ignored;
+  std::filesystem::remove(result_file, ignored);
+  if (!not_made) std::filesystem::remove(tmp, ignored);
   const EndingVerdict verdict =
       judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
   output += verdict.note;
