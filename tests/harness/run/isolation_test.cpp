@@ -70,7 +70,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
   // A process that closed every descriptor, its standard streams too, still reports its outcome.
   EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 15 passed; 22 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 16 passed; 22 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -125,6 +125,31 @@ TEST(Isolation, TheVariableChoosesTheModeForEveryTest) {
     EXPECT_FALSE(contains(bad.out, "running")) << bad.out;
     EXPECT_TRUE(contains(bad.err, "HARNESS_ISOLATION is `" + std::string(value) +
                                       "`, should be `process` or `thread`.")) << bad.err;
+  }
+}
+
+// HARNESS_TEST_TIMEOUT runs every test in a process of its own with that deadline: a test declared
+// for threads that sleeps past it is ended and fails, the next one runs; a value that is not a
+// positive number of seconds ends the run before any test.
+TEST(Isolation, TheTimeoutVariableEndsEveryTestAtItsDeadline) {
+  const auto started = Clock::now();
+  const ProgramRun r = run({"--test-threads", "1", "--exact", "sleeps_when_asked", "runs_where_the_run_says"},
+                           {{"HARNESS_TEST_TIMEOUT", "1"}, {"FIXTURE_SLEEP_SECONDS", "60"}});
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(r.status, 101) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test sleeps_when_asked ... FAILED\n")) << r.out;
+  EXPECT_TRUE(contains(section_of(r.out, "sleeps_when_asked"),
+                       "sleeping\nnote: the test did not end within its timeout of 1 s; its process was ended\n"))
+      << r.out;
+  EXPECT_TRUE(contains(r.out, "test runs_where_the_run_says ... ok\n")) << r.out;
+
+  for (const char* value : {"0", "-1", "x", "1s", "nan"}) {
+    SCOPED_TRACE(value);
+    const ProgramRun bad = run({"passes"}, {{"HARNESS_TEST_TIMEOUT", value}});
+    EXPECT_EQ(bad.status, 101);
+    EXPECT_FALSE(contains(bad.out, "running")) << bad.out;
+    EXPECT_TRUE(contains(bad.err, "HARNESS_TEST_TIMEOUT is `" + std::string(value) +
+                                      "`, should be a positive number of seconds.")) << bad.err;
   }
 }
 
