@@ -34,25 +34,29 @@ constexpr const char* TEST_VARIABLE = "HARNESS_CHILD_TEST";
 constexpr const char* RESULT_VARIABLE = "HARNESS_CHILD_RESULT";
 // Set when the run has shown the note on backtraces, which a run shows once.
 constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
-constexpr std::string_view PROTOCOL = "1";
-constexpr std::string_view RECORD_HEAD = "harness isolated test 1\n";
+constexpr std::string_view PROTOCOL = "2";
+constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
 constexpr std::string_view RECORD_END = "end\n";
 
 const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignored", "time-limit-exceeded"};
 
 // ---- The record the child writes ---------------------------------------------------------------
 //
-//   harness isolated test 1
-//   <kind> <skipped 0|1> <backtrace note written 0|1>
+//   harness isolated test 2
+//   <kind> <skipped 0|1> <backtrace note written 0|1> <nanoseconds the test took>
 //   <bytes of the skip reason> <bytes of the message>
 //   <the reason><the message>end
+//
+// The time is the test's own, as a thread would measure it: the process's start and end are the
+// harness's cost, not the test's.
 
 std::string outcome_record(const FinishedTest& finished) {
   const std::string_view reason = finished.skipped ? finished.entry.ignore_message : std::string_view();
   std::string record(RECORD_HEAD);
   record += KIND_NAMES[static_cast<int>(finished.outcome.kind)];
   record += finished.skipped ? " 1" : " 0";
-  record += backtrace_note_written() ? " 1\n" : " 0\n";
+  record += backtrace_note_written() ? " 1 " : " 0 ";
+  record += std::to_string(finished.exec_time.value_or(Duration::zero()).count()) + "\n";
   record += std::to_string(reason.size()) + " " + std::to_string(finished.outcome.message.size()) + "\n";
   record += reason;
   record += finished.outcome.message;
@@ -64,6 +68,7 @@ struct Reported {
   TestOutcome outcome;
   bool skipped = false;
   bool note_written = false;
+  Duration exec_time{};
   std::string reason;
 };
 
@@ -74,10 +79,13 @@ std::optional<Reported> parse_record(const std::string& record) {
   std::string kind;
   int skipped = -1;
   int note = -1;
+  Duration::rep nanoseconds = -1;
   std::size_t reason_size = 0;
   std::size_t message_size = 0;
-  if (!(in >> kind >> skipped >> note >> reason_size >> message_size) || in.get() != '\n') return std::nullopt;
-  if ((skipped != 0 && skipped != 1) || (note != 0 && note != 1)) return std::nullopt;
+  if (!(in >> kind >> skipped >> note >> nanoseconds >> reason_size >> message_size) || in.get() != '\n') {
+    return std::nullopt;
+  }
+  if ((skipped != 0 && skipped != 1) || (note != 0 && note != 1) || nanoseconds < 0) return std::nullopt;
   Reported reported;
   bool known = false;
   for (int i = 0; i < static_cast<int>(std::size(KIND_NAMES)); ++i) {
@@ -94,6 +102,7 @@ std::optional<Reported> parse_record(const std::string& record) {
   }
   reported.skipped = skipped == 1;
   reported.note_written = note == 1;
+  reported.exec_time = Duration(nanoseconds);
   reported.reason = record.substr(body, reason_size);
   reported.outcome.message = record.substr(body + reason_size, message_size);
   return reported;
@@ -162,6 +171,9 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   std::string output(result.out.view());
   std::optional<Reported> reported;
   if (!result.timed_out) reported = parse_record(read_whole(result_file));
+  // A test that reported its outcome took the time it measured itself; one that did not, the
+  // whole life of its process.
+  if (reported && exec_time) exec_time = reported->exec_time;
   // What the run put in the scratch directory goes by name; a walk is left for what the test left.
   std::error_code ignored;
   std::filesystem::remove(result_file, ignored);
@@ -229,6 +241,8 @@ void run_if_isolated_child(TestTable tests) {
   install_terminate_handler();
   RunOptions options;
   options.no_capture = true;  // the run reads the process's own streams
+  // Timed for the record; the run applies its own time limits to the time.
+  options.time_options = TimeOptions{};
   set_report_thread_name(entry->name);
   const FinishedTest finished = run_test(*entry, options);
   // A stop signal the test raised at its own thread waits there, blocked: the process still ends

@@ -70,7 +70,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
   // A process that closed every descriptor, its standard streams too, still reports its outcome.
   EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 16 passed; 22 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 17 passed; 22 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -151,6 +151,22 @@ TEST(Isolation, TheTimeoutVariableEndsEveryTestAtItsDeadline) {
     EXPECT_TRUE(contains(bad.err, "HARNESS_TEST_TIMEOUT is `" + std::string(value) +
                                       "`, should be a positive number of seconds.")) << bad.err;
   }
+}
+
+// An isolated test's time is the one it measured itself, as on a thread: a process that takes half
+// a second to start (under a wrapper that sleeps first) does not make a trivial unit test exceed
+// the unit thresholds of --ensure-time, nor show half a second in --report-time.
+TEST(Isolation, ATestsTimeIsItsOwnNotItsProcesses) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the slow start comes from a POSIX shell";
+#else
+  const ProgramRun r = run({"-Z", "unstable-options", "--ensure-time", "--report-time", "--exact", "passes_as_a_unit"},
+                           {{"TOOLCHAIN_BOOTSTRAP", "1"},
+                            {"TEST_TIME_UNIT", "100,200"},
+                            {"HARNESS_WRAPPER", "sh -c 'sleep 0.5; exec \"$0\"'"}});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(contains(r.out, "test passes_as_a_unit ... ok <0.0")) << r.out;
+#endif
 }
 
 // should_exit and should_die: the test passes only when its process ends that way while the test
