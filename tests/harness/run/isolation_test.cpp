@@ -7,7 +7,13 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/types.h>
+#endif
 
 #include "tests/faults/sanitized.hpp"
 #include "tests/support/golden.hpp"
@@ -70,7 +76,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
   // A process that closed every descriptor, its standard streams too, still reports its outcome.
   EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 17 passed; 22 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 19 passed; 22 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -108,6 +114,33 @@ TEST(Isolation, OutputPastTheStreamsStaysWithItsTest) {
       }
     }
   }
+}
+
+// A process the test left in the background holding the test's output does not hold the run until
+// it ends (it would sleep for 30 s), nor outlive the run: one in the test's group ends with the
+// test, one in a session of its own is read from for two seconds more and ended with the run.
+TEST(Isolation, AProcessLeftHoldingTheOutputEndsWithItsTest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the process is left by a POSIX shell";
+#else
+  for (const char* row : {"in_its_group", "in_a_session_of_its_own"}) {
+    const std::string test = "leaves_a_process_holding_its_output::" + std::string(row);
+    SCOPED_TRACE(test);
+    const auto started = Clock::now();
+    const ProgramRun r = run({"--show-output", "--exact", test});
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string section = section_of(r.out, test);
+    const std::size_t at = section.find("left ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const pid_t left = static_cast<pid_t>(std::stol(section.substr(at + 5)));
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (::kill(left, 0) == 0 && Clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_NE(::kill(left, 0), 0) << "process " << left << " still runs";
+  }
+#endif
 }
 
 // HARNESS_ISOLATION runs every test in a process of its own, and the protocol's variables stay
