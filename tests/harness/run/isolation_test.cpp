@@ -144,26 +144,42 @@ TEST(Isolation, AProcessLeftHoldingTheOutputEndsWithItsTest) {
 }
 
 // HARNESS_ISOLATION runs every test in a process of its own, and the protocol's variables stay
-// out of the test's sight; another value ends the run before any test.
+// out of the test's sight.
 TEST(Isolation, TheVariableChoosesTheModeForEveryTest) {
   const ProgramRun isolated =
       run({"--show-output", "--exact", "runs_where_the_run_says"}, {{"HARNESS_ISOLATION", "process"}});
   ASSERT_EQ(isolated.status, 0) << isolated.out << isolated.err;
   EXPECT_TRUE(contains(isolated.out, "protocol variable unseen\n")) << isolated.out;
+}
 
-  for (const char* value : {"processes", "Process", "1"}) {
-    SCOPED_TRACE(value);
-    const ProgramRun bad = run({"passes"}, {{"HARNESS_ISOLATION", value}});
+// Values of the isolation variables that say nothing the run can do end it before any test, with
+// status 101 and the reason.
+TEST(Isolation, BadValuesEndTheRunBeforeAnyTest) {
+  const struct {
+    const char* variable;
+    const char* value;
+    const char* should;
+  } cases[] = {
+      {"HARNESS_ISOLATION", "processes", "should be `process` or `thread`."},
+      {"HARNESS_ISOLATION", "Process", "should be `process` or `thread`."},
+      {"HARNESS_ISOLATION", "1", "should be `process` or `thread`."},
+      {"HARNESS_TEST_TIMEOUT", "0", "should be a positive number of seconds."},
+      {"HARNESS_TEST_TIMEOUT", "-1", "should be a positive number of seconds."},
+      {"HARNESS_TEST_TIMEOUT", "x", "should be a positive number of seconds."},
+      {"HARNESS_TEST_TIMEOUT", "1s", "should be a positive number of seconds."},
+      {"HARNESS_TEST_TIMEOUT", "nan", "should be a positive number of seconds."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    const ProgramRun bad = run({"passes"}, {{c.variable, c.value}});
     EXPECT_EQ(bad.status, 101);
     EXPECT_FALSE(contains(bad.out, "running")) << bad.out;
-    EXPECT_TRUE(contains(bad.err, "HARNESS_ISOLATION is `" + std::string(value) +
-                                      "`, should be `process` or `thread`.")) << bad.err;
+    EXPECT_TRUE(contains(bad.err, std::string(c.variable) + " is `" + c.value + "`, " + c.should)) << bad.err;
   }
 }
 
 // HARNESS_TEST_TIMEOUT runs every test in a process of its own with that deadline: a test declared
-// for threads that sleeps past it is ended and fails, the next one runs; a value that is not a
-// positive number of seconds ends the run before any test.
+// for threads that sleeps past it is ended and fails, the next one runs.
 TEST(Isolation, TheTimeoutVariableEndsEveryTestAtItsDeadline) {
   const auto started = Clock::now();
   const ProgramRun r = run({"--test-threads", "1", "--exact", "sleeps_when_asked", "runs_where_the_run_says"},
@@ -175,15 +191,6 @@ TEST(Isolation, TheTimeoutVariableEndsEveryTestAtItsDeadline) {
                        "sleeping\nnote: the test did not end within its timeout of 1 s; its process was ended\n"))
       << r.out;
   EXPECT_TRUE(contains(r.out, "test runs_where_the_run_says ... ok\n")) << r.out;
-
-  for (const char* value : {"0", "-1", "x", "1s", "nan"}) {
-    SCOPED_TRACE(value);
-    const ProgramRun bad = run({"passes"}, {{"HARNESS_TEST_TIMEOUT", value}});
-    EXPECT_EQ(bad.status, 101);
-    EXPECT_FALSE(contains(bad.out, "running")) << bad.out;
-    EXPECT_TRUE(contains(bad.err, "HARNESS_TEST_TIMEOUT is `" + std::string(value) +
-                                      "`, should be a positive number of seconds.")) << bad.err;
-  }
 }
 
 // An isolated test's time is the one it measured itself, as on a thread: a process that takes half
