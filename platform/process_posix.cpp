@@ -190,9 +190,11 @@ class StreamReader {
  public:
   enum class Step { wait, ended };
 
-  // Reads what `fd` holds now: `wait` when it would block, `ended` at its end or an error.
+  // Reads what `fd` holds now: `wait` when it would block, or after a few reads all the same (a
+  // child that writes as fast as it is read must not keep the caller from its deadline), `ended`
+  // at its end or an error.
   Step read_available(int fd) noexcept {
-    for (;;) {
+    for (int reads = 0; reads < READS_AT_ONCE; ++reads) {
       if (!full_ && bytes_.free_size() == 0) {
         try {
           bytes_.grow();
@@ -216,6 +218,7 @@ class StreamReader {
         return Step::ended;
       }
     }
+    return Step::wait;
   }
 
   // Hands over what was read, or the cut.
@@ -236,6 +239,8 @@ class StreamReader {
   }
 
  private:
+  static constexpr int READS_AT_ONCE = 16;
+
   GrowingMapping bytes_;
   bool full_ = false;  // no memory for more: the rest is read into `dropped_`
   int error_ = 0;
@@ -369,11 +374,14 @@ class PosixChild final : public RunningChild {
       pollfd fds[2] = {{out_.get(), POLLIN, 0}, {pidfd_.get(), POLLIN, 0}};
       const int n = ::poll(fds, ended ? 1 : 2, poll_timeout(read_until));
       if (n < 0 && errno != EINTR) break;
-      if (n == 0) {
+      if (n > 0 && !ended && fds[1].revents != 0) {
+        on_end(true);
+        continue;
+      }
+      // The time is looked at whatever poll says: output that never stops keeps it from timing out.
+      if (n == 0 || (read_until && std::chrono::steady_clock::now() >= *read_until)) {
         if (ended) break;  // what the pipe held after the end is read; the rest is not waited for
         on_end(false);
-      } else if (n > 0 && !ended && fds[1].revents != 0) {
-        on_end(true);
       }
     }
     reader.finish(out, cut);
