@@ -202,7 +202,8 @@ class StreamReader {
           full_ = true;
         }
       }
-      const ssize_t n = full_ ? ::read(fd, dropped_, sizeof dropped_) : ::read(fd, bytes_.free_space(), bytes_.free_size());
+      const ssize_t n = full_ ? ::read(fd, dropped_, sizeof dropped_)
+                              : ::read(fd, bytes_.free_space(), bytes_.free_size());
       if (n > 0) {
         if (full_) {
           dropped_size_ += static_cast<std::uint64_t>(n);

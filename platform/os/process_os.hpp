@@ -62,12 +62,12 @@ class RunningChild {
 
 // Runs a started child to its end: reads standard output and standard error to their end on two
 // threads (standard output alone when `merged`: the child's standard error writes into it too),
-// writes `input` on a third when there is any, and waits for the child's exit. Merged, without
-// input and with `end_with_child`, the calling thread does it all where the system allows. With a deadline
+// writes `input` on a third when there is any, and waits for the child's exit. With a deadline
 // that passes before both streams have ended and the child has exited, the child's group is ended,
 // reading stops soon after with what was written, and the result says so. Whatever the child
 // started and left running is ended before this returns. With `end_with_child`, the child's exit
-// comes first: its group is ended then and the streams are read for a short while more.
+// comes first: its group is ended then and the streams are read for a short while more. Merged,
+// without input and with `end_with_child`, the calling thread does it all where the system allows.
 ProcessResult drive_child(RunningChild& child, const std::optional<std::string>& input,
                           std::optional<std::chrono::milliseconds> deadline, bool end_with_child = false,
                           bool merged = false);
