@@ -95,13 +95,29 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
   std::optional<RunningChild::TimePoint> until;
   if (deadline) until = std::chrono::steady_clock::now() + *deadline;
   ProcessResult result;
+  // With end_with_child: the child's exit (or the deadline) ends what it started, and the streams
+  // may be read a short while more for what it left in the pipes; returns how long.
+  const auto settle_exit = [&](bool exited) {
+    if (exited) {
+      child.end_group();
+    } else {
+      child.end_tree();  // it cannot end what it started itself
+      result.timed_out = true;
+      (void)child.wait_exit(std::nullopt);
+    }
+    return exited ? DRAIN_AFTER_CHILD_EXIT : DRAIN_AFTER_DEADLINE;
+  };
   if (merged && end_with_child && (!input || input->empty())) {
     child.close_input();
-    const std::optional<bool> timed_out =
-        child.read_merged_until_exit(result.out, result.out_cut, until, DRAIN_AFTER_CHILD_EXIT, DRAIN_AFTER_DEADLINE);
-    if (timed_out) {
-      result.timed_out = *timed_out;
-      child.end_group();  // what it started, should the reading have stopped early
+    using ReadEnd = RunningChild::ReadEnd;
+    if (const std::optional<ReadEnd> first = child.read_output_here(until, true)) {
+      const bool exited = *first == ReadEnd::exited || (*first == ReadEnd::output_ended && child.wait_exit(until));
+      const auto drain = settle_exit(exited);
+      if (*first != ReadEnd::output_ended) {
+        (void)child.read_output_here(std::chrono::steady_clock::now() + drain, false);
+      }
+      child.take_output(result.out, result.out_cut);
+      child.end_group();  // once more on the way out, as the threaded way does
       result.status = child.reap();
       return result;
     }
@@ -128,15 +144,7 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
     }
     if (end_with_child) {
       // The child's exit, then what it left in the pipes; what it started ends with it.
-      const bool exited = child.wait_exit(until);
-      if (exited) {
-        child.end_group();
-      } else {
-        child.end_tree();  // it cannot end what it started itself
-        result.timed_out = true;
-        (void)child.wait_exit(std::nullopt);
-      }
-      const auto drain = exited ? DRAIN_AFTER_CHILD_EXIT : DRAIN_AFTER_DEADLINE;
+      const auto drain = settle_exit(child.wait_exit(until));
       if (!readers.wait_until(std::chrono::steady_clock::now() + drain)) child.stop_io();
     } else if (!readers.wait_until(until) || !child.wait_exit(until)) {
       // Both streams to their end, whoever holds them (the child or what it started), then the

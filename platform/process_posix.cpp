@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -350,45 +351,23 @@ class PosixChild final : public RunningChild {
   void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept override {
     read_all(stream == Stream::out ? out_ : err_, stop_read_.get(), out, cut);
   }
-  std::optional<bool> read_merged_until_exit(OutputBytes& out, std::optional<OutputCut>& cut,
-                                             std::optional<TimePoint> until, std::chrono::milliseconds after_exit,
-                                             std::chrono::milliseconds after_deadline) noexcept override {
+  std::optional<ReadEnd> read_output_here(std::optional<TimePoint> until, bool stop_at_exit) noexcept override {
     if (!pidfd_.valid()) return std::nullopt;
-    StreamReader reader;
-    bool ended = false;  // the child exited, or the deadline passed
-    bool timed_out = false;
-    std::optional<TimePoint> read_until = until;
-    // The child's exit (or the deadline) ends its group and gives the stream a short while more:
-    // a process that left the group may hold the pipe for ever.
-    const auto on_end = [&](bool in_time) noexcept {
-      ended = true;
-      if (in_time) {
-        end_group();
-      } else {
-        end_tree();  // it cannot end what it started itself
-        timed_out = true;
-        (void)wait_exit(std::nullopt);
-      }
-      read_until = std::chrono::steady_clock::now() + (in_time ? after_exit : after_deadline);
-    };
-    while (reader.read_available(out_.get()) == StreamReader::Step::wait) {
+    if (!here_) here_.emplace();
+    if (output_ended_) return ReadEnd::output_ended;
+    while (here_->read_available(out_.get()) == StreamReader::Step::wait) {
       pollfd fds[2] = {{out_.get(), POLLIN, 0}, {pidfd_.get(), POLLIN, 0}};
-      const int n = ::poll(fds, ended ? 1 : 2, poll_timeout(read_until));
+      const int n = ::poll(fds, stop_at_exit ? 2 : 1, poll_timeout(until));
       if (n < 0 && errno != EINTR) break;
-      if (n > 0 && !ended && fds[1].revents != 0) {
-        on_end(true);
-        continue;
-      }
+      if (n > 0 && stop_at_exit && fds[1].revents != 0) return ReadEnd::exited;
       // The time is looked at whatever poll says: output that never stops keeps it from timing out.
-      if (n == 0 || (read_until && std::chrono::steady_clock::now() >= *read_until)) {
-        if (ended) break;  // what the pipe held after the end is read; the rest is not waited for
-        on_end(false);
-      }
+      if (n == 0 || (until && std::chrono::steady_clock::now() >= *until)) return ReadEnd::time_up;
     }
-    reader.finish(out, cut);
-    // The stream ended first: now the exit, within the deadline.
-    if (!ended) on_end(wait_exit(until));
-    return timed_out;
+    output_ended_ = true;
+    return ReadEnd::output_ended;
+  }
+  void take_output(OutputBytes& out, std::optional<OutputCut>& cut) noexcept override {
+    if (here_) here_->finish(out, cut);
   }
   void write_input(const std::string& bytes) noexcept override {
     write_all(in_, stop_read_.get(), bytes);
@@ -439,6 +418,9 @@ class PosixChild final : public RunningChild {
   UniqueFd err_;
   UniqueFd stop_read_;
   UniqueFd stop_write_;
+  // Standard output as read_output_here reads it, across its calls.
+  std::optional<StreamReader> here_;
+  bool output_ended_ = false;
 };
 
 std::vector<char*> pointer_array(std::vector<std::string>& strings) {

@@ -35,19 +35,18 @@ class RunningChild {
   // Reads one stream to its end, or until stop_io, into `out`, called on a thread of its own.
   // Bytes that cannot be kept leave `out` empty and `cut` set (see Command::run).
   virtual void read(Stream stream, OutputBytes& out, std::optional<OutputCut>& cut) noexcept = 0;
-  // With standard error merged into standard output and no input: the end_with_child run of
-  // drive_child on the calling thread alone. Reads standard output while waiting for the child's
-  // exit; at the exit ends the group and reads on for `after_exit` at most; at `until` without an
-  // exit ends the tree, waits for the exit and reads on for `after_deadline` at most. Returns
-  // whether the deadline passed, or nothing (having read nothing) where the system cannot wait for
-  // the stream and the exit at once: the caller then reads on a thread.
-  virtual std::optional<bool> read_merged_until_exit(OutputBytes& out, std::optional<OutputCut>& cut,
-                                                     std::optional<TimePoint> until,
-                                                     std::chrono::milliseconds after_exit,
-                                                     std::chrono::milliseconds after_deadline) noexcept {
-    (void)out, (void)cut, (void)until, (void)after_exit, (void)after_deadline;
+  // How a read of standard output on the calling thread stopped.
+  enum class ReadEnd { output_ended, exited, time_up };
+  // Reads standard output on the calling thread, where the system can wait on it and on the child's
+  // exit at once: until the stream ends, until `until`, or (with `stop_at_exit`) until the child
+  // exits, and says which came first; what is read is kept across calls for take_output. Where the
+  // system cannot, reads nothing and returns nothing: the caller reads on a thread.
+  virtual std::optional<ReadEnd> read_output_here(std::optional<TimePoint> until, bool stop_at_exit) noexcept {
+    (void)until, (void)stop_at_exit;
     return std::nullopt;
   }
+  // Hands over what read_output_here read (see read for `cut`).
+  virtual void take_output(OutputBytes& out, std::optional<OutputCut>& cut) noexcept { (void)out, (void)cut; }
   // Writes `bytes` whole to the child's standard input, then closes it; stops quietly at an error
   // (the child exited without reading) or at stop_io. Called on a thread of its own.
   virtual void write_input(const std::string& bytes) noexcept = 0;
