@@ -45,6 +45,7 @@
 #include "harness/current_test.hpp"
 #include "harness/detail/declare.hpp"
 #include "harness/harness_main.hpp"
+#include "harness/matcher.hpp"
 #include "harness/options.hpp"
 #include "harness/shared.hpp"
 #include "harness/test_entry.hpp"
