@@ -81,7 +81,12 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   const ProgramRun one = run({"--exact", "parse_row::ten", "--format", "json"});
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": "parse_row::ten", "event": "ok" })")) << one.out;
-  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 38)"))
+  // Every other test of the fixture is filtered out, however many the fixture has.
+  const std::string all = run({"--list"}).out;
+  std::size_t listed = 0;
+  for (std::size_t at = all.find(": test\n"); at != std::string::npos; at = all.find(": test\n", at + 1)) ++listed;
+  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": )" +
+                                    std::to_string(listed - 1) + ")"))
       << one.out;
 }
 
