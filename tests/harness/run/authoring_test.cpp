@@ -86,7 +86,7 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   std::size_t listed = 0;
   for (std::size_t at = all.find(": test\n"); at != std::string::npos; at = all.find(": test\n", at + 1)) ++listed;
   EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": )" +
-                                    std::to_string(listed - 1) + ")"))
+                                    std::to_string(listed - 1) + ","))
       << one.out;
 }
 
