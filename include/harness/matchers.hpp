@@ -220,6 +220,8 @@ class RelationMatcher {
   T expected_;
 };
 
+// The relations: the value ==, !=, <, <=, >, >= `expected`, kept by value (a char array as a
+// pointer to its text, which must outlive the matcher).
 template <class T>
 RelationMatcher<detail::Comparison::eq, detail::Stored<T>> eq(const T& expected) {
   return RelationMatcher<detail::Comparison::eq, detail::Stored<T>>(expected);
@@ -298,6 +300,7 @@ class NearMatcher {
 // With the macro set aside: <windows.h> defines `near` as nothing.
 #pragma push_macro("near")
 #undef near
+// A number within `tolerance` of `expected`; see NearMatcher.
 template <class T, class A>
   requires std::is_arithmetic_v<T> && std::is_arithmetic_v<A>
 NearMatcher<T, A> near(T expected, A tolerance) {
@@ -353,6 +356,7 @@ class NearRelMatcher {
   R tolerance_;
 };
 
+// A number within `tolerance` times the larger magnitude of `expected`; see NearRelMatcher.
 template <class T, class R>
   requires std::is_arithmetic_v<T> && std::is_arithmetic_v<R>
 NearRelMatcher<T, R> near_rel(T expected, R tolerance) {
@@ -396,6 +400,7 @@ class UlpsMatcher {
   unsigned long long ulps_;
 };
 
+// A float or double at most `ulps` representable values from `expected`; see UlpsMatcher.
 template <class T>
   requires std::is_same_v<T, float> || std::is_same_v<T, double>
 UlpsMatcher<T> within_ulps(T expected, unsigned long long ulps) {
@@ -453,6 +458,7 @@ class ContainsMatcher {
   X part_;
 };
 
+// A text holding `part` (a text is copied), or a range with an element equal to or matching it.
 template <class X>
 auto contains(const X& part) {
   if constexpr (detail::text_value<X>) {
@@ -494,6 +500,7 @@ class EndsWithMatcher {
   std::string suffix_;
 };
 
+// A text that begins with `prefix`, or ends with `suffix` (both copied).
 inline StartsWithMatcher starts_with(std::string_view prefix) { return StartsWithMatcher(std::string(prefix)); }
 inline EndsWithMatcher ends_with(std::string_view suffix) { return EndsWithMatcher(std::string(suffix)); }
 
@@ -523,6 +530,7 @@ class RegexMatcher {
   Compiled* compiled_;
 };
 
+// A text that `pattern` matches whole; throws std::invalid_argument for an invalid pattern.
 inline RegexMatcher matches(std::string_view pattern) { return RegexMatcher(std::string(pattern)); }
 
 // is_empty(): a text or a range without elements. "is empty"; explained "which has 2 elements".
@@ -553,6 +561,7 @@ class IsEmptyMatcher {
   }
 };
 
+// An empty text or range.
 inline IsEmptyMatcher is_empty() { return {}; }
 
 // size_is(m): a text (its characters) or a range (its elements) whose size matches m.
@@ -588,6 +597,7 @@ class SizeIsMatcher {
   M size_;
 };
 
+// A text or range whose size matches `size` (a matcher, or a value for eq(value)).
 template <class M>
 SizeIsMatcher<detail::MatcherOf<M>> size_is(const M& size) {
   return SizeIsMatcher<detail::MatcherOf<M>>(detail::as_matcher(size));
@@ -647,6 +657,7 @@ class ElementsAreMatcher {
   detail::MatcherList<Ms...> matchers_;
 };
 
+// A range whose elements match `matchers` (matchers or values) in order, as many as there are.
 template <class... Ms>
 ElementsAreMatcher<detail::MatcherOf<Ms>...> elements_are(const Ms&... matchers) {
   return ElementsAreMatcher<detail::MatcherOf<Ms>...>(detail::make_list(detail::as_matcher(matchers)...));
@@ -707,6 +718,7 @@ class UnorderedElementsAreMatcher {
   detail::MatcherList<Ms...> matchers_;
 };
 
+// A range whose elements pair one to one with `matchers` (matchers or values) in some order.
 template <class... Ms>
 UnorderedElementsAreMatcher<detail::MatcherOf<Ms>...> unordered_elements_are(const Ms&... matchers) {
   return UnorderedElementsAreMatcher<detail::MatcherOf<Ms>...>(detail::make_list(detail::as_matcher(matchers)...));
@@ -740,6 +752,7 @@ class EachMatcher {
   M matcher_;
 };
 
+// A range whose every element matches `matcher` (a matcher, or a value for eq(value)).
 template <class M>
 EachMatcher<detail::MatcherOf<M>> each(const M& matcher) {
   return EachMatcher<detail::MatcherOf<M>>(detail::as_matcher(matcher));
@@ -800,12 +813,14 @@ class AnyOfMatcher {
   detail::MatcherList<Ms...> matchers_;
 };
 
+// What every one of `matchers` matches (values stand for eq(value)).
 template <class... Ms>
   requires(sizeof...(Ms) > 0)
 AllOfMatcher<detail::MatcherOf<Ms>...> all_of(const Ms&... matchers) {
   return AllOfMatcher<detail::MatcherOf<Ms>...>(detail::make_list(detail::as_matcher(matchers)...));
 }
 
+// What at least one of `matchers` matches (values stand for eq(value)).
 template <class... Ms>
   requires(sizeof...(Ms) > 0)
 AnyOfMatcher<detail::MatcherOf<Ms>...> any_of(const Ms&... matchers) {
@@ -829,6 +844,7 @@ class NotMatcher {
   M matcher_;
 };
 
+// What `matcher` (or eq(value)) does not match.
 template <class M>
 NotMatcher<detail::MatcherOf<M>> not_(const M& matcher) {
   return NotMatcher<detail::MatcherOf<M>>(detail::as_matcher(matcher));
@@ -852,6 +868,7 @@ class PredicateMatcher {
   std::string description_;
 };
 
+// What `function` returns true for, described by `description`; the function is copied.
 template <class F>
 PredicateMatcher<std::decay_t<F>> predicate(F&& function, std::string_view description) {
   return PredicateMatcher<std::decay_t<F>>(std::forward<F>(function), std::string(description));

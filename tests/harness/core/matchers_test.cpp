@@ -188,13 +188,15 @@ TEST(Matchers, InvalidRegularExpressionIsRefusedWhenMade) {
   }
 }
 
-// A copy shares the compiled expression; the copies outlive the first.
+// A copy shares the compiled expression; the copies outlive the first, and one assigned to
+// itself keeps it.
 TEST(Matchers, RegularExpressionCopiesShareTheirExpression) {
   std::optional<RegexMatcher> first(matches("x+"));
   RegexMatcher copy = *first;
   RegexMatcher assigned = matches("y");
   assigned = copy;
-  assigned = assigned;
+  const RegexMatcher& itself = assigned;
+  assigned = itself;
   first.reset();
   EXPECT_TRUE(copy.matches("xx"));
   EXPECT_TRUE(assigned.matches("x"));
