@@ -182,6 +182,20 @@ struct MatcherList<M, Rest...> {
   }
 };
 
+// holds<C>, with two pairs of different types (a std::map's element and a pair of literals)
+// equal when their members are: std::pair's own == takes only pairs of one type.
+template <Comparison C, class A, class B>
+bool relation_holds(const A& a, const B& b) {
+  if constexpr ((C == Comparison::eq || C == Comparison::ne) && is_pair<A> && is_pair<B> &&
+                !std::is_same_v<A, B>) {
+    const bool equal = relation_holds<Comparison::eq>(a.first, b.first) &&
+                       relation_holds<Comparison::eq>(a.second, b.second);
+    return C == Comparison::eq ? equal : !equal;
+  } else {
+    return holds<C>(a, b);
+  }
+}
+
 inline MatcherList<> make_list() { return {}; }
 template <class M, class... Rest>
 MatcherList<M, Rest...> make_list(M head, Rest... rest) {
@@ -209,7 +223,7 @@ class RelationMatcher {
   explicit RelationMatcher(T expected) : expected_(std::move(expected)) {}
   template <class V>
   bool matches(const V& value) const {
-    return detail::holds<C>(value, expected_);
+    return detail::relation_holds<C>(value, expected_);
   }
   std::string describe() const { return std::string(detail::relation_words(C, false)) + value_text(expected_); }
   std::string describe_negation() const {
@@ -220,8 +234,9 @@ class RelationMatcher {
   T expected_;
 };
 
-// The relations: the value ==, !=, <, <=, >, >= `expected`, kept by value (a char array as a
-// pointer to its text, which must outlive the matcher).
+// The relations: the value ==, !=, <, <=, >, >= `expected` as check_eq and its kin compare (two
+// pairs also member by member), kept by value (a char array as a pointer to its text, which must
+// outlive the matcher).
 template <class T>
 RelationMatcher<detail::Comparison::eq, detail::Stored<T>> eq(const T& expected) {
   return RelationMatcher<detail::Comparison::eq, detail::Stored<T>>(expected);
@@ -445,7 +460,7 @@ class ContainsMatcher {
     if constexpr (detail::matcher_like<X>) {
       return part_.matches(element);
     } else {
-      return detail::holds<detail::Comparison::eq>(element, part_);
+      return detail::relation_holds<detail::Comparison::eq>(element, part_);
     }
   }
   std::string what() const {
