@@ -21,25 +21,23 @@
 // text.
 //
 // The matchers, all in namespace harness; where one takes "m", it takes a matcher or a value,
-// which then stands for eq(value):
-//   eq(x) ne lt le gt ge       the relation, as check_eq and its kin compare  "is equal to 3"
-//   near(x, abs)               |value - x| <= abs, as check_near            "is within 0.001 of 1.5"
-//   near_rel(x, rel)           |value - x| <= rel * max(|value|, |x|)       "is within 1e-06 relative of 1.5"
-//   within_ulps(x, n)          at most n representable values apart (float, double) "is within 4 ULPs of 1.5"
-//   contains(x)                a text holding the text or char x, or a range holding an element
-//                              equal to x or matching the matcher x       "contains \"abc\""
-//   starts_with(t) ends_with(t) a text that begins or ends with t         "starts with \"ab\""
-//   matches(re)                the WHOLE text matches the ECMAScript regular expression re
-//                                                                          "matches the regular expression \"a+b\""
-//   is_empty()                 an empty text or range                      "is empty"
-//   size_is(m)                 a text's or range's size matches m          "has a size that is equal to 3"
-//   elements_are(m...)         as many elements as matchers, each matching its own, in order
-//                                                                          "has elements that: is equal to 1, is equal to 2"
-//   unordered_elements_are(m...) as many elements as matchers, paired one to one in some order
-//   each(m)                    every element matches m                     "each element is greater than 0"
-//   all_of(m...) any_of(m...)  every one, or at least one, matches         "all of (A) and (B)", "any of (A) or (B)"
-//   not_(m)                    m does not match                            "is not equal to 3", else "not (A)"
-//   predicate(f, "words")      f(value) is true                            "words"
+// which then stands for eq(value). Each class below gives its descriptions and explanations.
+//   eq(x), ne, lt, le, gt, ge      the relation, as check_eq and its kin compare
+//   near(x, abs)                   |value - x| <= abs, as check_near
+//   near_rel(x, rel)               |value - x| <= rel * max(|value|, |x|)
+//   within_ulps(x, n)              at most n representable values apart (float, double)
+//   contains(x)                    a text holding the text or char x; a range holding an element
+//                                  equal to x, or matching the matcher x
+//   starts_with(t), ends_with(t)   a text that begins, or ends, with t
+//   matches(re)                    the WHOLE text matches the ECMAScript regular expression re
+//   is_empty()                     an empty text or range
+//   size_is(m)                     a text's or a range's size matches m
+//   elements_are(m...)             as many elements as matchers, each matching its own, in order
+//   unordered_elements_are(m...)   as many elements as matchers, paired one to one in some order
+//   each(m)                        every element matches m
+//   all_of(m...), any_of(m...)     every one, or at least one, matches
+//   not_(m)                        m does not match
+//   predicate(f, "description")    f(value) is true
 // Texts are std::string, std::string_view, char pointers and char arrays (a null pointer matches
 // no text matcher); ranges are anything with begin() and end(), and arrays. Elements are counted
 // from #0.

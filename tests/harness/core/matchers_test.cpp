@@ -397,7 +397,8 @@ struct Unlabelled {
 TEST(CheckThat, ExplanationWithoutItsOwnLabel) {
   const auto failure = failure_of([] { check_that(1, Unlabelled{}); });
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->message, "check_that failed: value is nothing\n   value: 1\nexpected: is nothing\n   which: nothing is");
+  EXPECT_EQ(failure->message,
+            "check_that failed: value is nothing\n   value: 1\nexpected: is nothing\n   which: nothing is");
 }
 
 TEST(CheckThat, ReportsTheLineOfItsCall) {
