@@ -34,9 +34,10 @@
 // the line and column of the name, for a declaration written on one line with the name right after
 // the parenthesis (after "Fixture, " for HARNESS_TEST_F), as clang-format writes it.
 //
-// Checks: check.hpp; context for failures: context.hpp; the running test's name and run-time
-// skips: current_test.hpp; one object for the whole run: shared.hpp; threads of a test:
-// thread.hpp; main(): link harness::main, or call harness_main (harness_main.hpp).
+// Checks: check.hpp; context for failures: context.hpp; sections of a test: section.hpp; the
+// running test's name and run-time skips: current_test.hpp; one object for the whole run:
+// shared.hpp; threads of a test: thread.hpp; main(): link harness::main, or call harness_main
+// (harness_main.hpp).
 
 #include <string_view>
 
@@ -47,6 +48,7 @@
 #include "harness/harness_main.hpp"
 #include "harness/matcher.hpp"
 #include "harness/options.hpp"
+#include "harness/section.hpp"
 #include "harness/shared.hpp"
 #include "harness/test_entry.hpp"
 #include "harness/thread.hpp"
