@@ -82,8 +82,8 @@ SectionRuns::~SectionRuns() { tls_tree = nullptr; }
 bool SectionRuns::another_run(bool returned) {
   SectionTree& tree = *tree_;
   close(tree, tree.root, returned);
-  // A run that completed nothing would be followed by the same run again: a body whose sections
-  // change from run to run ends here rather than looping.
+  // The deepest section a run enters completes on that run, so each run completes something; a
+  // body that meets other sections from run to run must not turn that into a loop all the same.
   if (tree.root.completed || !tree.progress) return false;
   ++tree.run;
   tree.progress = false;
