@@ -73,10 +73,11 @@ bool is_reporting_frame(const platform::StackFrame& frame) {
   return false;
 }
 
-// Below the test body: the harness's run loop and the thread start-up, and the functions that a
-// table test's declaration adds to call a row's body ("...harness_rows_<name>()::{lambda...}").
+// Below the test body: the harness's run loop and the thread start-up (from the call of the body
+// on), and the functions that a table test's declaration adds to call a row's body
+// ("...harness_rows_<name>()::{lambda...}").
 bool is_below_body(const platform::StackFrame& frame) {
-  return names(frame.function, "harness::invoke_body") ||
+  return names(frame.function, "harness::invoke_body") || names(frame.function, "harness::invoke_once") ||
          frame.function.find("::harness_rows_") != std::string::npos ||
          frame.function.starts_with("harness_rows_");
 }

@@ -10,6 +10,7 @@
 #include "harness/check.hpp"
 #include "harness/current_test.hpp"
 #include "harness/core/failure_report.hpp"
+#include "harness/core/section_runs.hpp"
 
 namespace harness {
 
@@ -47,11 +48,14 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
   }
   const std::string message =
       end.text ? end.text->str() : "test body threw a value of type `" + end.type_name + "`";
-  write_thread_stderr(failure_report(message, location));
+  write_thread_stderr(failure_report(message + detail::take_left_section_lines(), location));
   return end;
 }
 
-BodyEnd invoke_body(const TestEntry& entry) {
+// One call of the body; `returned` tells whether it came back from the body rather than by a throw.
+// Named in namespace harness (not an unnamed one): backtraces end below the body at this frame.
+static BodyEnd invoke_once(const TestEntry& entry, bool& returned) {
+  returned = false;
   try {
     int status = 0;
     if (entry.row_function != nullptr) {
@@ -61,6 +65,7 @@ BodyEnd invoke_body(const TestEntry& entry) {
     } else {
       entry.function();
     }
+    returned = true;
     if (status == 0) return {};
     return BodyEnd{true,
                    "the test returned a termination value with a non-zero status code (" +
@@ -74,6 +79,24 @@ BodyEnd invoke_body(const TestEntry& entry) {
   } catch (...) {
     return foreign_failure(entry, std::current_exception());
   }
+}
+
+BodyEnd invoke_body(const TestEntry& entry) {
+  bool returned = false;
+  BodyEnd end = invoke_once(entry, returned);
+  if (!detail::sections_met()) return end;
+  // The body has sections: a run for each (section.hpp). The first failure is the test's, as it
+  // would be in one body; a skip ends the runs, and the test stays failed if a run failed before.
+  detail::SectionRuns runs;
+  while (!end.skipped && runs.another_run(returned)) {
+    BodyEnd next = invoke_once(entry, returned);
+    if (next.skipped) {
+      if (!end.failed) end = std::move(next);
+      break;
+    }
+    if (next.failed && !end.failed) end = std::move(next);
+  }
+  return end;
 }
 
 }  // namespace harness

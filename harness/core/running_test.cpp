@@ -19,6 +19,7 @@ namespace {
 
 thread_local detail::RunningTest* tls_test = nullptr;
 thread_local const context* tls_innermost = nullptr;
+thread_local bool tls_helper_thread = false;
 
 }  // namespace
 
@@ -40,6 +41,8 @@ RunningTestScope::~RunningTestScope() { tls_test = previous_; }
 
 RunningTest* running_test() noexcept { return tls_test; }
 
+bool on_harness_thread() noexcept { return tls_helper_thread; }
+
 void run_on_test_thread(RunningTest* test, void (*body)(void*), void* context) {
   if (test == nullptr) {
     // Started where no test runs: a plain thread, whose failures end the process.
@@ -47,6 +50,7 @@ void run_on_test_thread(RunningTest* test, void (*body)(void*), void* context) {
     return;
   }
   platform::prepare_thread_for_crashes();
+  tls_helper_thread = true;
   RunningTestScope scope(*test);
   const CaptureAttach attach(test->capture);
   set_report_thread_name(test->entry->name);

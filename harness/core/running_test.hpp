@@ -31,6 +31,9 @@ struct RunningTest {
   std::optional<std::string> first_;
 };
 
+// Whether the calling thread is a harness::thread of a test (not the test's own thread).
+bool on_harness_thread() noexcept;
+
 // While alive, `test` is the calling thread's running test.
 class RunningTestScope {
  public:

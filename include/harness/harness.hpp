@@ -35,9 +35,9 @@
 // the parenthesis (after "Fixture, " for HARNESS_TEST_F), as clang-format writes it.
 //
 // Checks: check.hpp; check_that and the matchers: matchers.hpp; context for failures: context.hpp;
-// the running test's name and run-time skips: current_test.hpp; one object for the whole run:
-// shared.hpp; threads of a test: thread.hpp; main(): link harness::main, or call harness_main
-// (harness_main.hpp).
+// sections of a test: section.hpp; the running test's name and run-time skips: current_test.hpp;
+// one object for the whole run: shared.hpp; threads of a test: thread.hpp; main(): link
+// harness::main, or call harness_main (harness_main.hpp).
 
 #include <string_view>
 
@@ -49,6 +49,7 @@
 #include "harness/matcher.hpp"
 #include "harness/matchers.hpp"
 #include "harness/options.hpp"
+#include "harness/section.hpp"
 #include "harness/shared.hpp"
 #include "harness/test_entry.hpp"
 #include "harness/thread.hpp"
