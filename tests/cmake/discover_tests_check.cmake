@@ -119,6 +119,21 @@ set(LABELS_timed " TIMEOUT [=[10]=]")
 string(REPLACE "@NO_KIND_PROPERTIES@" "" expected "${template}")
 check_written("${expected}")
 
+# A RESOURCE_LOCK of PROPERTIES keeps its resources and gains the test's; RUN_SERIAL becomes TRUE
+# for a serial test and stays as given for the others.
+discover("RESOURCE_LOCK;db;RUN_SERIAL;FALSE")
+file(READ "${ctest_file}" written)
+foreach(want
+    "set_tests_properties([=[fixture.locked: cwd]=] PROPERTIES [=[RESOURCE_LOCK]=] [=[db;cwd]=] [=[RUN_SERIAL]=] [=[FALSE]=])"
+    "set_tests_properties([=[fixture.serial run]=] PROPERTIES [=[RESOURCE_LOCK]=] [=[db]=] [=[RUN_SERIAL]=] [=[TRUE]=])"
+    "set_tests_properties([=[fixture.no_kind]=] PROPERTIES [=[RESOURCE_LOCK]=] [=[db]=] [=[RUN_SERIAL]=] [=[FALSE]=])")
+  string(FIND "${written}" "${want}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "discovered tests lack\n${want}\nwritten:\n${written}")
+  endif()
+endforeach()
+discover("")
+
 # Included as ctest includes it before a run (PRE_TEST), the script lists with variables of its
 # own and leaves ctest's environment, which the tests inherit, as it was.
 set(ENV{TOOLCHAIN_BOOTSTRAP} "as before")
