@@ -61,7 +61,13 @@ TEST(Names, AnyTextIsSelectedListedAndReported) {
   EXPECT_EQ(junit.status, 0) << junit.out;
   std::vector<std::string> listed = {};
   for (const auto& line : report_checks::parse_json_lines(json_listing.out)) {
-    if (line.value("event", "") == "discovered") listed.push_back(line.at("name"));
+    if (line.value("event", "") != "discovered") continue;
+    listed.push_back(line.at("name"));
+    // The source position is the identifier's, after "HARNESS_TEST_NAMED(": `slash`, not "a/b".
+    if (line.at("name") == "a/b") {
+      EXPECT_EQ(line.at("start_col"), 20) << line.dump();
+      EXPECT_EQ(line.at("end_col"), 25) << line.dump();
+    }
   }
   for (const Case& c : cases) {
     const ProgramRun one = run({"--exact", c.name, "--format", "json"});
