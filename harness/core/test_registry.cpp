@@ -154,7 +154,7 @@ TestTable declared_tests() {
 namespace detail {
 
 void refuse_label(std::string_view label) {
-  throw std::invalid_argument("a test's label is not empty and holds no ';': `" + std::string(label) + "`");
+  throw std::invalid_argument("a test's label must be non-empty and hold no ';', not `" + std::string(label) + "`");
 }
 
 std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,

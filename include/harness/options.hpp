@@ -46,8 +46,8 @@ struct TestOption {
   unsigned milliseconds = 0;  // harness::timeout
   unsigned count = 0;         // harness::retries
   ExpectedEnd end{};          // harness::should_exit, harness::should_die
-  std::size_t label_count = 0;                 // harness::labels
-  std::string_view labels[MAX_LABELS]{};      // harness::labels: a test's entry views them here
+  std::size_t label_count = 0;            // harness::labels
+  std::string_view labels[MAX_LABELS]{};  // harness::labels; a test's entry views them here
 };
 
 // The kind of a declared test, which chooses its execution-time thresholds.
