@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ TestTable declared_tests() {
 }
 
 namespace detail {
+
+void refuse_label(std::string_view label) {
+  throw std::invalid_argument("a test's label must be non-empty and hold no ';', not `" + std::string(label) + "`");
+}
 
 std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
                                       std::string (*label)(std::size_t), void (*run)(std::size_t)) {

@@ -6,6 +6,7 @@
 //     HARNESS_TEST(adds_two_numbers) { harness::check_eq(1 + 1, 2); }
 //     HARNESS_TEST(talks_to_the_cli, harness::kind::integration) { ... }
 //     HARNESS_TEST(needs_a_network, harness::ignore("no network in CI")) { ... }
+//     HARNESS_TEST_NAMED(parses_dotted, "parser: reads a dotted.name", harness::labels("parser")) { ... }
 //
 //     struct Store { Store() { ... } ~Store() { ... } kv::Db db; };
 //     HARNESS_TEST_F(Store, keeps_a_value) { db.put("a", "1"); harness::check_eq(db.get("a"), "1"); }
@@ -17,7 +18,8 @@
 // HARNESS_TEST(name [, options...]) defines `static void name()` and adds the test `name` to the
 // executable's table; the tests of every file of the executable form one table in name order, and
 // two tests of the same name stop the executable before anything runs. The options (options.hpp)
-// give the kind, an ignore, the should-panic mode, and whether the test must not overlap others.
+// give the kind, an ignore, the should-panic mode, whether the test must not overlap others, and
+// its labels.
 //
 // HARNESS_TEST_F(Fixture, name [, options...]) { body }: a fresh Fixture for each run of the test,
 // constructed before the body and destroyed after it on the test's thread; the body is a member
@@ -29,6 +31,12 @@
 // "name::{label}": the row's `name` member where it has one, else its index from 0. The body sees
 // the row as `const Row& row`. Each row is a test like any other: listed, filtered, sharded,
 // shuffled, run on a thread of its own and reported on its own.
+//
+// HARNESS_TEST_NAMED(identifier, "any name text" [, options...]) { body }: as HARNESS_TEST, with
+// `static void identifier()` as the test's function and the literal's text, whatever it holds
+// ("parses a dotted.name", "Suite.Name", "a/b", non-ASCII UTF-8), as the test's name: the name
+// that is listed, filtered, reported and registered with CTest. Its source position is the
+// identifier's.
 //
 // The test's source position is where its name is written: the file as the compiler names it, and
 // the line and column of the name, for a declaration written on one line with the name right after
@@ -88,22 +96,36 @@
   static const ::harness::TestRegistration HARNESS_DETAIL_CAT(harness_declared_, name){entry};
 #endif
 
+// A declaration's options, when it has any, are one static array that its entry is made from and
+// whose label options the entry's labels view; a declaration without options adds nothing.
+#define HARNESS_DETAIL_OPTIONS(test_name, ...)                                                          \
+  __VA_OPT__(static constexpr ::harness::TestOption HARNESS_DETAIL_CAT(harness_options_, test_name)[] = {__VA_ARGS__};)
+#define HARNESS_DETAIL_OPTIONS_GIVEN(test_name, ...)                                                    \
+  __VA_OPT__(, HARNESS_DETAIL_CAT(harness_options_, test_name),                                         \
+             sizeof(HARNESS_DETAIL_CAT(harness_options_, test_name)) / sizeof(::harness::TestOption))
+
 // A declaration defines the test function, its entry (constant data) and, without named sections,
 // its registration. The entry is one call of a plain constexpr function with the literals' lengths
 // given: what the compiler spends on each of 10,000 declarations in a file adds up.
 #define HARNESS_DETAIL_TEST(test_name, arguments_text, ...)                                              \
   static void test_name();                                                                              \
+  HARNESS_DETAIL_OPTIONS(test_name, __VA_ARGS__)                                                        \
   HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
       ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                                \
                                         sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,         \
-                                        sizeof(__FILE__) - 1, __LINE__, &test_name __VA_OPT__(, )     \
-                                        __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text));            \
+                                        sizeof(__FILE__) - 1, __LINE__, &test_name                    \
+                                        HARNESS_DETAIL_OPTIONS_GIVEN(test_name, __VA_ARGS__)          \
+                                        HARNESS_DETAIL_NAME_AT(arguments_text));                        \
   HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
   static void test_name()
 
 // HARNESS_TEST(name [, options...]) { body }: see the top of this file.
 #define HARNESS_TEST(...)                                                                               \
   HARNESS_DETAIL_TEST(HARNESS_DETAIL_FIRST(__VA_ARGS__, ~), #__VA_ARGS__, HARNESS_DETAIL_REST(__VA_ARGS__))
+
+// HARNESS_TEST_NAMED(identifier, "name text" [, options...]) { body }: see the top of this file.
+#define HARNESS_TEST_NAMED(...)                                                                         \
+  HARNESS_DETAIL_TEST_NAMED(#__VA_ARGS__, __VA_ARGS__)
 
 // How far a name stands from where HARNESS_TEST's would, for a declaration macro whose name does not
 // follow its parenthesis: `before` is the length of the text between the parenthesis and the name,
@@ -122,27 +144,48 @@
   };                                                                                                    \
   }                                                                                                     \
   static void test_name() { HARNESS_DETAIL_CAT(harness_fixture_, test_name)().harness_body(); }         \
+  HARNESS_DETAIL_OPTIONS(test_name, __VA_ARGS__)                                                        \
   HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
       ::harness::detail::name_shifted(                                                                  \
           ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                              \
                                             sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,       \
-                                            sizeof(__FILE__) - 1, __LINE__, &test_name __VA_OPT__(, )   \
-                                            __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text)),        \
+                                            sizeof(__FILE__) - 1, __LINE__, &test_name                  \
+                                            HARNESS_DETAIL_OPTIONS_GIVEN(test_name, __VA_ARGS__)        \
+                                            HARNESS_DETAIL_NAME_AT(arguments_text)),                    \
           HARNESS_DETAIL_SHIFT(2, sizeof(#fixture) - 1 + 2));                                           \
   HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
   void HARNESS_DETAIL_CAT(harness_fixture_, test_name)::harness_body()
+
+#define HARNESS_DETAIL_TEST_NAMED(arguments_text, test_name, name_text, ...)                            \
+  static_assert(sizeof(name_text) > 1, "a test's name is not empty");                                 \
+  static void test_name();                                                                              \
+  HARNESS_DETAIL_OPTIONS(test_name, __VA_ARGS__)                                                        \
+  HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) = \
+      ::harness::detail::renamed(                                                                       \
+          ::harness::detail::name_shifted(                                                              \
+              ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                          \
+                                                sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,   \
+                                                sizeof(__FILE__) - 1, __LINE__, &test_name              \
+                                                HARNESS_DETAIL_OPTIONS_GIVEN(test_name, __VA_ARGS__)    \
+                                                HARNESS_DETAIL_NAME_AT(arguments_text)),                \
+              HARNESS_DETAIL_SHIFT(6, 0)),                                                              \
+          name_text, sizeof(name_text) - 1);                                                            \
+  HARNESS_DETAIL_REGISTER(test_name, HARNESS_DETAIL_CAT(harness_entry_, test_name))                     \
+  static void test_name()
 
 // HARNESS_TEST_F(Fixture, name [, options...]) { body }: see the top of this file.
 #define HARNESS_TEST_F(...) HARNESS_DETAIL_TEST_F(#__VA_ARGS__, __VA_ARGS__)
 
 #define HARNESS_DETAIL_TEST_EACH(arguments_text, test_name, rows, row, ...)                              \
   static void test_name(const ::harness::detail::RowOf<decltype(rows)>& row);                           \
+  HARNESS_DETAIL_OPTIONS(test_name, __VA_ARGS__)                                                        \
   static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) =                 \
       ::harness::detail::name_shifted(                                                                  \
           ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                              \
                                             sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,       \
-                                            sizeof(__FILE__) - 1, __LINE__, nullptr __VA_OPT__(, )      \
-                                            __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text)),        \
+                                            sizeof(__FILE__) - 1, __LINE__, nullptr                     \
+                                            HARNESS_DETAIL_OPTIONS_GIVEN(test_name, __VA_ARGS__)        \
+                                            HARNESS_DETAIL_NAME_AT(arguments_text)),                    \
           HARNESS_DETAIL_SHIFT(5, 0));                                                                  \
   static ::std::span<const ::harness::TestEntry> HARNESS_DETAIL_CAT(harness_rows_, test_name)() {       \
     return ::harness::detail::table_rows(                                                               \

@@ -48,10 +48,10 @@ constexpr unsigned name_column(std::source_location macro) {
 #endif
 
 // The entry of the test `function`, named `name` (`name_size` bytes), declared at `line` of
-// `file` (`file_size` bytes) with its name at `at`, with its options applied in order. One plain
-// function per number of options: the compiler's cost of a declaration is mostly what it
-// evaluates, and a variadic template or a call per option would each add to it for every test.
-// Lengths come from the declaration's literals, so no string is measured while compiling.
+// `file` (`file_size` bytes) with its name at `at`, without options. Plain functions, not
+// templates: the compiler's cost of a declaration is mostly what it evaluates and instantiates,
+// for every test. Lengths come from the declaration's literals, so no string is measured while
+// compiling.
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
                                    std::size_t file_size, unsigned line, void (*function)(),
                                    NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
@@ -65,6 +65,8 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
                    .function = function};
 }
 
+// The entry with one option, `option`, which must outlive the run when it gives labels (the entry
+// views them there).
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
                                    std::size_t file_size, unsigned line, void (*function)(),
                                    const TestOption& option, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
@@ -90,10 +92,14 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
                    .isolated = option.sets == TestOption::Sets::isolated,
                    .timeout_ms = option.milliseconds,
                    .retries = option.count,
-                   .expected_end = option.end};
+                   .expected_end = option.end,
+                   .labels = option.sets == TestOption::Sets::labels
+                                 ? std::span<const std::string_view>(option.labels, option.label_count)
+                                 : std::span<const std::string_view>()};
 }
 
-// A further option, applied over those before it.
+// A further option, applied over those before it. A label option's labels are viewed where
+// `option` is, which must outlive the run.
 constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
   switch (option.sets) {
     case TestOption::Sets::kind:
@@ -122,32 +128,35 @@ constexpr TestEntry with_option(TestEntry entry, const TestOption& option) {
     case TestOption::Sets::retries:
       entry.retries = option.count;
       break;
+    case TestOption::Sets::labels:
+      entry.labels = std::span<const std::string_view>(option.labels, option.label_count);
+      break;
   }
   return entry;
 }
 
+// The entry of a declaration with options: `options` (`count` of them, the declaration's own
+// static array, which the entry's labels view) applied in order. One loop over one array, whatever
+// the number of options: no overload per count, and no limit.
 constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
                                    std::size_t file_size, unsigned line, void (*function)(),
-                                   const TestOption& a, const TestOption& b,
+                                   const TestOption* options, std::size_t count,
                                    NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
-  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, at), b);
-}
-
-constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, void (*function)(),
-                                   const TestOption& a, const TestOption& b, const TestOption& c,
-                                   NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
-  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, at), c);
-}
-
-constexpr TestEntry declared_entry(const char* name, std::size_t name_size, const char* file,
-                                   std::size_t file_size, unsigned line, void (*function)(),
-                                   const TestOption& a, const TestOption& b, const TestOption& c,
-                                   const TestOption& d, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
-  return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, c, at), d);
+  // The first option as the one-option entry takes it: for the usual declaration, with one option,
+  // the compiler evaluates no loop and no copy of the entry.
+  TestEntry entry = declared_entry(name, name_size, file, file_size, line, function, options[0], at);
+  for (std::size_t i = 1; i < count; ++i) entry = with_option(entry, options[i]);
+  return entry;
 }
 
 #undef HARNESS_DETAIL_NAME_AT_DEFAULT
+
+// `entry` named `name` (`size` bytes), its source position left as it was: HARNESS_TEST_NAMED's
+// position is its function's identifier.
+constexpr TestEntry renamed(TestEntry entry, const char* name, std::size_t size) {
+  entry.name = std::string_view(name, size);
+  return entry;
+}
 
 // `entry` with its name's columns moved by `shift`: for the declarations whose name does not
 // follow the parenthesis (HARNESS_TEST_F, HARNESS_TEST_EACH).
