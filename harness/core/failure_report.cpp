@@ -82,7 +82,11 @@ std::string backtrace_part(const std::exception_ptr& thrown) {
   if (std::optional<std::vector<platform::StackFrame>> frames = platform::thrown_stack(thrown)) {
     return stack_text(*frames, style);
   }
-  return stack_text(platform::capture_stack(), style);
+  // Thrown where the capture does not reach (a shared C++ runtime), or with its table full: the
+  // stack where it was caught, said to be that, lest the harness's own catch be taken for the throw.
+  std::string text = thrown ? "note: the stack where this exception was thrown was not kept; where it was caught:\n"
+                            : std::string();
+  return text + stack_text(platform::capture_stack(), style);
 }
 
 

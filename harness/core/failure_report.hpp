@@ -55,7 +55,8 @@ std::string failure_report(std::string_view message, SourceLocation location);
 // "full" — the whole stack; any other value — the stack from the failure up to the test body.
 std::string backtrace_part();
 // As backtrace_part(), for a failure caused by the exception `thrown`: the stack shown is the one
-// where it was thrown, when that was captured (platform::thrown_stack), else the calling thread's.
+// where it was thrown, when that was captured (platform::thrown_stack), else the calling thread's
+// after the line "note: the stack where this exception was thrown was not kept; where it was caught:".
 std::string backtrace_part(const std::exception_ptr& thrown);
 
 // Whether the one-line note of backtrace_part has been written in this process; and marking it

@@ -109,6 +109,18 @@ TEST(ThrownBacktrace, TerminationShowsWhereTheExceptionWasThrown) {
 }
 #endif
 
+// An exception whose throw was not seen (std::make_exception_ptr throws nothing) shows the stack
+// where it was caught, and says so.
+TEST(ThrownBacktrace, AnExceptionNotSeenThrownSaysTheStackIsWhereItWasCaught) {
+  const std::string out = run(AUTHORING, "throws_from_an_exception_ptr", "full").out.str();
+  EXPECT_NE(out.find("unexpected exception of type std::runtime_error: made, not thrown\n"
+                     "note: the stack where this exception was thrown was not kept; where it was caught:\n"
+                     "stack backtrace:\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" - harness::foreign_failure("), std::string::npos) << out;
+}
+
 // Without BACKTRACE nothing is captured and the report is as ever: the message and the note.
 TEST(ThrownBacktrace, WithoutBacktraceTheReportHasTheNoteOnly) {
   const platform::ProcessResult result = run(AUTHORING, "throws_out_of_the_body", "0");

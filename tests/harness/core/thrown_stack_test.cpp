@@ -72,6 +72,8 @@ TEST_F(Capturing, StackStartsAtTheThrowAndFollowsTheExceptionNotTheLastThrow) {
   std::thread([&] { elsewhere = thrower(held); }).join();
   EXPECT_EQ(elsewhere, "(anonymous namespace)::throw_here()");
   EXPECT_EQ(thrower(nullptr), "<none>");
+  // Made without a throw: nothing to keep.
+  EXPECT_EQ(thrower(std::make_exception_ptr(std::runtime_error("made"))), "<none>");
 }
 
 struct ThrowsWhileUnwinding {
