@@ -84,7 +84,16 @@ std::optional<std::vector<StackFrame>> thrown_stack(const std::exception_ptr& er
   for (const ThrowSlot& slot : slots) {
     // `error` keeps the exception, hence its slot, alive while the frames are read.
     if (slot.object.load(std::memory_order_acquire) == object) {
-      return frames_at(slot.addresses, slot.count, 128);
+      std::vector<StackFrame> frames = frames_at(slot.addresses, slot.count, 128);
+      // The capture's own frames are dropped by name: how many there are differs with the build
+      // (a sanitizer's unwinder starts elsewhere than the system's).
+      for (std::size_t i = 0; i < frames.size() && i < 4; ++i) {
+        if (frames[i].function.starts_with("__wrap___cxa_throw")) {
+          frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+          break;
+        }
+      }
+      return frames;
     }
   }
   return std::nullopt;
@@ -108,8 +117,8 @@ void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void
       void* free = nullptr;
       if (!slot.object.compare_exchange_strong(free, platform::CLAIMED, std::memory_order_acquire)) continue;
       slot.destroy = destroy;
-      // One frame skipped, this one: the stack starts at the function that threw.
-      slot.count = platform::stack_addresses(slot.addresses, platform::THROW_FRAMES, 1);
+      // This frame is kept here and dropped when the stack is read (thrown_stack).
+      slot.count = platform::stack_addresses(slot.addresses, platform::THROW_FRAMES, 0);
       slot.object.store(object, std::memory_order_release);
       destroy = platform::forget_stack;
       break;

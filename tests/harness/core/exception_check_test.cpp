@@ -228,8 +228,9 @@ TEST(ExceptionChecks, FailedCheckAndSkipInsideTheCallPassThrough) {
       {"check_nothrow", [](void (*call)()) { harness::check_nothrow(call); }},
       {"expect_nothrow", [](void (*call)()) { harness::expect_nothrow(call); }},
   };
-  for (const auto& [name, form] : forms) {
+  for (const auto& [name, each_form] : forms) {
     SCOPED_TRACE(name);
+    const auto& form = each_form;  // clang 14 lets a lambda capture no structured binding
     const Ran failed = run_body([&] { form([] { harness::fail("inner"); }); });
     EXPECT_EQ(failed.fatal, "inner");
     EXPECT_FALSE(failed.recorded);
