@@ -105,9 +105,18 @@ std::optional<std::vector<StackFrame>> thrown_stack(const std::exception_ptr& er
 
 // The names the linker's --wrap=__cxa_throw gives: every call of __cxa_throw in the executable
 // reaches the first, which reaches the runtime's own through the second.
+// Weak on ELF: an executable that links this file without the option (the platform library alone,
+// not the harness) still links; nothing calls the wrap there.
+#if defined(__ELF__)
+#define NAI_WEAK_ON_ELF [[gnu::weak]]
+#else
+#define NAI_WEAK_ON_ELF
+#endif
+// Neither is declared [[noreturn]], though neither returns: so the compiler ends the wrap with a
+// jump rather than a call, and the unwinder has no frame more to walk through for each throw.
 extern "C" {
-[[noreturn]] void __real___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*));
-[[noreturn]] void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*));
+NAI_WEAK_ON_ELF void __real___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*));
+void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*));
 }
 
 void __wrap___cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
