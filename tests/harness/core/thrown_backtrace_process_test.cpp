@@ -89,11 +89,14 @@ TEST(ThrownBacktrace, FullFormStartsAtTheThrowToo) {
 TEST(ThrownBacktrace, CheckNothrowShowsWhereTheCallThrew) {
   const platform::ProcessResult result = run(AUTHORING, "throws_in_check_nothrow", "1");
   const std::string out = result.out.str();
-  const std::string expected = "check_nothrow failed: an exception of type std::runtime_error was thrown: \"boom\"\n"
-                               "stack backtrace:\n"
-                               "   0: exceptions::throws_in_check_nothrow()::{lambda()#1}::operator()() const\n" +
-                               at_line(AUTHORING, "harness::check_nothrow([] { throw std::runtime_error(\"boom\"); })");
-  EXPECT_NE(out.find(expected), std::string::npos) << out;
+  const std::string head = "check_nothrow failed: an exception of type std::runtime_error was thrown: \"boom\"\n"
+                           "stack backtrace:\n   0: ";
+  const std::size_t first = out.find(head);
+  ASSERT_NE(first, std::string::npos) << out;
+  // The lambda, however the platform's debug information names it, at the line that throws.
+  const std::size_t at = out.find('\n', first + head.size()) + 1;
+  const std::string throw_line = at_line(AUTHORING, "harness::check_nothrow([] { throw std::runtime_error(\"boom\"); })");
+  EXPECT_EQ(out.compare(at, throw_line.size(), throw_line), 0) << out;
 }
 
 #ifndef _WIN32
