@@ -66,10 +66,14 @@ TEST(ThrownBacktrace, EscapingExceptionShowsTheStackWhereItWasThrown) {
     SCOPED_TRACE(c.test);
     const platform::ProcessResult result = run(AUTHORING, c.test, "1");
     EXPECT_EQ(result.status.code, 101) << result.status.debug();
-    const std::string expected = c.message + "stack backtrace:\n" +
-                                 "   0: exceptions::parse_digit(std::basic_string_view<char, std::char_traits<char> >)\n" +
-                                 at_line(AUTHORING, THROW) + c.caller;
-    EXPECT_NE(result.out.str().find(expected), std::string::npos) << result.out.str();
+    const std::string out = result.out.str();
+    // An optimised build may name the throwing part of parse_digit "... [clone .cold]".
+    const std::string head = c.message + "stack backtrace:\n   0: exceptions::parse_digit(";
+    const std::size_t first = out.find(head);
+    ASSERT_NE(first, std::string::npos) << out;
+    const std::size_t at = out.find('\n', first + head.size()) + 1;
+    const std::string rest = at_line(AUTHORING, THROW) + c.caller;
+    EXPECT_EQ(out.compare(at, rest.size(), rest), 0) << out;
     // Where the harness caught it is below the body, out of the short form.
     EXPECT_EQ(result.out.str().find("invoke_body"), std::string::npos) << result.out.str();
   }
