@@ -6,6 +6,7 @@
 #include <system_error>
 #include <variant>
 
+#include "harness/core/backtrace_text.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
 #include "harness/cli/runner_requests.hpp"
@@ -18,6 +19,7 @@
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
+#include "platform/backtrace.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
@@ -150,6 +152,8 @@ int run_with_options(const RunOptions& options, TestTable table) {
 void harness_main(int argc, char** argv, TestTable table) {
   // Started as a run's watcher (Windows), the executable watches that run and nothing else.
   platform::run_if_watcher();
+  // Before any test throws: the failure report of an exception shows where it was thrown.
+  platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
   if (strictly_ordered(table)) run_main(argc, argv, table);
   run_main(argc, argv, ordered_tests(table));
 }

@@ -42,10 +42,11 @@
 // the line and column of the name, for a declaration written on one line with the name right after
 // the parenthesis (after "Fixture, " for HARNESS_TEST_F), as clang-format writes it.
 //
-// Checks: check.hpp; check_that and the matchers: matchers.hpp; context for failures: context.hpp;
-// sections of a test: section.hpp; the running test's name and run-time skips: current_test.hpp;
-// one object for the whole run: shared.hpp; threads of a test: thread.hpp; main(): link
-// harness::main, or call harness_main (harness_main.hpp).
+// Checks: check.hpp, and exception_check.hpp for exceptions; check_that and the matchers:
+// matchers.hpp; context for failures: context.hpp; sections of a test: section.hpp; the running
+// test's name and run-time skips: current_test.hpp; one object for the whole run: shared.hpp;
+// threads of a test: thread.hpp; main(): link harness::main, or call harness_main
+// (harness_main.hpp).
 
 #include <string_view>
 
@@ -53,6 +54,7 @@
 #include "harness/context.hpp"
 #include "harness/current_test.hpp"
 #include "harness/detail/declare.hpp"
+#include "harness/exception_check.hpp"
 #include "harness/harness_main.hpp"
 #include "harness/matcher.hpp"
 #include "harness/matchers.hpp"
