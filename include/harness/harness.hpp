@@ -47,6 +47,7 @@
 #include "harness/harness_main.hpp"
 #include "harness/matcher.hpp"
 #include "harness/options.hpp"
+#include "harness/rows.hpp"
 #include "harness/shared.hpp"
 #include "harness/test_entry.hpp"
 #include "harness/thread.hpp"
@@ -132,24 +133,104 @@
 // HARNESS_TEST_F(Fixture, name [, options...]) { body }: see the top of this file.
 #define HARNESS_TEST_F(...) HARNESS_DETAIL_TEST_F(#__VA_ARGS__, __VA_ARGS__)
 
-#define HARNESS_DETAIL_TEST_EACH(arguments_text, test_name, rows, row, ...)                              \
-  static void test_name(const ::harness::detail::RowOf<decltype(rows)>& row);                           \
+// The rest of a table test's declaration, after its function `test_name(const Row&)` is declared:
+// the entry, the rows (the expression `rows` evaluated once, when the table is first read, and
+// held from then on), and the node that makes an entry of each row.
+#define HARNESS_DETAIL_TABLE(arguments_text, shift, test_name, rows, ...)                                \
   static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) =                 \
       ::harness::detail::name_shifted(                                                                  \
           ::harness::detail::declared_entry(HARNESS_DETAIL_STR(test_name),                              \
                                             sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__,       \
                                             sizeof(__FILE__) - 1, __LINE__, nullptr __VA_OPT__(, )      \
                                             __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text)),        \
-          HARNESS_DETAIL_SHIFT(5, 0));                                                                  \
+          shift);                                                                                       \
+  static const auto& HARNESS_DETAIL_CAT(harness_held_, test_name)() {                                   \
+    static const ::harness::detail::HeldRows<decltype((rows))> held(rows);                              \
+    return held;                                                                                        \
+  }                                                                                                     \
   static ::std::span<const ::harness::TestEntry> HARNESS_DETAIL_CAT(harness_rows_, test_name)() {       \
     return ::harness::detail::table_rows(                                                               \
-        HARNESS_DETAIL_CAT(harness_entry_, test_name), ::harness::detail::row_count(rows),              \
-        [](::std::size_t i) { return ::harness::detail::row_label(rows[i], i); },                       \
-        [](::std::size_t i) { test_name(rows[i]); });                                                   \
+        HARNESS_DETAIL_CAT(harness_entry_, test_name), HARNESS_DETAIL_CAT(harness_held_, test_name)().size(), \
+        [](::std::size_t i) {                                                                           \
+          return ::harness::detail::row_label(HARNESS_DETAIL_CAT(harness_held_, test_name)()[i], i);    \
+        },                                                                                              \
+        [](::std::size_t i) { test_name(HARNESS_DETAIL_CAT(harness_held_, test_name)()[i]); });         \
   }                                                                                                     \
   static const ::harness::TestRegistration HARNESS_DETAIL_CAT(harness_declared_, test_name){            \
-      &HARNESS_DETAIL_CAT(harness_rows_, test_name)};                                                   \
+      &HARNESS_DETAIL_CAT(harness_rows_, test_name)};
+
+#define HARNESS_DETAIL_TEST_EACH(arguments_text, test_name, rows, row, ...)                              \
+  static void test_name(const ::harness::detail::RowOf<decltype(rows)>& row);                           \
+  HARNESS_DETAIL_TABLE(arguments_text, HARNESS_DETAIL_SHIFT(5, 0), test_name, rows __VA_OPT__(, ) __VA_ARGS__) \
   static void test_name([[maybe_unused]] const ::harness::detail::RowOf<decltype(rows)>& row)
 
 // HARNESS_TEST_EACH(name, rows, row [, options...]) { body }: see the top of this file.
 #define HARNESS_TEST_EACH(...) HARNESS_DETAIL_TEST_EACH(#__VA_ARGS__, __VA_ARGS__)
+
+#define HARNESS_DETAIL_TEST_EACH_F(arguments_text, fixture, test_name, rows, row, ...)                   \
+  namespace {                                                                                           \
+  struct HARNESS_DETAIL_CAT(harness_fixture_, test_name) : fixture {                                    \
+    void harness_body(const ::harness::detail::RowOf<decltype(rows)>& row);                             \
+  };                                                                                                    \
+  }                                                                                                     \
+  static void test_name(const ::harness::detail::RowOf<decltype(rows)>& row) {                          \
+    HARNESS_DETAIL_CAT(harness_fixture_, test_name)().harness_body(row);                                \
+  }                                                                                                     \
+  HARNESS_DETAIL_TABLE(arguments_text, HARNESS_DETAIL_SHIFT(7, sizeof(#fixture) - 1 + 2), test_name,     \
+                       rows __VA_OPT__(, ) __VA_ARGS__)                                                 \
+  void HARNESS_DETAIL_CAT(harness_fixture_, test_name)::harness_body(                                   \
+      [[maybe_unused]] const ::harness::detail::RowOf<decltype(rows)>& row)
+
+// HARNESS_TEST_EACH_F(Fixture, name, rows, row [, options...]) { body }: see the top of this file.
+#define HARNESS_TEST_EACH_F(...) HARNESS_DETAIL_TEST_EACH_F(#__VA_ARGS__, __VA_ARGS__)
+
+// The rest of a typed test's declaration, after its class template harness_typed_<name> with
+// `static void harness_run()` is declared. `list_and_options` is the list of types (a type)
+// and the options (expressions): `new` makes an expression of the first, so that the whole is one
+// list of arguments, read unevaluated for the types and in a constant expression for the entry.
+#define HARNESS_DETAIL_TYPED(arguments_text, shift, list_at, test_name, ...)                             \
+  static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(harness_entry_, test_name) =                 \
+      ::harness::detail::name_shifted(                                                                  \
+          ::harness::detail::declared_typed_entry(HARNESS_DETAIL_STR(test_name),                        \
+                                                  sizeof(HARNESS_DETAIL_STR(test_name)) - 1, __FILE__, \
+                                                  sizeof(__FILE__) - 1, __LINE__,                       \
+                                                  new __VA_ARGS__ HARNESS_DETAIL_NAME_AT(arguments_text)), \
+          shift);                                                                                       \
+  static ::std::span<const ::harness::TestEntry> HARNESS_DETAIL_CAT(harness_rows_, test_name)() {       \
+    return ::harness::detail::typed_rows_of<HARNESS_DETAIL_CAT(harness_typed_, test_name)>(             \
+        HARNESS_DETAIL_CAT(harness_entry_, test_name), arguments_text, list_at,                        \
+        static_cast<decltype(::harness::detail::listed_types(new __VA_ARGS__))>(nullptr));              \
+  }                                                                                                     \
+  static const ::harness::TestRegistration HARNESS_DETAIL_CAT(harness_declared_, test_name){            \
+      &HARNESS_DETAIL_CAT(harness_rows_, test_name)};
+
+#define HARNESS_DETAIL_TEST_TYPES(arguments_text, test_name, ...)                                        \
+  namespace {                                                                                           \
+  template <class T>                                                                                    \
+  struct HARNESS_DETAIL_CAT(harness_typed_, test_name) {                                                \
+    static void harness_run();                                                                          \
+  };                                                                                                    \
+  }                                                                                                     \
+  HARNESS_DETAIL_TYPED(arguments_text, HARNESS_DETAIL_SHIFT(6, 0), 1, test_name, __VA_ARGS__)           \
+  template <class T>                                                                                    \
+  void HARNESS_DETAIL_CAT(harness_typed_, test_name)<T>::harness_run()
+
+// HARNESS_TEST_TYPES(name, harness::types<...> [, options...]) { body }: see the top of this file.
+#define HARNESS_TEST_TYPES(...) HARNESS_DETAIL_TEST_TYPES(#__VA_ARGS__, __VA_ARGS__)
+
+#define HARNESS_DETAIL_TEST_TYPES_F(arguments_text, fixture, test_name, ...)                             \
+  namespace {                                                                                           \
+  template <class T>                                                                                    \
+  struct HARNESS_DETAIL_CAT(harness_typed_, test_name) : fixture<T> {                                   \
+    void harness_body();                                                                                \
+    static void harness_run() { HARNESS_DETAIL_CAT(harness_typed_, test_name)().harness_body(); }       \
+  };                                                                                                    \
+  }                                                                                                     \
+  HARNESS_DETAIL_TYPED(arguments_text, HARNESS_DETAIL_SHIFT(8, sizeof(#fixture) - 1 + 2), 2, test_name, \
+                       __VA_ARGS__)                                                                     \
+  template <class T>                                                                                    \
+  void HARNESS_DETAIL_CAT(harness_typed_, test_name)<T>::harness_body()
+
+// HARNESS_TEST_TYPES_F(Fixture, name, harness::types<...> [, options...]) { body }: see the top of
+// this file.
+#define HARNESS_TEST_TYPES_F(...) HARNESS_DETAIL_TEST_TYPES_F(#__VA_ARGS__, __VA_ARGS__)

@@ -8,8 +8,8 @@
 // gathers from every translation unit into one array. No code runs at start-up for it and no
 // pointer per test is stored (in a position-independent executable each would cost a relocation).
 // Elsewhere each declaration links a node into a list while statics are initialised. A table test
-// (HARNESS_TEST_EACH) always registers a node, whose rows become entries when the table is first
-// read.
+// (HARNESS_TEST_EACH) and a typed test (HARNESS_TEST_TYPES) always register a node, whose rows or
+// types become entries when the table is first read.
 
 #include <cstddef>
 #if !defined(__clang__)
@@ -20,9 +20,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "harness/options.hpp"
+#include "harness/rows.hpp"
 #include "harness/test_entry.hpp"
+#include "harness/type_name.hpp"
 
 namespace harness {
 
@@ -147,6 +150,49 @@ constexpr TestEntry declared_entry(const char* name, std::size_t name_size, cons
   return with_option(declared_entry(name, name_size, file, file_size, line, function, a, b, c, at), d);
 }
 
+// The entry of a typed test, declared as declared_entry's but with the list of its types (a
+// `new harness::types<...>`, the one way to take the list from the declaration's arguments
+// before its options as an expression) in place of the function; the list is deleted at once.
+// Templates of a name of their own, so that declared_entry's overloads stay plain functions.
+template <class... Ts>
+constexpr TestEntry declared_typed_entry(const char* name, std::size_t name_size, const char* file,
+                                         std::size_t file_size, unsigned line, types<Ts...>* list,
+                                         NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  delete list;
+  return declared_entry(name, name_size, file, file_size, line, nullptr, at);
+}
+template <class... Ts>
+constexpr TestEntry declared_typed_entry(const char* name, std::size_t name_size, const char* file,
+                                         std::size_t file_size, unsigned line, types<Ts...>* list,
+                                         const TestOption& a, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  delete list;
+  return declared_entry(name, name_size, file, file_size, line, nullptr, a, at);
+}
+template <class... Ts>
+constexpr TestEntry declared_typed_entry(const char* name, std::size_t name_size, const char* file,
+                                         std::size_t file_size, unsigned line, types<Ts...>* list,
+                                         const TestOption& a, const TestOption& b,
+                                         NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  delete list;
+  return declared_entry(name, name_size, file, file_size, line, nullptr, a, b, at);
+}
+template <class... Ts>
+constexpr TestEntry declared_typed_entry(const char* name, std::size_t name_size, const char* file,
+                                         std::size_t file_size, unsigned line, types<Ts...>* list,
+                                         const TestOption& a, const TestOption& b, const TestOption& c,
+                                         NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  delete list;
+  return declared_entry(name, name_size, file, file_size, line, nullptr, a, b, c, at);
+}
+template <class... Ts>
+constexpr TestEntry declared_typed_entry(const char* name, std::size_t name_size, const char* file,
+                                         std::size_t file_size, unsigned line, types<Ts...>* list,
+                                         const TestOption& a, const TestOption& b, const TestOption& c,
+                                         const TestOption& d, NameAt at HARNESS_DETAIL_NAME_AT_DEFAULT) {
+  delete list;
+  return declared_entry(name, name_size, file, file_size, line, nullptr, a, b, c, d, at);
+}
+
 #undef HARNESS_DETAIL_NAME_AT_DEFAULT
 
 // `entry` with its name's columns moved by `shift`: for the declarations whose name does not
@@ -179,24 +225,38 @@ class TestRegistration {
 
 namespace detail {
 
-// The label of a table test's row: its `name` member when it has one, else its index from 0.
-template <class Row>
-std::string row_label(const Row& row, std::size_t index) {
-  if constexpr (requires { std::string_view(row.name); }) {
-    return std::string(std::string_view(row.name));
-  } else {
-    return std::to_string(index);
-  }
-}
-
 // The entries of a table test: `declared` once per row, named "{declared name}::{label}", each
 // calling `run` with its row's index. Interned for the program's run.
 std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
                                       std::string (*label)(std::size_t), void (*run)(std::size_t));
 
-// The type of the rows of `Rows`, an array or a container with operator[].
+// The entries of a typed test: `declared` once per type, named "{declared name}::{type}", each
+// calling `run` with its type's index. The types are named as the declaration's arguments
+// (`arguments_text`, its argument `list_at` from 0) write them when they write the list
+// `harness::types<...>` itself, else by `type_names`. Interned for the program's run.
+std::span<const TestEntry> typed_rows(const TestEntry& declared, std::string_view arguments_text,
+                                      std::size_t list_at, std::span<const std::string_view> type_names,
+                                      void (*run)(std::size_t));
+
+// Rows that can be read by index: an array, or a container with size() and operator[].
 template <class Rows>
-using RowOf = std::remove_cvref_t<decltype(std::declval<const Rows&>()[0])>;
+concept indexed_rows = std::is_array_v<Rows> || requires(const Rows& rows) {
+  rows.size();
+  rows[std::size_t{0}];
+};
+
+template <class Rows>
+struct RowType {
+  using type = std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>;
+};
+template <indexed_rows Rows>
+struct RowType<Rows> {
+  using type = std::remove_cvref_t<decltype(std::declval<const Rows&>()[0])>;
+};
+
+// The type of the rows of `Rows`: an array, a container with operator[], or any range.
+template <class Rows>
+using RowOf = typename RowType<std::remove_cvref_t<Rows>>::type;
 
 template <class T, std::size_t N>
 constexpr std::size_t row_count(const T (&)[N]) {
@@ -207,6 +267,77 @@ template <class Rows>
 constexpr std::size_t row_count(const Rows& rows) {
   return static_cast<std::size_t>(rows.size());
 }
+
+// The rows of a table test, from the expression the declaration gives (`Expr` is its
+// decltype((rows))), held from when the table is first read to the end of the program's run: an
+// lvalue (a global) is read where it is, rows a function returns are kept here. Rows without an
+// index are reached through the addresses of their elements, or copies where the range makes its
+// elements as it goes.
+template <class Expr>
+class HeldRows {
+ public:
+  using Rows = std::remove_reference_t<Expr>;
+  using Row = RowOf<Rows>;
+
+  explicit HeldRows(Expr rows) : rows_(static_cast<Expr&&>(rows)) {
+    if constexpr (!indexed_rows<std::remove_cv_t<Rows>>) {
+      for (const auto& row : rows_) {
+        if constexpr (std::is_lvalue_reference_v<decltype(*std::begin(rows_))>) {
+          rows_at_.push_back(&row);
+        } else {
+          copies_.push_back(row);
+        }
+      }
+      if (!copies_.empty()) {
+        for (const Row& row : copies_) rows_at_.push_back(&row);
+      }
+    }
+  }
+  HeldRows(const HeldRows&) = delete;
+  HeldRows& operator=(const HeldRows&) = delete;
+
+  std::size_t size() const {
+    if constexpr (indexed_rows<std::remove_cv_t<Rows>>) {
+      return row_count(rows_);
+    } else {
+      return rows_at_.size();
+    }
+  }
+  // The row itself, or the value that an operator[] making its rows as it goes returns.
+  decltype(auto) operator[](std::size_t index) const {
+    if constexpr (indexed_rows<std::remove_cv_t<Rows>>) {
+      return rows_[index];
+    } else {
+      return *rows_at_[index];
+    }
+  }
+
+ private:
+  std::conditional_t<std::is_lvalue_reference_v<Expr>, Expr, const Rows> rows_;
+  std::vector<const Row*> rows_at_;
+  std::vector<Row> copies_;
+};
+
+// Runs the typed test `Test` for the type `index` of Ts.
+template <template <class> class Test, class... Ts>
+void run_typed(types<Ts...>*, std::size_t index) {
+  static constexpr void (*const runs[])() = {&Test<Ts>::harness_run...};
+  runs[index]();
+}
+
+// The entries of the typed test `Test` over Ts (see typed_rows above).
+template <template <class> class Test, class... Ts>
+std::span<const TestEntry> typed_rows_of(const TestEntry& declared, std::string_view arguments_text,
+                                         std::size_t list_at, types<Ts...>*) {
+  static_assert(sizeof...(Ts) > 0, "a typed test needs at least one type");
+  static constexpr std::string_view names[] = {type_name<Ts>()...};
+  return typed_rows(declared, arguments_text, list_at, names,
+                    [](std::size_t index) { run_typed<Test>(static_cast<types<Ts...>*>(nullptr), index); });
+}
+
+// The list of types a typed test declaration names, read from `new list, options...` unevaluated.
+template <class... Ts, class... Options>
+types<Ts...>* listed_types(types<Ts...>*, const Options&...);
 
 }  // namespace detail
 
