@@ -14,6 +14,8 @@
 //     constexpr Case cases[] = {{"integer", "2", 2.0}, {"fraction", "1.5", 1.5}};
 //     HARNESS_TEST_EACH(parses, cases, c) { harness::expect_near(parse(c.in), c.want, 1e-9); }
 //
+//     HARNESS_TEST_TYPES(sorts, harness::types<int, std::string>) { check_sorts(std::vector<T>(3)); }
+//
 // HARNESS_TEST(name [, options...]) defines `static void name()` and adds the test `name` to the
 // executable's table; the tests of every file of the executable form one table in name order, and
 // two tests of the same name stop the executable before anything runs. The options (options.hpp)
@@ -24,15 +26,33 @@
 // function of a class derived from Fixture, so the fixture's members are in scope. A constructor
 // that throws or fails a check fails the test (a destructor records failures with expect_*).
 //
-// HARNESS_TEST_EACH(name, rows, row [, options...]) { body }: one test per element of `rows` (an
-// array, or a container with size() and operator[], alive when main() starts), named
-// "name::{label}": the row's `name` member where it has one, else its index from 0. The body sees
-// the row as `const Row& row`. Each row is a test like any other: listed, filtered, sharded,
-// shuffled, run on a thread of its own and reported on its own.
+// HARNESS_TEST_EACH(name, rows, row [, options...]) { body }: one test per element of `rows`,
+// named "name::{label}". `rows` is an expression evaluated once, when the table is first read
+// (after every static is initialised), and held for the program's run: a global array, container
+// or any range with begin() and end() (a std::map gives std::pair rows), or a call that makes the
+// rows (`make_rows()`). The label is the user's label_of(row) (rows.hpp says how to provide one),
+// else the row's `name` member, else a pair's key when it is text or a number, else the index
+// from 0; any text, spaces and dots included. The body sees the row as `const Row& row`. Each row
+// is a test like any other: listed, filtered, sharded, shuffled, run on a thread of its own and
+// reported on its own.
+//
+// HARNESS_TEST_EACH_F(Fixture, name, rows, row [, options...]) { body }: a table test whose every
+// row has a fresh Fixture, the body a member as in HARNESS_TEST_F.
+//
+// HARNESS_TEST_TYPES(name, harness::types<A, B...> [, options...]) { body }: one test per type,
+// the body a template seeing the type as `T`, named "name::{type}": the type as the declaration
+// writes it inside harness::types<...> (split at its top-level commas, so "std::string" with g++
+// and clang alike), or type_name<T>() when the list is an alias. Each is a test of its own, as a
+// table test's rows are.
+//
+// HARNESS_TEST_TYPES_F(Fixture, name, harness::types<...> [, options...]) { body }: `Fixture` is a
+// class template, made fresh as Fixture<T> for each run; the body is a member of a class derived
+// from it. The base depends on T, so its members are named through `this->` (`this->items`).
 //
 // The test's source position is where its name is written: the file as the compiler names it, and
 // the line and column of the name, for a declaration written on one line with the name right after
-// the parenthesis (after "Fixture, " for HARNESS_TEST_F), as clang-format writes it.
+// the parenthesis (after "Fixture, " for the _F forms), as clang-format writes it. Every type and
+// row of a declaration has the declaration's position.
 //
 // Checks: check.hpp; context for failures: context.hpp; the running test's name and run-time
 // skips: current_test.hpp; one object for the whole run: shared.hpp; threads of a test:
