@@ -270,53 +270,57 @@ constexpr std::size_t row_count(const Rows& rows) {
 
 // The rows of a table test, from the expression the declaration gives (`Expr` is its
 // decltype((rows))), held from when the table is first read to the end of the program's run: an
-// lvalue (a global) is read where it is, rows a function returns are kept here. Rows without an
-// index are reached through the addresses of their elements, or copies where the range makes its
-// elements as it goes.
+// lvalue (a global) is read where it is, rows a function returns are kept here.
 template <class Expr>
-class HeldRows {
+class IndexedRows {
+ public:
+  using Rows = std::remove_reference_t<Expr>;
+
+  explicit IndexedRows(Expr rows) : rows_(static_cast<Expr&&>(rows)) {}
+  IndexedRows(const IndexedRows&) = delete;
+  IndexedRows& operator=(const IndexedRows&) = delete;
+
+  std::size_t size() const { return row_count(rows_); }
+  // The row itself, or the value that an operator[] making its rows as it goes returns.
+  decltype(auto) operator[](std::size_t index) const { return rows_[index]; }
+
+ private:
+  std::conditional_t<std::is_lvalue_reference_v<Expr>, Expr, const Rows> rows_;
+};
+
+// IndexedRows for a range without an index: its rows are reached through the addresses of its
+// elements, or of copies where the range makes its elements as it goes. A class of its own, so
+// that a table over an array instantiates no vector.
+template <class Expr>
+class RangeRows {
  public:
   using Rows = std::remove_reference_t<Expr>;
   using Row = RowOf<Rows>;
 
-  explicit HeldRows(Expr rows) : rows_(static_cast<Expr&&>(rows)) {
-    if constexpr (!indexed_rows<std::remove_cv_t<Rows>>) {
-      for (const auto& row : rows_) {
-        if constexpr (std::is_lvalue_reference_v<decltype(*std::begin(rows_))>) {
-          rows_at_.push_back(&row);
-        } else {
-          copies_.push_back(row);
-        }
-      }
-      if (!copies_.empty()) {
-        for (const Row& row : copies_) rows_at_.push_back(&row);
+  explicit RangeRows(Expr rows) : rows_(static_cast<Expr&&>(rows)) {
+    for (const auto& row : rows_) {
+      if constexpr (std::is_lvalue_reference_v<decltype(*std::begin(rows_))>) {
+        rows_at_.push_back(&row);
+      } else {
+        copies_.push_back(row);
       }
     }
+    for (const Row& row : copies_) rows_at_.push_back(&row);
   }
-  HeldRows(const HeldRows&) = delete;
-  HeldRows& operator=(const HeldRows&) = delete;
+  RangeRows(const RangeRows&) = delete;
+  RangeRows& operator=(const RangeRows&) = delete;
 
-  std::size_t size() const {
-    if constexpr (indexed_rows<std::remove_cv_t<Rows>>) {
-      return row_count(rows_);
-    } else {
-      return rows_at_.size();
-    }
-  }
-  // The row itself, or the value that an operator[] making its rows as it goes returns.
-  decltype(auto) operator[](std::size_t index) const {
-    if constexpr (indexed_rows<std::remove_cv_t<Rows>>) {
-      return rows_[index];
-    } else {
-      return *rows_at_[index];
-    }
-  }
+  std::size_t size() const { return rows_at_.size(); }
+  const Row& operator[](std::size_t index) const { return *rows_at_[index]; }
 
  private:
   std::conditional_t<std::is_lvalue_reference_v<Expr>, Expr, const Rows> rows_;
   std::vector<const Row*> rows_at_;
   std::vector<Row> copies_;
 };
+
+template <class Expr>
+using HeldRows = std::conditional_t<indexed_rows<std::remove_cvref_t<Expr>>, IndexedRows<Expr>, RangeRows<Expr>>;
 
 // Runs the typed test `Test` for the type `index` of Ts.
 template <template <class> class Test, class... Ts>
