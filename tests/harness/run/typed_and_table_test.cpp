@@ -72,6 +72,7 @@ TEST(TypedAndTable, ListedByNameAtTheDeclaration) {
                        "limits_row::max speed", "limits_row::min.depth",       // a map's text keys
                        "numbers::int", "numbers::" + unsigned_char,            // an alias: type_name
                        "odd_types::const char*", "odd_types::std::pair<int, char>",
+                       "own_process::int", "own_process::long",                // isolated
                        "points_row::x=1 y=2", "points_row::x=3 y=4",           // label_of by ADL
                        "pushes::int", "pushes::std::string",                   // a fixture per type
                        "refuses_long::int", "refuses_long::long",
@@ -105,7 +106,7 @@ TEST(TypedAndTable, ExactSelectsOneTypeOrRow) {
     EXPECT_EQ(one.status, 0) << name << "\n" << one.out << one.err;
     EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": ")" + name + R"(", "event": "ok" })"))
         << name << "\n" << one.out;
-    EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 35)"))
+    EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 37)"))
         << name << "\n" << one.out;
   }
 }
@@ -122,6 +123,15 @@ TEST(TypedAndTable, EachTypeIsReportedOnItsOwn) {
   const ProgramRun console = run({"--test-threads", "1", "refuses_long"});
   EXPECT_EQ(console.status, 101) << console.out;
   EXPECT_TRUE(golden::matches("console/typed_failure.txt", golden::mask(console.out, golden::variable_parts())));
+}
+
+// A type's test run in a process of its own is found there by its name.
+TEST(TypedAndTable, AnIsolatedTypeRunsInItsOwnProcess) {
+  const ProgramRun isolated = run({"--exact", "own_process::long", "--show-output"});
+  EXPECT_EQ(isolated.status, 0) << isolated.out << isolated.err;
+  EXPECT_TRUE(contains(isolated.out, "test own_process::long ... ok\n")) << isolated.out;
+  EXPECT_TRUE(contains(isolated.out, "a process for " + std::to_string(sizeof(long)) + " bytes\n")) << isolated.out;
+  EXPECT_TRUE(contains(isolated.out, "test result: ok. 1 passed;")) << isolated.out;
 }
 
 // Each run of a typed or table test with a fixture has a fresh one: the bodies check that they
@@ -144,7 +154,7 @@ TEST(TypedAndTable, AFreshFixtureForEachTypeAndRow) {
 TEST(TypedAndTable, RowsOfAFunctionAreMadeOnce) {
   const ProgramRun all = run({"--test-threads", "4"});
   EXPECT_EQ(all.status, 101) << all.out;  // refuses_long::long
-  EXPECT_TRUE(contains(all.out, "test result: FAILED. 32 passed; 1 failed; 3 ignored;")) << all.out;
+  EXPECT_TRUE(contains(all.out, "test result: FAILED. 34 passed; 1 failed; 3 ignored;")) << all.out;
   EXPECT_EQ(occurrences(all.err, "rows made\n"), 1u) << all.err;
 
   const ProgramRun squares = run({"squares_row"});
