@@ -1,5 +1,6 @@
 // The entries of a typed test, named by the types as its declaration writes them.
 
+#include <cctype>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -18,20 +19,34 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
 }
 
-// The parts of `text` between its commas outside brackets, trimmed. Angle brackets count as
-// brackets: the text is a list of macro arguments or of template arguments, where a '<' opens
-// one (a comparison inside a template argument needs parentheses there anyway).
+// The parts of `text` between its commas outside brackets, trimmed. The text is a list of macro
+// arguments or of template arguments: an angle bracket counts only outside parentheses, brackets
+// and braces (where a comparison may stand), and nothing counts inside a string or character
+// literal (an option's text).
 std::vector<std::string_view> top_level_parts(std::string_view text) {
   std::vector<std::string_view> parts;
-  int depth = 0;
+  int nesting = 0;
+  int angles = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '<' || c == '(' || c == '[' || c == '{') {
-      ++depth;
-    } else if (c == '>' || c == ')' || c == ']' || c == '}') {
-      --depth;
-    } else if (c == ',' && depth == 0) {
+    // A quote after a digit or letter is a digit separator (1'000) or ends a prefix (u8'x'):
+    // only a prefix-less literal is skipped, which is what the options hold.
+    const bool opens_literal =
+        (c == '"' || c == '\'') && (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])));
+    if (opens_literal) {
+      for (++i; i < text.size() && text[i] != c; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++nesting;
+    } else if (c == ')' || c == ']' || c == '}') {
+      --nesting;
+    } else if (nesting == 0 && c == '<') {
+      ++angles;
+    } else if (nesting == 0 && c == '>' && angles > 0) {
+      --angles;
+    } else if (c == ',' && nesting == 0 && angles == 0) {
       parts.push_back(trimmed(text.substr(start, i - start)));
       start = i + 1;
     }

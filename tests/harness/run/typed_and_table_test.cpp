@@ -170,8 +170,9 @@ TEST(TypedAndTable, RowsOfAFunctionAreMadeOnce) {
 TEST(TypedAndTable, ATypeListedTwiceRunsNothing) {
   const ProgramRun twice = test_support::run_program(DUPLICATE_TYPES_FIXTURE_EXE, {});
   EXPECT_EQ(twice.status, 101);
-  EXPECT_TRUE(contains(twice.err, "error: two tests are named `twice::int`: tests/fixtures/duplicate_types_fixture.cpp:8:20 "
-                                  "and tests/fixtures/duplicate_types_fixture.cpp:8:20"))
+  EXPECT_TRUE(contains(twice.err, "error: two tests are named `twice::int`: "
+                                  "tests/fixtures/duplicate_types_fixture.cpp:8:20 and "
+                                  "tests/fixtures/duplicate_types_fixture.cpp:8:20"))
       << twice.err;
   EXPECT_FALSE(contains(twice.out, "BODY RAN")) << twice.out;
 }
