@@ -150,20 +150,20 @@ TEST(TypedAndTable, AFreshFixtureForEachTypeAndRow) {
 }
 
 // Rows made by a function are made once in a process, however many rows run, on however many
-// threads, and once for a listing; each row checks the count too.
+// threads, and once for a listing; each row checks the count in its process too. (A test run in a
+// process of its own reads the table there as well, hence the runs without own_process.)
 TEST(TypedAndTable, RowsOfAFunctionAreMadeOnce) {
   const ProgramRun all = run({"--test-threads", "4"});
   EXPECT_EQ(all.status, 101) << all.out;  // refuses_long::long
   EXPECT_TRUE(contains(all.out, "test result: FAILED. 34 passed; 1 failed; 3 ignored;")) << all.out;
-  EXPECT_EQ(occurrences(all.err, "rows made\n"), 1u) << all.err;
 
-  const ProgramRun squares = run({"squares_row"});
+  const ProgramRun squares = run({"--test-threads", "4", "squares_row"});
   EXPECT_EQ(squares.status, 0) << squares.out;
   EXPECT_TRUE(contains(squares.out, "test result: ok. 3 passed;")) << squares.out;
-  EXPECT_EQ(occurrences(squares.err, "rows made\n"), 1u) << squares.err;
+  EXPECT_EQ(occurrences(squares.err, "rows made"), 1u) << squares.err;
 
   const ProgramRun listing = run({"--list"});
-  EXPECT_EQ(occurrences(listing.err, "rows made\n"), 1u) << listing.err;
+  EXPECT_EQ(occurrences(listing.err, "rows made"), 1u) << listing.err;
 }
 
 // Two types of one typed test that name the same test stop the executable before anything runs.
