@@ -288,7 +288,7 @@ class IndexedRows {
   std::conditional_t<std::is_lvalue_reference_v<Expr>, Expr, const Rows> rows_;
 };
 
-// IndexedRows for a range without an index: its rows are reached through the addresses of its
+// As IndexedRows, for a range without an index: its rows are reached through the addresses of its
 // elements, or of copies where the range makes its elements as it goes. A class of its own, so
 // that a table over an array instantiates no vector.
 template <class Expr>
@@ -320,7 +320,8 @@ class RangeRows {
 };
 
 template <class Expr>
-using HeldRows = std::conditional_t<indexed_rows<std::remove_cvref_t<Expr>>, IndexedRows<Expr>, RangeRows<Expr>>;
+using HeldRows =
+    std::conditional_t<indexed_rows<std::remove_cvref_t<Expr>>, IndexedRows<Expr>, RangeRows<Expr>>;
 
 // Runs the typed test `Test` for the type `index` of Ts.
 template <template <class> class Test, class... Ts>
