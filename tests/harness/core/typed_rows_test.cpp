@@ -1,5 +1,5 @@
 // The names of a typed test's entries: the types as the declaration writes them, or the
-// compiler's names where the written list cannot be read one part per type.
+// compiler's names where the written list does not give one name per type.
 
 #include <gtest/gtest.h>
 
