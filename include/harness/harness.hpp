@@ -34,7 +34,8 @@
 // the line and column of the name, for a declaration written on one line with the name right after
 // the parenthesis (after "Fixture, " for HARNESS_TEST_F), as clang-format writes it.
 //
-// Checks: check.hpp; context for failures: context.hpp; the running test's name and run-time
+// Checks: check.hpp; checks that show their expression, HARNESS_CHECK and HARNESS_EXPECT:
+// expression.hpp; context for failures: context.hpp; the running test's name and run-time
 // skips: current_test.hpp; one object for the whole run: shared.hpp; threads of a test:
 // thread.hpp; main(): link harness::main, or call harness_main (harness_main.hpp).
 
@@ -44,6 +45,7 @@
 #include "harness/context.hpp"
 #include "harness/current_test.hpp"
 #include "harness/detail/declare.hpp"
+#include "harness/expression.hpp"
 #include "harness/harness_main.hpp"
 #include "harness/matcher.hpp"
 #include "harness/options.hpp"
