@@ -81,7 +81,7 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   const ProgramRun one = run({"--exact", "parse_row::ten", "--format", "json"});
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": "parse_row::ten", "event": "ok" })")) << one.out;
-  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 38)"))
+  EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": 42)"))
       << one.out;
 }
 
