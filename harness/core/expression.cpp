@@ -8,18 +8,16 @@
 namespace harness::detail {
 
 ExpressionResult failed_comparison(std::string left, std::string right) {
-  std::string values;
-  values.reserve(left.size() + right.size() + 18);
-  values += "\n  left: ";
-  values += left;
-  values += "\n right: ";
-  values += right;
-  return ExpressionResult(false, std::move(values));
+  auto* values = new std::string;
+  values->reserve(left.size() + right.size() + 18);
+  *values += "\n  left: ";
+  *values += left;
+  *values += "\n right: ";
+  *values += right;
+  return ExpressionResult(values);
 }
 
-ExpressionResult failed_value(std::string value) {
-  return ExpressionResult(false, "\n value: " + value);
-}
+ExpressionResult failed_value(std::string value) { return ExpressionResult(new std::string("\n value: " + value)); }
 
 FailureMessage::~FailureMessage() { delete stream_; }
 
@@ -33,9 +31,11 @@ std::string FailureMessage::text() const {
   return stream_ == nullptr ? std::string() : static_cast<const std::ostringstream*>(stream_)->str();
 }
 
+ExpressionFailure::~ExpressionFailure() { delete values_; }
+
 void ExpressionFailure::operator=(const FailureMessage& message) const {
   std::string text = heading_;
-  text += result_.values();
+  text += *values_;
   const std::string streamed = message.text();
   if (!streamed.empty()) text.append("\n").append(streamed);
   if (fatal_) fail(std::move(text), location_);

@@ -42,31 +42,36 @@
 #include "harness/source_location.hpp"
 #include "harness/value_text.hpp"
 
+// Kept out of the code of each check: inlined, the failure path of 2,000 checks in a file tripled
+// its compile time.
+#if defined(__GNUC__)
+#define HARNESS_DETAIL_COLD [[gnu::noinline]]
+#else
+#define HARNESS_DETAIL_COLD
+#endif
+
 namespace harness::detail {
 
 template <class>
 inline constexpr bool refused = false;
 
-// What the decomposed expression came to: whether it held and, when it did not, the value lines
+// What the decomposed expression came to: nothing when it held; when it did not, the value lines
 // of the report ("\n  left: 2\n right: 3", or "\n value: false"), formatted while the operands
-// are still alive.
+// are still alive and owned by the ExpressionFailure made from the result at once. Trivially
+// destructible, so that a check that holds costs no clean-up where it is written.
 class ExpressionResult {
  public:
-  explicit ExpressionResult(bool held) noexcept : held_(held) {}
-  ExpressionResult(const ExpressionResult&) = delete;
-  ExpressionResult& operator=(const ExpressionResult&) = delete;
+  ExpressionResult() noexcept = default;
   // 1 when the expression did not hold, else 0: what the check's switch chooses by.
-  int failed() const noexcept { return held_ ? 0 : 1; }
-  // The value lines; empty when the expression held.
-  const std::string& values() const noexcept { return values_; }
+  int failed() const noexcept { return values_ == nullptr ? 0 : 1; }
 
  private:
-  ExpressionResult(bool held, std::string values) noexcept : held_(held), values_(static_cast<std::string&&>(values)) {}
+  explicit ExpressionResult(std::string* values) noexcept : values_(values) {}
   friend ExpressionResult failed_comparison(std::string left, std::string right);
   friend ExpressionResult failed_value(std::string value);
+  friend class ExpressionFailure;
 
-  bool held_;
-  std::string values_;
+  std::string* values_ = nullptr;
 };
 
 // A failed comparison's result, from the operands' texts.
@@ -174,23 +179,33 @@ struct ExpressionStart {
   }
 };
 
+// The failure paths, apart from evaluate(), so that a check that holds compiles to the
+// comparison and a call.
+template <class T>
+HARNESS_DETAIL_COLD ExpressionResult value_failed(const T& value) {
+  return failed_value(value_text(value));
+}
+template <class A, class B>
+HARNESS_DETAIL_COLD ExpressionResult comparison_failed(const A& left, const B& right) {
+  return failed_comparison(value_text(left), value_text(right));
+}
+
 template <class T>
 ExpressionResult evaluate(const ExpressionOperand<T>& operand) {
   using Value = typename ExpressionOperand<T>::Value;
   static_assert(std::is_constructible_v<bool, const Value&>,
                 "HARNESS_CHECK / HARNESS_EXPECT take a comparison, or a value that converts to bool");
-  if (static_cast<bool>(operand.value)) [[likely]] return ExpressionResult(true);
-  return failed_value(value_text(operand.value));
+  return static_cast<bool>(operand.value) ? ExpressionResult() : value_failed(operand.value);
 }
 
 template <Comparison C, class A, class B>
 ExpressionResult evaluate(const ExpressionComparison<C, A, B>& comparison) {
-  if (holds<C>(comparison.left, comparison.right)) [[likely]] return ExpressionResult(true);
-  return failed_comparison(value_text(comparison.left), value_text(comparison.right));
+  return holds<C>(comparison.left, comparison.right) ? ExpressionResult()
+                                                    : comparison_failed(comparison.left, comparison.right);
 }
 
 // What a refusal above returns: its static_assert has already said what is wrong.
-inline ExpressionResult evaluate(const ExpressionPiece&) { return ExpressionResult(true); }
+inline ExpressionResult evaluate(const ExpressionPiece&) { return ExpressionResult(); }
 
 // Anything else: an operand type whose own operators took the expression over, or the value of ?:.
 template <class T>
@@ -198,7 +213,7 @@ ExpressionResult evaluate(const T&) {
   static_assert(refused<T>,
                 "HARNESS_CHECK / HARNESS_EXPECT could not take this expression apart: put it in parentheses to "
                 "check its value as a whole");
-  return ExpressionResult(true);
+  return ExpressionResult();
 }
 
 template <class... T>
@@ -207,7 +222,7 @@ ExpressionResult evaluate(const T&...) {
   static_assert(refused<ExpressionResult(T...)>,
                 "HARNESS_CHECK / HARNESS_EXPECT take one expression; stream a message after it: "
                 "HARNESS_CHECK(a == b) << \"why\"");
-  return ExpressionResult(true);
+  return ExpressionResult();
 }
 
 // The message streamed after a failed check. Its stream is made at the first operator<<, so a
@@ -239,17 +254,21 @@ class FailureMessage {
 };
 
 // The failure of a check: assigned the message, it writes the report through fail() (`fatal`) or
-// record_failure() and, for fail(), ends the test by throwing TestFailure.
+// record_failure() and, for fail(), ends the test by throwing TestFailure. Owns the value lines
+// of the result it is made from.
 class ExpressionFailure {
  public:
   ExpressionFailure(bool fatal, const char* heading, const ExpressionResult& result, SourceLocation location) noexcept
-      : fatal_(fatal), heading_(heading), result_(result), location_(location) {}
+      : fatal_(fatal), heading_(heading), values_(result.values_), location_(location) {}
+  ~ExpressionFailure();
+  ExpressionFailure(const ExpressionFailure&) = delete;
+  ExpressionFailure& operator=(const ExpressionFailure&) = delete;
   void operator=(const FailureMessage& message) const;
 
  private:
   bool fatal_;
   const char* heading_;
-  const ExpressionResult& result_;
+  std::string* values_;
   SourceLocation location_;
 };
 
