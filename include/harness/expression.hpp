@@ -10,14 +10,15 @@
 //
 //     HARNESS_EXPECT failed: f(x) == 3          HARNESS_CHECK failed: reply.has_value()
 //       left: 2                                  value: false
-//      right: 3                                 no reply to "ping"
+//      right: 3                                 no reply to ping
 //
 // each value shown by value_text() (value_text.hpp), then the message streamed after the macro
 // (if any) on its own line, then the live contexts' lines (context.hpp). A comparison follows
 // check_eq's rules: integers by value whatever their signedness (`-1 < 0u` holds), two C strings
-// as text. A plain expression passes when it converts to true; its value is shown as it is (a
-// pointer as its address or nullptr, an optional as nullopt). `a & b`, `a | b` and `a ^ b` are
-// evaluated and their result shown as one value.
+// as text. Arithmetic and shifts on either side are computed first, as the language computes
+// them (`a + 1 == 2 * b`). A plain expression passes when it converts to true; its value is shown
+// as it is (a pointer as its address or nullptr, an optional as nullopt); `a & b`, `a | b` and
+// `a ^ b` are computed and their result shown as one value.
 //
 // `&&`, `||`, `?:` and a comparison of a comparison (`a == b == c`) stop the compile with a
 // static_assert that says so: their operands cannot be captured without evaluating both sides
@@ -45,9 +46,9 @@
 // Kept out of the code of each check: inlined, the failure path of 2,000 checks in a file tripled
 // its compile time.
 #if defined(__GNUC__)
-#define HARNESS_DETAIL_COLD [[gnu::noinline]]
+#define HARNESS_DETAIL_NOINLINE [[gnu::noinline]]
 #else
-#define HARNESS_DETAIL_COLD
+#define HARNESS_DETAIL_NOINLINE
 #endif
 
 namespace harness::detail {
@@ -182,11 +183,11 @@ struct ExpressionStart {
 // The failure paths, apart from evaluate(), so that a check that holds compiles to the
 // comparison and a call.
 template <class T>
-HARNESS_DETAIL_COLD ExpressionResult value_failed(const T& value) {
+HARNESS_DETAIL_NOINLINE ExpressionResult value_failed(const T& value) {
   return failed_value(value_text(value));
 }
 template <class A, class B>
-HARNESS_DETAIL_COLD ExpressionResult comparison_failed(const A& left, const B& right) {
+HARNESS_DETAIL_NOINLINE ExpressionResult comparison_failed(const A& left, const B& right) {
   return failed_comparison(value_text(left), value_text(right));
 }
 
@@ -282,16 +283,21 @@ constexpr SourceLocation macro_start(SourceLocation end, unsigned text_length) n
 
 }  // namespace harness::detail
 
-// Clang takes the shift that ExpressionOperand computes in `a << 2 == 8` for a stream's << and
-// suggests parentheses; the language's own shift would draw no such warning.
+// The position of the macro's name (see the top of this header).
 #if defined(__clang__)
 #define HARNESS_DETAIL_EXPRESSION_AT(macro_text) \
   ::harness::detail::macro_start(::harness::SourceLocation::current(), sizeof(macro_text) - 1)
+#else
+#define HARNESS_DETAIL_EXPRESSION_AT(macro_text) ::harness::SourceLocation::current()
+#endif
+
+// Clang takes the shift that ExpressionOperand computes in `a << 2 == 8` for a stream's << and
+// suggests parentheses; the language's own shift would draw no such warning.
+#if defined(__clang__)
 #define HARNESS_DETAIL_SHIFTS_BEGIN \
   _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Woverloaded-shift-op-parentheses\"")
 #define HARNESS_DETAIL_SHIFTS_END _Pragma("clang diagnostic pop")
 #else
-#define HARNESS_DETAIL_EXPRESSION_AT(macro_text) ::harness::SourceLocation::current()
 #define HARNESS_DETAIL_SHIFTS_BEGIN
 #define HARNESS_DETAIL_SHIFTS_END
 #endif
