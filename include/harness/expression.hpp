@@ -191,6 +191,7 @@ HARNESS_DETAIL_NOINLINE ExpressionResult comparison_failed(const A& left, const 
   return failed_comparison(value_text(left), value_text(right));
 }
 
+// A plain expression: held when its value converts to true, else the result shows the value.
 template <class T>
 ExpressionResult evaluate(const ExpressionOperand<T>& operand) {
   using Value = typename ExpressionOperand<T>::Value;
@@ -199,6 +200,7 @@ ExpressionResult evaluate(const ExpressionOperand<T>& operand) {
   return static_cast<bool>(operand.value) ? ExpressionResult() : value_failed(operand.value);
 }
 
+// A comparison: held by check_eq's rules (holds<C>), else the result shows both operands.
 template <Comparison C, class A, class B>
 ExpressionResult evaluate(const ExpressionComparison<C, A, B>& comparison) {
   return holds<C>(comparison.left, comparison.right) ? ExpressionResult()
@@ -217,6 +219,7 @@ ExpressionResult evaluate(const T&) {
   return ExpressionResult();
 }
 
+// A comma at the top of the macro's argument: `HARNESS_CHECK(x, "why")`.
 template <class... T>
   requires(sizeof...(T) != 1)
 ExpressionResult evaluate(const T&...) {
