@@ -213,7 +213,8 @@ AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, cons
 
 AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const char* a, const char* b) {
   if (!equal_ignoring_case(a, b)) return AssertionSuccess();
-  return relation_failure(a_text, b_text, "!= (ignoring case)", print(a), print(b));
+  return failed_with(std::string("Expected: (") + a_text + ") != (" + b_text + ") (ignoring case), actual: " +
+                     print(a) + " vs " + print(b));
 }
 
 AssertionResult compare_float_eq(const char* a_text, const char* b_text, float a, float b) {

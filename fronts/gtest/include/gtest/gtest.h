@@ -44,6 +44,10 @@ class Message {
   Message& operator<<(const T& value);
   // std::endl and the like.
   Message& operator<<(std::ostream& (*manipulator)(std::ostream&));
+  Message& operator<<(const Message& other) {
+    text_ += other.text_;
+    return *this;
+  }
   // The text so far.
   std::string GetString() const { return text_; }
 
