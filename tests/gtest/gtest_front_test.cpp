@@ -64,7 +64,8 @@ std::vector<std::string> ran(const std::string& out) {
 
 // Every failing test's report, one test at a time so that the text is the same each run: the
 // expressions and both values, the << messages, predicate arguments, trace lines, exceptions, a
-// helper's ASSERT, a SetUp that throws (TearDown still runs, the body does not).
+// helper's ASSERT, a SetUp that throws (TearDown still runs, the body does not), death statements
+// that do not die, die with another message, exit with another status or throw.
 TEST(GtestFront, FailureReportsReadWhole) {
   const ProgramRun failing = run({"--test-threads", "1", "--color", "never", "--gtest_filter=Fails.*:ThrowsInSetUp.*"});
   EXPECT_EQ(failing.status, 101) << failing.err;
@@ -72,7 +73,7 @@ TEST(GtestFront, FailureReportsReadWhole) {
 }
 
 // What passes under GoogleTest passes here: fixture order, C strings compared as pointers by EQ,
-// NO_FATAL_FAILURE, a skip, a suite set up once for eight tests on parallel threads and torn down
+// NO_FATAL_FAILURE, a skip, death statements (two in one test), a suite set up once for eight tests on parallel threads and torn down
 // once after them, the global environment around everything.
 TEST(GtestFront, GoogleTestsSemanticsPass) {
   const ProgramRun passing = run({"--test-threads", "8", "--gtest_filter=-Fails.*:ThrowsInSetUp.*"});
@@ -154,7 +155,8 @@ TEST(GtestFront, ShardsByGoogleTestsVariables) {
   }
   EXPECT_TRUE(std::filesystem::exists(status_file));
   const ProgramRun whole = run({"--gtest_filter=-Fails.*:ThrowsInSetUp.*"});
-  const std::vector<std::string> all = ran(whole.out);
+  std::vector<std::string> all = ran(whole.out);
+  std::sort(all.begin(), all.end());  // reported as they end, on parallel threads
   EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.end()), all);
   EXPECT_EQ(seen.size(), std::set<std::string>(seen.begin(), seen.end()).size()) << "a test in two shards";
 

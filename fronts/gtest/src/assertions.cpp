@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "fronts/gtest/src/front_state.hpp"
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_value.hpp"
 #include "harness/core/running_test.hpp"
@@ -25,6 +26,7 @@ struct TestRecord {
   bool nonfatal = false;
   bool skipped = false;
   std::string skip_reason;
+  unsigned death_statements = 0;
 };
 thread_local TestRecord record;
 
@@ -136,6 +138,8 @@ void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ost
 }
 
 void Reporter::operator=(const Message& message) const {
+  // A process started for a death statement reports nothing: the test's own run reports it all.
+  if (death_child()) return;
   switch (severity_) {
     case Severity::success:
       return;
@@ -262,6 +266,8 @@ AssertionResult threw_when_not_to(const char* statement) {
 }
 
 unsigned fatal_failures() { return record.fatal; }
+
+unsigned next_death_index() { return ++record.death_statements; }
 
 std::string trace_line(const char* file, int line, const Message& message) {
   return std::string("trace ") + file + ":" + std::to_string(line) + ": " + message.GetString();

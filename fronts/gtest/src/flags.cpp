@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fronts/gtest/src/front_state.hpp"
 #include "harness/cli/gate.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/test_registry.hpp"
@@ -279,6 +280,7 @@ void InitGoogleTest() {
 
 int RUN_ALL_TESTS() {
   using namespace testing;
+  detail::run_if_death_child();
   Given& state = given();
   if (!state.initialised) InitGoogleTest();
   std::vector<const ::harness::TestEntry*> tests;

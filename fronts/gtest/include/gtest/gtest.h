@@ -558,6 +558,7 @@ int RUN_ALL_TESTS();
   const ::harness::context GTEST_DETAIL_CAT_(gtest_trace_, __LINE__)( \
       ::testing::detail::trace_line(__FILE__, __LINE__, ::testing::Message() << (message)))
 
+#include "gtest/gtest-death-test.h"
 #include "gtest/gtest-param-test.h"
 #include "gtest/gtest-typed-test.h"
 #include "gtest/gtest_prod.h"
