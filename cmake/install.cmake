@@ -17,8 +17,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INS
         FILES_MATCHING PATTERN "*.hpp")
 # GoogleTest's interface, in a folder of its own: only what links harness::gtest has it on its path,
 # so that it never hides a real GoogleTest installed beside it.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/gtest/include/gtest/
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness_gtest/gtest FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/gtest/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness_gtest FILES_MATCHING PATTERN "*.h")
 install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harnessConfig.cmake.in
