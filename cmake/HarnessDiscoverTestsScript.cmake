@@ -101,6 +101,14 @@ else()
     _harness_properties(properties_${label} ${label})
   endforeach()
   _harness_properties(properties_none "")
+  # The SERIAL_TESTS patterns as regular expressions over whole names.
+  set(serial_regexes "")
+  foreach(pattern IN LISTS HARNESS_SERIAL_TESTS)
+    string(REGEX REPLACE "([][.+^$(){}|\\])" "\\\\\\1" regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND serial_regexes "^${regex}$")
+  endforeach()
 
   # One JSON object per line. Outside the strings the lines hold no ';', '[' or ']', so written
   # as JSON escapes inside them these characters cannot split or join the lines of a CMake list.
@@ -153,6 +161,12 @@ else()
     if(ignored)
       string(APPEND script "set_tests_properties(${test} PROPERTIES DISABLED TRUE)\n")
     endif()
+    foreach(regex IN LISTS serial_regexes)
+      if(name MATCHES "${regex}")
+        string(APPEND script "set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)\n")
+        break()
+      endif()
+    endforeach()
   endforeach()
 endif()
 

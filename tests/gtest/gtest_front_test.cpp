@@ -226,6 +226,14 @@ TEST(GtestFront, OtherFlagsAndRefusals) {
   }
 }
 
+// HARNESS_SERIAL_TESTS marks tests that must run alone without touching their file: four slow
+// tests on eight threads then never overlap (each checks, when the variable is set).
+TEST(GtestFront, SerialTestsByVariable) {
+  const ProgramRun alone = run({"--test-threads", "8", "--gtest_filter=Alone.*"}, {{"HARNESS_SERIAL_TESTS", "Alone.*"}});
+  EXPECT_EQ(alone.status, 0) << alone.out;
+  EXPECT_EQ(ran(alone.out).size(), 4U) << alone.out;
+}
+
 // The harness's own options and variables work on the same executable: JSON events, a process per
 // test (where a crash would be survived), the harness's listing that harness_discover_tests reads.
 TEST(GtestFront, HarnessOptionsBesideGoogleTestFlags) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -140,6 +141,15 @@ bool any_matches(std::string_view patterns, std::string_view name) {
     start = end + 1;
   }
   return false;
+}
+
+// GoogleTest's filter: positive patterns, then '-' and negative ones, each list split by ':'.
+bool filter_matches(std::string_view filter, std::string_view name) {
+  const std::size_t minus = filter.find('-');
+  std::string_view positive = filter.substr(0, minus);
+  const std::string_view negative = minus == std::string_view::npos ? std::string_view() : filter.substr(minus + 1);
+  if (positive.empty()) positive = "*";
+  return any_matches(positive, name) && (negative.empty() || !any_matches(negative, name));
 }
 
 std::optional<std::uint64_t> number(std::string_view text) {
@@ -285,15 +295,18 @@ int RUN_ALL_TESTS() {
   if (!state.initialised) InitGoogleTest();
   std::vector<const ::harness::TestEntry*> tests;
   for (const ::harness::TestEntry& entry : ::harness::declared_tests()) {
-    if (state.flags.filter) {
-      const std::string_view filter = *state.flags.filter;
-      const std::size_t minus = filter.find('-');
-      std::string_view positive = filter.substr(0, minus);
-      const std::string_view negative = minus == std::string_view::npos ? std::string_view() : filter.substr(minus + 1);
-      if (positive.empty()) positive = "*";
-      if (!any_matches(positive, entry.name) || (!negative.empty() && any_matches(negative, entry.name))) continue;
-    }
+    if (state.flags.filter && !filter_matches(*state.flags.filter, entry.name)) continue;
     tests.push_back(&entry);
+  }
+  // Tests not safe beside others, named without editing their files: run alone (harness::serial).
+  if (const std::optional<std::string> serial = platform::get_env("HARNESS_SERIAL_TESTS")) {
+    static std::deque<::harness::TestEntry> alone;
+    for (const ::harness::TestEntry*& entry : tests) {
+      if (!filter_matches(*serial, entry->name)) continue;
+      alone.push_back(*entry);
+      alone.back().serial = true;
+      entry = &alone.back();
+    }
   }
   ::harness::order_tests(tests);
   if (state.flags.list_tests) {
