@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_value.hpp"
 #include "harness/core/running_test.hpp"
+#include "platform/system.hpp"
 
 namespace testing {
 namespace detail {
@@ -339,6 +342,30 @@ void Test::run_phases() {
   guarded(&Test::TearDown, "TearDown()");
   if (ending) std::rethrow_exception(ending);
   if (detail::record.skipped && !HasFailure()) ::harness::skip(detail::record.skip_reason);
+}
+
+UnitTest* UnitTest::GetInstance() {
+  static UnitTest instance;
+  return &instance;
+}
+
+const TestInfo* UnitTest::current_test_info() const {
+  thread_local TestInfo info;
+  const std::string_view name = ::harness::current_test_name();
+  if (name.empty()) return nullptr;
+  const std::size_t dot = name.find('.');
+  info.suite_ = std::string(name.substr(0, dot));
+  info.name_ = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+  return &info;
+}
+
+std::string TempDir() {
+  for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TEMP", "TMP"}) {
+    if (const std::optional<std::string> folder = platform::get_env(variable); folder && !folder->empty()) {
+      return folder->back() == '/' || folder->back() == '\\' ? *folder : *folder + "/";
+    }
+  }
+  return platform::path_bytes(std::filesystem::temp_directory_path()) + "/";
 }
 
 Environment* AddGlobalTestEnvironment(Environment* environment) {

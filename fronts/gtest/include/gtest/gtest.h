@@ -283,6 +283,47 @@ class Test {
   friend void detail::run_test();
 };
 
+// The running test's names, as UnitTest::GetInstance()->current_test_info() gives them.
+class TestInfo {
+ public:
+  const char* test_suite_name() const { return suite_.c_str(); }
+  const char* test_case_name() const { return suite_.c_str(); }
+  const char* name() const { return name_.c_str(); }
+  // The parameter's and the type's text are not kept: null, as for a test without them.
+  const char* type_param() const { return nullptr; }
+  const char* value_param() const { return nullptr; }
+
+ private:
+  friend class UnitTest;
+  std::string suite_;
+  std::string name_;
+};
+
+// The run, as far as a test asks about it.
+class UnitTest {
+ public:
+  static UnitTest* GetInstance();
+  // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
+  const TestInfo* current_test_info() const;
+};
+
+// A folder for temporary files, with a trailing separator: the run's own when the harness gives
+// one (TEST_TMPDIR, TMPDIR), else the system's.
+std::string TempDir();
+
+// SCOPED_TRACE as an object: its line ends every failure report while it lives.
+class ScopedTrace {
+ public:
+  template <class T>
+  ScopedTrace(const char* file, int line, const T& message)
+      : context_(detail::trace_line(file, line, Message() << message)) {}
+  ScopedTrace(const ScopedTrace&) = delete;
+  ScopedTrace& operator=(const ScopedTrace&) = delete;
+
+ private:
+  ::harness::context context_;
+};
+
 // A set-up and tear-down for the whole run: SetUp before the first test, TearDown after the last.
 class Environment {
  public:
