@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -140,7 +141,12 @@ void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ost
   text += std::move(out).str();
 }
 
+Outcome failed_outcome(std::string text) { return Outcome{new std::string(std::move(text))}; }
+
+void Reporter::operator=(MessageStart) const { *this = Message(); }
+
 void Reporter::operator=(const Message& message) const {
+  const std::unique_ptr<std::string> owned(owned_);
   // A process started for a death statement reports nothing: the test's own run reports it all.
   if (death_child()) return;
   switch (severity_) {
@@ -157,17 +163,25 @@ void Reporter::operator=(const Message& message) const {
       record.nonfatal = true;
       break;
   }
-  ::harness::record_failure(joined(text_, message.GetString()), at_);
+  ::harness::record_failure(joined(owned ? *owned : std::string(text_), message.GetString()), at_);
 }
 
 AssertionResult failed_with(std::string text) { return AssertionFailure() << text; }
 
-AssertionResult boolean_failure(const AssertionResult& result, const char* expression, const char* actual,
-                                const char* expected) {
+Outcome boolean_failure(const char* message, const char* expression, const char* actual, const char* expected) {
   std::string text = std::string("Value of: ") + expression + "\n  Actual: " + actual;
-  if (*result.message() != '\0') text += std::string(" (") + result.message() + ")";
+  if (*message != '\0') text += std::string(" (") + message + ")";
   text += std::string("\nExpected: ") + expected;
-  return failed_with(std::move(text));
+  return failed_outcome(std::move(text));
+}
+
+Outcome equality_outcome(const char* a_text, const char* b_text, const std::string& a, const std::string& b) {
+  return failed_outcome(equality_failure(a_text, b_text, a, b, false).failure_message());
+}
+
+Outcome relation_outcome(const char* a_text, const char* b_text, const char* relation, const std::string& a,
+                         const std::string& b) {
+  return failed_outcome(relation_failure(a_text, b_text, relation, a, b).failure_message());
 }
 
 AssertionResult equality_failure(const char* a_text, const char* b_text, const std::string& a, const std::string& b,
@@ -281,6 +295,8 @@ void begin_test() {
   if (!environments().empty()) (void)::harness::shared<EnvironmentsSetUp>();
 }
 
+void run_phases(Test& test) { test.run_phases(); }
+
 bool disabled(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view suite = name.substr(0, dot);
@@ -329,12 +345,15 @@ void Test::run_phases() {
     } catch (const std::exception& error) {
       const std::exception_ptr thrown = std::current_exception();
       detail::Reporter(detail::Severity::fatal,
-                       "C++ exception of type " + ::harness::exception_type_name(thrown) + " with description \"" +
-                           error.what() + "\" thrown in " + where + ".", detail::test_position()) = Message();
+                       detail::failed_outcome("C++ exception of type " + ::harness::exception_type_name(thrown) +
+                                              " with description \"" + error.what() + "\" thrown in " + where + "."),
+                       detail::test_position()) = Message();
     } catch (...) {
       const std::exception_ptr thrown = std::current_exception();
-      detail::Reporter(detail::Severity::fatal, "C++ exception of type " + ::harness::exception_type_name(thrown) +
-                                                    " thrown in " + where + ".", detail::test_position()) = Message();
+      detail::Reporter(detail::Severity::fatal,
+                       detail::failed_outcome("C++ exception of type " + ::harness::exception_type_name(thrown) +
+                                              " thrown in " + where + "."),
+                       detail::test_position()) = Message();
     }
   };
   guarded(&Test::SetUp, "SetUp()");

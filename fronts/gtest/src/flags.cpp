@@ -298,14 +298,21 @@ int RUN_ALL_TESTS() {
     if (state.flags.filter && !filter_matches(*state.flags.filter, entry.name)) continue;
     tests.push_back(&entry);
   }
+  // DISABLED_ tests are ignored tests; read here, once, rather than by the compiler for each test.
+  static std::deque<::harness::TestEntry> marked;
+  for (const ::harness::TestEntry*& entry : tests) {
+    if (entry->ignore || !detail::disabled(entry->name)) continue;
+    marked.push_back(*entry);
+    marked.back().ignore = true;
+    entry = &marked.back();
+  }
   // Tests not safe beside others, named without editing their files: run alone (harness::serial).
   if (const std::optional<std::string> serial = platform::get_env("HARNESS_SERIAL_TESTS")) {
-    static std::deque<::harness::TestEntry> alone;
     for (const ::harness::TestEntry*& entry : tests) {
       if (!filter_matches(*serial, entry->name)) continue;
-      alone.push_back(*entry);
-      alone.back().serial = true;
-      entry = &alone.back();
+      marked.push_back(*entry);
+      marked.back().serial = true;
+      entry = &marked.back();
     }
   }
   ::harness::order_tests(tests);

@@ -118,7 +118,7 @@ inline std::string FLAGS_gtest_death_test_style = "threadsafe";
   else if (const ::testing::AssertionResult gtest_ar = gtest_death.outcome(predicate))            \
     ;                                                                                               \
   else                                                                                              \
-    on_failure(gtest_ar.failure_message())
+    on_failure(gtest_ar)
 
 #define EXPECT_EXIT(statement, predicate, regex) \
   GTEST_DETAIL_DEATH_(statement, predicate, regex, GTEST_DETAIL_NONFATAL_)

@@ -102,20 +102,45 @@ namespace detail {
 // What an assertion's report is.
 enum class Severity { success, nonfatal, fatal, skip };
 
-// The report of one assertion whose outcome is `severity`: `= Message() << ...` adds the user's
-// words and reports it (records the failure in the running test, or the skip).
+// The outcome of a comparison: success, or the words of its failure, which the Reporter that
+// reports them deletes. Trivially destructible, so that an assertion that passes costs the
+// comparison and a test of a pointer.
+struct Outcome {
+  std::string* failure = nullptr;
+  explicit operator bool() const { return failure == nullptr; }
+};
+
+// A failed Outcome with `text`.
+Outcome failed_outcome(std::string text);
+
+// What follows an assertion's macro when it has no << of its own.
+struct MessageStart {
+  template <class T>
+  Message operator<<(const T& value) const;
+};
+
+// The report of one assertion whose outcome is `severity`: `= MessageStart() << ...` adds the
+// user's words and reports it (records the failure in the running test, or the skip).
 class Reporter {
  public:
-  Reporter(Severity severity, std::string text,
+  Reporter(Severity severity, const char* text, ::harness::SourceLocation at = ::harness::SourceLocation::current())
+      : severity_(severity), text_(text), at_(at) {}
+  Reporter(Severity severity, const AssertionResult& result,
            ::harness::SourceLocation at = ::harness::SourceLocation::current())
-      : severity_(severity), text_(std::move(text)), at_(at) {}
+      : severity_(severity), text_(result.failure_message()), at_(at) {}
+  // Takes the words of `outcome`, a failure.
+  Reporter(Severity severity, const Outcome& outcome,
+           ::harness::SourceLocation at = ::harness::SourceLocation::current())
+      : severity_(severity), owned_(outcome.failure), at_(at) {}
   // Reports, the user's `message` under the text. Returns nothing: `return reporter = ...` in a
   // function returning void is how ASSERT_* ends it.
   void operator=(const Message& message) const;
+  void operator=(MessageStart) const;
 
  private:
   Severity severity_;
-  std::string text_;
+  const char* text_ = "";
+  std::string* owned_ = nullptr;
   ::harness::SourceLocation at_;
 };
 
@@ -174,8 +199,15 @@ void append_value(std::string& text, const T& value) {
 
 // The failure texts, built only when an assertion fails.
 AssertionResult failed_with(std::string text);
-AssertionResult boolean_failure(const AssertionResult& result, const char* expression, const char* actual,
-                                const char* expected);
+Outcome boolean_failure(const char* message, const char* expression, const char* actual, const char* expected);
+inline Outcome boolean_failure(const AssertionResult& result, const char* expression, const char* actual,
+                               const char* expected) {
+  return boolean_failure(result.message(), expression, actual, expected);
+}
+template <class T>
+Outcome boolean_failure(const T&, const char* expression, const char* actual, const char* expected) {
+  return boolean_failure("", expression, actual, expected);
+}
 AssertionResult equality_failure(const char* a_text, const char* b_text, const std::string& a, const std::string& b,
                                  bool ignoring_case);
 AssertionResult relation_failure(const char* a_text, const char* b_text, const char* relation, const std::string& a,
@@ -183,18 +215,22 @@ AssertionResult relation_failure(const char* a_text, const char* b_text, const c
 AssertionResult predicate_failure(const char* predicate, std::initializer_list<const char*> texts,
                                   std::initializer_list<std::string> values);
 
+Outcome equality_outcome(const char* a_text, const char* b_text, const std::string& a, const std::string& b);
+Outcome relation_outcome(const char* a_text, const char* b_text, const char* relation, const std::string& a,
+                         const std::string& b);
+
 template <class A, class B>
-AssertionResult compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
+Outcome compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
   // Plain ==: two C strings compare as pointers, as GoogleTest's EXPECT_EQ compares them.
-  if (a == b) return AssertionSuccess();
-  return equality_failure(a_text, b_text, print(a), print(b), false);
+  if (a == b) return {};
+  return equality_outcome(a_text, b_text, print(a), print(b));
 }
 
 #define GTEST_DETAIL_RELATION_(name, op)                                                           \
   template <class A, class B>                                                                      \
-  AssertionResult compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) { \
-    if (a op b) return AssertionSuccess();                                                         \
-    return relation_failure(a_text, b_text, #op, print(a), print(b));                              \
+  Outcome compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) {         \
+    if (a op b) return {};                                                                         \
+    return relation_outcome(a_text, b_text, #op, print(a), print(b));                              \
   }
 GTEST_DETAIL_RELATION_(ne, !=)
 GTEST_DETAIL_RELATION_(lt, <)
@@ -241,6 +277,7 @@ std::string trace_line(const char* file, int line, const Message& message);
 
 template <class Suite, class T>
 void run_test();
+void run_phases(Test& test);
 
 }  // namespace detail
 
@@ -279,8 +316,7 @@ class Test {
   virtual void TestBody() = 0;
   // SetUp, the body and TearDown, as GoogleTest runs them, then the skip asked for.
   void run_phases();
-  template <class Suite, class T>
-  friend void detail::run_test();
+  friend void detail::run_phases(Test& test);
 };
 
 // The running test's names, as UnitTest::GetInstance()->current_test_info() gives them.
@@ -358,23 +394,29 @@ struct SuiteSetUp {
   }
 };
 
+// Before a test of the fixture Suite is made: the suite's set-up (once), and begin_test.
+template <class Suite>
+void begin_suite() {
+  if constexpr (!std::is_same_v<Suite, Test>) (void)::harness::shared<SuiteSetUp<Suite>>();
+  begin_test();
+}
+
+// The phases of `test` (Test::run_phases).
+void run_phases(Test& test);
+
 // One run of the test T of the fixture Suite.
 template <class Suite, class T>
 void run_test() {
-  if constexpr (!std::is_same_v<Suite, Test>) (void)::harness::shared<SuiteSetUp<Suite>>();
-  begin_test();
+  begin_suite<Suite>();
   T test;
-  static_cast<Test&>(test).run_phases();
+  run_phases(test);
 }
 
-// The entry of TEST(suite, name): named "suite.name", ignored when either part starts with
-// DISABLED_.
+// The entry of TEST(suite, name): named "suite.name". Whether it is disabled (DISABLED_) is read
+// when the run starts (RUN_ALL_TESTS), not by the compiler for each test.
 constexpr ::harness::TestEntry entry(const char* name, std::size_t name_size, const char* file, std::size_t file_size,
                                      unsigned line, void (*function)()) {
-  const std::string_view whole(name, name_size);
-  const bool disabled = whole.starts_with("DISABLED_") || whole.find(".DISABLED_") != std::string_view::npos;
-  return ::harness::TestEntry{.name = whole,
-                              .ignore = disabled,
+  return ::harness::TestEntry{.name = std::string_view(name, name_size),
                               .source_file = std::string_view(file, file_size),
                               .start_line = line,
                               .start_col = 1,
@@ -392,6 +434,13 @@ template <class T>
 Message& Message::operator<<(const T& value) {
   detail::append_value(text_, value);
   return *this;
+}
+
+template <class T>
+Message detail::MessageStart::operator<<(const T& value) const {
+  Message message;
+  message << value;
+  return message;
 }
 
 }  // namespace testing
@@ -414,7 +463,11 @@ int RUN_ALL_TESTS();
    private:                                                                                                \
     void TestBody() override;                                                                              \
   };                                                                                                       \
-  static void gtest_run_##suite##_##name() { ::testing::detail::run_test<parent, suite##_##name##_Test>(); } \
+  static void gtest_run_##suite##_##name() {                                                             \
+    ::testing::detail::begin_suite<parent>();                                                              \
+    suite##_##name##_Test test;                                                                            \
+    ::testing::detail::run_phases(test);                                                                   \
+  }                                                                                                        \
   HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry gtest_entry_##suite##_##name =                \
       ::testing::detail::entry(#suite "." #name, sizeof(#suite "." #name) - 1, __FILE__, sizeof(__FILE__) - 1, \
                                __LINE__, &gtest_run_##suite##_##name);                                     \
@@ -433,23 +486,24 @@ int RUN_ALL_TESTS();
   case 0:                          \
   default:
 
-#define GTEST_DETAIL_REPORT_(severity, text) ::testing::detail::Reporter(severity, text) = ::testing::Message()
+#define GTEST_DETAIL_REPORT_(severity, text) ::testing::detail::Reporter(severity, text) = ::testing::detail::MessageStart()
 #define GTEST_DETAIL_NONFATAL_(text) GTEST_DETAIL_REPORT_(::testing::detail::Severity::nonfatal, text)
 #define GTEST_DETAIL_FATAL_(text) return GTEST_DETAIL_REPORT_(::testing::detail::Severity::fatal, text)
 
-#define GTEST_DETAIL_ASSERT_(expression, on_failure)                 \
-  GTEST_DETAIL_ELSE_BLOCKER_                                          \
-  if (const ::testing::AssertionResult gtest_ar = (expression)) \
-    ;                                                                 \
-  else                                                                \
-    on_failure(gtest_ar.failure_message())
+// `expression` gives an AssertionResult or an Outcome.
+#define GTEST_DETAIL_ASSERT_(expression, on_failure) \
+  GTEST_DETAIL_ELSE_BLOCKER_                         \
+  if (const auto gtest_ar = (expression))            \
+    ;                                                \
+  else                                               \
+    on_failure(gtest_ar)
 
-#define GTEST_DETAIL_BOOLEAN_(condition, text, actual, expected, on_failure)                           \
-  GTEST_DETAIL_ELSE_BLOCKER_                                                                           \
-  if (const ::testing::AssertionResult gtest_ar = ::testing::AssertionResult(condition))              \
-    ;                                                                                                  \
-  else                                                                                                 \
-    on_failure(::testing::detail::boolean_failure(gtest_ar, text, #actual, #expected).failure_message())
+#define GTEST_DETAIL_BOOLEAN_(condition, text, actual, expected, on_failure)                    \
+  GTEST_DETAIL_ELSE_BLOCKER_                                                                    \
+  if (const auto& gtest_condition = (condition); static_cast<bool>(gtest_condition))           \
+    ;                                                                                           \
+  else                                                                                          \
+    on_failure(::testing::detail::boolean_failure(gtest_condition, text, #actual, #expected))
 
 #define EXPECT_TRUE(condition) GTEST_DETAIL_BOOLEAN_(condition, #condition, false, true, GTEST_DETAIL_NONFATAL_)
 #define EXPECT_FALSE(condition) GTEST_DETAIL_BOOLEAN_(!(condition), #condition, true, false, GTEST_DETAIL_NONFATAL_)
@@ -590,7 +644,7 @@ int RUN_ALL_TESTS();
 #define ADD_FAILURE() GTEST_DETAIL_NONFATAL_("Failed")
 #define ADD_FAILURE_AT(file, line)                                                                    \
   ::testing::detail::Reporter(::testing::detail::Severity::nonfatal, "Failed", ::testing::detail::at(file, line)) = \
-      ::testing::Message()
+      ::testing::detail::MessageStart()
 #define GTEST_SUCCEED() GTEST_DETAIL_REPORT_(::testing::detail::Severity::success, "")
 #define SUCCEED() GTEST_SUCCEED()
 #define GTEST_SKIP() return GTEST_DETAIL_REPORT_(::testing::detail::Severity::skip, "")
