@@ -293,27 +293,36 @@ int RUN_ALL_TESTS() {
   detail::run_if_death_child();
   Given& state = given();
   if (!state.initialised) InitGoogleTest();
-  std::vector<const ::harness::TestEntry*> tests;
-  for (const ::harness::TestEntry& entry : ::harness::declared_tests()) {
-    if (state.flags.filter && !filter_matches(*state.flags.filter, entry.name)) continue;
-    tests.push_back(&entry);
+  const ::harness::TestTable declared = ::harness::declared_tests();
+  const std::optional<std::string> serial = platform::get_env("HARNESS_SERIAL_TESTS");
+  // What the run takes of each declared test: left out by the filter, marked ignored (DISABLED_,
+  // read here once rather than by the compiler for each test), marked serial (tests not safe
+  // beside others, named without editing their files), or as it is.
+  const auto changed = [&](const ::harness::TestEntry& entry) {
+    return (state.flags.filter && !filter_matches(*state.flags.filter, entry.name)) ||
+           (!entry.ignore && detail::disabled(entry.name)) || (serial && filter_matches(*serial, entry.name));
+  };
+  bool any_changed = false;
+  for (const ::harness::TestEntry& entry : declared) any_changed = any_changed || changed(entry);
+  if (!any_changed && !state.flags.list_tests && ::harness::strictly_ordered(declared)) {
+    // The usual run: the declared entries where they are, as harness_main runs them.
+    if (state.arguments.empty()) state.arguments.emplace_back("test");
+    ::harness::front_main(0, nullptr, harness_arguments(state.flags, state.arguments), declared, &adjust_runner);
   }
-  // DISABLED_ tests are ignored tests; read here, once, rather than by the compiler for each test.
   static std::deque<::harness::TestEntry> marked;
-  for (const ::harness::TestEntry*& entry : tests) {
-    if (entry->ignore || !detail::disabled(entry->name)) continue;
-    marked.push_back(*entry);
-    marked.back().ignore = true;
-    entry = &marked.back();
-  }
-  // Tests not safe beside others, named without editing their files: run alone (harness::serial).
-  if (const std::optional<std::string> serial = platform::get_env("HARNESS_SERIAL_TESTS")) {
-    for (const ::harness::TestEntry*& entry : tests) {
-      if (!filter_matches(*serial, entry->name)) continue;
-      marked.push_back(*entry);
-      marked.back().serial = true;
-      entry = &marked.back();
+  std::vector<const ::harness::TestEntry*> tests;
+  for (const ::harness::TestEntry& entry : declared) {
+    if (state.flags.filter && !filter_matches(*state.flags.filter, entry.name)) continue;
+    const bool disabled = !entry.ignore && detail::disabled(entry.name);
+    const bool alone = serial && filter_matches(*serial, entry.name);
+    if (!disabled && !alone) {
+      tests.push_back(&entry);
+      continue;
     }
+    ::harness::TestEntry& copy = marked.emplace_back(entry);
+    copy.ignore = copy.ignore || disabled;
+    copy.serial = copy.serial || alone;
+    tests.push_back(&copy);
   }
   ::harness::order_tests(tests);
   if (state.flags.list_tests) {
