@@ -176,11 +176,14 @@ TEST(GtestFront, XmlOutputIsTheHarnessJUnitDocument) {
   const std::string document = test_support::read_file(file);
   EXPECT_TRUE(contains(document, "name=\"Small/Param.Positive/0\"")) << document;
   EXPECT_TRUE(contains(document, "Expected equality of these values:")) << document;
-  EXPECT_TRUE(report_checks::well_formed_xml(document));
-  if (report_checks::junit_schemas_present()) {
-    EXPECT_TRUE(report_checks::valid_junit(document));
-  } else {
-    EXPECT_FALSE(report_checks::under_ci()) << "no JUnit schemas in " << report_checks::junit_schema_dir();
+  // xmllint is a host program: under Wine the document is checked by its content only.
+  if (report_checks::host_validators_available()) {
+    EXPECT_TRUE(report_checks::well_formed_xml(document));
+    if (report_checks::junit_schemas_present()) {
+      EXPECT_TRUE(report_checks::valid_junit(document));
+    } else {
+      EXPECT_FALSE(report_checks::under_ci()) << "no JUnit schemas in " << report_checks::junit_schema_dir();
+    }
   }
 
   const std::string folder = (dir.path() / "reports").string() + "/";
@@ -205,8 +208,11 @@ TEST(GtestFront, OtherFlagsAndRefusals) {
   EXPECT_EQ(fast.status, 101);
   EXPECT_EQ(ran(fast.out).size(), 1U) << fast.out;
 
+#if !defined(_WIN32)
+  // Windows colours its console through the console's own calls, never into a pipe.
   const ProgramRun coloured = run({"--gtest_filter=Names.Plain", "--gtest_color=yes"});
   EXPECT_TRUE(contains(coloured.out, "\x1b[")) << coloured.out;
+#endif
 
   struct Refused {
     const char* flag;
@@ -240,7 +246,9 @@ TEST(GtestFront, HarnessOptionsBesideGoogleTestFlags) {
   const ProgramRun json = run({"-Z", "unstable-options", "--format", "json", "--gtest_filter=Names.Plain"},
                               {{"TOOLCHAIN_BOOTSTRAP", "1"}});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_TRUE(report_checks::valid_json_events(json.out));
+  if (report_checks::host_validators_available()) {
+    EXPECT_TRUE(report_checks::valid_json_events(json.out));
+  }
   EXPECT_TRUE(contains(json.out, "\"name\": \"Names.Plain\"")) << json.out;
 
   const ProgramRun isolated = run({"--gtest_filter=Small/*:Typed/*:Ordered.*"}, {{"HARNESS_ISOLATION", "process"}});

@@ -48,13 +48,16 @@ std::string status_text(int status) {
   return "Exited with exit status " + std::to_string(exit_code(status));
 }
 
-// Each line of the child's standard error under "[  DEATH   ] ", as GoogleTest shows it.
+// Each line of the child's standard error under "[  DEATH   ] ", as GoogleTest shows it. A line
+// that ends in "\r\n" (a C runtime's text mode, on Windows) ends as the others.
 std::string death_lines(const std::string& output) {
   std::string text;
   std::size_t start = 0;
   while (start < output.size()) {
     const std::size_t end = std::min(output.find('\n', start), output.size());
-    text += "\n[  DEATH   ] " + output.substr(start, end - start);
+    std::size_t line_end = end;
+    if (line_end > start && output[line_end - 1] == '\r') --line_end;
+    text += "\n[  DEATH   ] " + output.substr(start, line_end - start);
     start = end + 1;
   }
   return text;
