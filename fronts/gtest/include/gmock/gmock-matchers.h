@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -500,6 +501,20 @@ class MatchResultListener {
   std::string* text_;
 };
 
+namespace detail {
+struct ListenerText {
+  std::string text;
+};
+}  // namespace detail
+
+// A listener that keeps what is written to it, for ExplainMatchResult.
+class StringMatchResultListener : private detail::ListenerText, public MatchResultListener {
+ public:
+  StringMatchResultListener() : MatchResultListener(&text) {}
+  std::string str() const { return text; }
+  void Clear() { text.clear(); }
+};
+
 // The anything matcher, `_`.
 inline constexpr detail::AnythingMatcher _{};
 template <class T>
@@ -647,6 +662,59 @@ inline detail::FloatingMatcher<float> FloatNear(float value, float error) { retu
 template <class Predicate>
 detail::TrulyMatcher<Predicate> Truly(Predicate predicate) {
   return {predicate};
+}
+
+// A matcher of T values held by value whatever its type: `Matcher<int> small = Lt(10);`. Made
+// from any matcher of the protocol, or from a T (which it must equal).
+template <class T>
+class Matcher {
+ public:
+  template <class M>
+    requires(!std::is_same_v<std::remove_cvref_t<M>, Matcher>)
+  Matcher(const M& matcher) : held_(std::make_shared<Held<detail::MatcherOf<M>>>(detail::as_matcher(matcher))) {}
+  bool matches(const T& value) const { return held_->matches(value); }
+  std::string describe() const { return held_->describe(); }
+  std::string explain(const T& value) const { return held_->explain(value); }
+  // GoogleTest's names for the same.
+  bool Matches(const T& value) const { return matches(value); }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual bool matches(const T& value) const = 0;
+    virtual std::string describe() const = 0;
+    virtual std::string explain(const T& value) const = 0;
+  };
+  template <class M>
+  struct Held final : Base {
+    explicit Held(M held) : matcher(std::move(held)) {}
+    bool matches(const T& value) const override { return detail::matcher_matches(matcher, value); }
+    std::string describe() const override { return matcher.describe(); }
+    std::string explain(const T& value) const override { return detail::matcher_explains(matcher, value); }
+    M matcher;
+  };
+  std::shared_ptr<const Base> held_;
+};
+
+// `matcher` as a predicate: Matches(Gt(3))(4) is true.
+template <class M>
+auto Matches(const M& matcher) {
+  return [held = detail::as_matcher(matcher)](const auto& value) { return detail::matcher_matches(held, value); };
+}
+
+// Whether `value` matches `matcher`, its explanation written to `listener`.
+template <class M, class T>
+bool ExplainMatchResult(const M& matcher, const T& value, MatchResultListener* listener) {
+  const auto held = detail::as_matcher(matcher);
+  const bool matched = detail::matcher_matches(held, value);
+  if (listener != nullptr) *listener << detail::matcher_explains(held, value);
+  return matched;
+}
+
+// What `matcher` expects, in words.
+template <class M>
+std::string DescribeMatcher(const M& matcher) {
+  return detail::as_matcher(matcher).describe();
 }
 
 // Whether `value` matches `matcher` (or equals it, for a plain value).

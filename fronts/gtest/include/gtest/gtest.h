@@ -281,6 +281,13 @@ void run_phases(Test& test);
 
 }  // namespace detail
 
+// Compiles only when T1 and T2 are the same type.
+template <class T1, class T2>
+constexpr bool StaticAssertTypeEq() noexcept {
+  static_assert(std::is_same_v<T1, T2>, "T1 and T2 are not the same type");
+  return true;
+}
+
 // The value printed as failures print it.
 template <class T>
 std::string PrintToString(const T& value) {
