@@ -297,6 +297,11 @@ void begin_test() {
 
 void run_phases(Test& test) { test.run_phases(); }
 
+void* suite_marker() {
+  static char marker;
+  return &marker;
+}
+
 bool disabled(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view suite = name.substr(0, dot);

@@ -238,6 +238,7 @@ std::string param_label(const TestParamInfo<Param>& info, const Generator& gener
 
 #define TEST_P(suite, name)                                                                                 \
   class suite##_##name##_Test : public suite {                                                              \
+    GTEST_DETAIL_SUITE_CALLS_(suite)                                                                        \
    public:                                                                                                  \
     suite##_##name##_Test() = default;                                                                      \
                                                                                                             \

@@ -111,6 +111,7 @@ struct TypedSuite<Templates<Tests...>, Types<Ts...>, Names> {
 #define GTEST_DETAIL_TYPED_CLASS_(class_name, suite)        \
   template <class gtest_TypeParam_>                         \
   class class_name : public suite<gtest_TypeParam_> {       \
+    GTEST_DETAIL_SUITE_CALLS_(suite<gtest_TypeParam_>)      \
    public:                                                  \
     using TestFixture = suite<gtest_TypeParam_>;            \
     using TypeParam = gtest_TypeParam_;                     \

@@ -389,22 +389,22 @@ namespace detail {
 // environments the first time.
 void begin_test();
 
+// The slot of the fixture Suite's set-up among the run's shared objects (harness::shared).
 template <class Suite>
-struct SuiteSetUp {
-  SuiteSetUp() {
-    Suite::SetUpTestCase();
-    Suite::SetUpTestSuite();
-  }
-  ~SuiteSetUp() {
-    Suite::TearDownTestSuite();
-    Suite::TearDownTestCase();
-  }
-};
+void*& suite_slot() {
+  static void* made = nullptr;
+  return made;
+}
+// What a suite's slot holds once it is set up.
+void* suite_marker();
 
-// Before a test of the fixture Suite is made: the suite's set-up (once), and begin_test.
-template <class Suite>
+// Before a test of the test class T, of the fixture Suite, is made: the suite's set-up (once, the
+// first test of the suite waiting for it; its tear-down after the run's last test), and
+// begin_test. T's own static members call the fixture's SetUpTestSuite and TearDownTestSuite: as
+// in GoogleTest, they may be protected.
+template <class Suite, class T>
 void begin_suite() {
-  if constexpr (!std::is_same_v<Suite, Test>) (void)::harness::shared<SuiteSetUp<Suite>>();
+  (void)::harness::detail::shared_object(suite_slot<Suite>(), &T::gtest_set_up_suite, &T::gtest_tear_down_suite);
   begin_test();
 }
 
@@ -414,7 +414,7 @@ void run_phases(Test& test);
 // One run of the test T of the fixture Suite.
 template <class Suite, class T>
 void run_test() {
-  begin_suite<Suite>();
+  begin_suite<Suite, T>();
   T test;
   run_phases(test);
 }
@@ -462,8 +462,25 @@ int RUN_ALL_TESTS();
 
 // ---- Tests ----------------------------------------------------------------------------------------
 
-#define GTEST_DETAIL_TEST_(suite, name, parent)                                                            \
+// The members of a test class of the fixture `parent` that set its suite up and tear it down.
+#define GTEST_DETAIL_SUITE_CALLS_(parent)                                   \
+ public:                                                                    \
+  static void* gtest_set_up_suite() {                                       \
+    parent::SetUpTestCase();                                                \
+    parent::SetUpTestSuite();                                               \
+    return ::testing::detail::suite_marker();                               \
+  }                                                                         \
+  static void gtest_tear_down_suite(void*) {                                \
+    parent::TearDownTestSuite();                                            \
+    parent::TearDownTestCase();                                             \
+    ::testing::detail::suite_slot<parent>() = nullptr;                      \
+  }
+
+// TEST's tests have no suite set-up (Test's is empty): `set_up` is GTEST_DETAIL_SUITE_CALLS_ and
+// `begin` begin_suite for TEST_F, nothing and begin_test for TEST.
+#define GTEST_DETAIL_TEST_(suite, name, parent, set_up, begin)                                             \
   class suite##_##name##_Test : public parent {                                                            \
+    set_up                                                                                                 \
    public:                                                                                                 \
     suite##_##name##_Test() = default;                                                                     \
                                                                                                            \
@@ -471,7 +488,7 @@ int RUN_ALL_TESTS();
     void TestBody() override;                                                                              \
   };                                                                                                       \
   static void gtest_run_##suite##_##name() {                                                             \
-    ::testing::detail::begin_suite<parent>();                                                              \
+    begin;                                                                                                 \
     suite##_##name##_Test test;                                                                            \
     ::testing::detail::run_phases(test);                                                                   \
   }                                                                                                        \
@@ -481,9 +498,11 @@ int RUN_ALL_TESTS();
   HARNESS_DETAIL_REGISTER(gtest_##suite##_##name, gtest_entry_##suite##_##name)                            \
   void suite##_##name##_Test::TestBody()
 
-#define GTEST_TEST(suite, name) GTEST_DETAIL_TEST_(suite, name, ::testing::Test)
+#define GTEST_TEST(suite, name) GTEST_DETAIL_TEST_(suite, name, ::testing::Test, , ::testing::detail::begin_test())
 #define TEST(suite, name) GTEST_TEST(suite, name)
-#define TEST_F(fixture, name) GTEST_DETAIL_TEST_(fixture, name, fixture)
+#define TEST_F(fixture, name)                                       \
+  GTEST_DETAIL_TEST_(fixture, name, fixture, GTEST_DETAIL_SUITE_CALLS_(fixture), \
+                     (::testing::detail::begin_suite<fixture, fixture##_##name##_Test>()))
 
 // ---- Assertions -----------------------------------------------------------------------------------
 
