@@ -312,6 +312,55 @@ bool disabled(std::string_view name) {
 
 }  // namespace detail
 
+namespace {
+
+template <class Float>
+AssertionResult less_or_almost_equal(const char* a_text, const char* b_text, Float a, Float b) {
+  if (a < b) return AssertionSuccess();
+  if (const AssertionResult equal = sizeof(Float) == sizeof(float)
+                                        ? detail::compare_float_eq(a_text, b_text, static_cast<float>(a),
+                                                                   static_cast<float>(b))
+                                        : detail::compare_double_eq(a_text, b_text, a, b)) {
+    return AssertionSuccess();
+  }
+  return detail::failed_with(std::string("Expected: (") + a_text + ") <= (" + b_text + ")\n  Actual: " +
+                             detail::print(a) + " vs " + detail::print(b));
+}
+
+AssertionResult substring(bool expected, const char* needle_text, const char* haystack_text, const char* needle,
+                          const char* haystack) {
+  const bool found = needle != nullptr && haystack != nullptr && std::strstr(haystack, needle) != nullptr;
+  if (found == expected) return AssertionSuccess();
+  return detail::failed_with(std::string("Value of: ") + needle_text + "\n  Actual: " + detail::print(needle) +
+                             "\nExpected: " + (expected ? "a substring of " : "not a substring of ") + haystack_text +
+                             "\nWhich is: " + detail::print(haystack));
+}
+
+}  // namespace
+
+AssertionResult FloatLE(const char* a_text, const char* b_text, float a, float b) {
+  return less_or_almost_equal(a_text, b_text, a, b);
+}
+AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, double b) {
+  return less_or_almost_equal(a_text, b_text, a, b);
+}
+AssertionResult IsSubstring(const char* needle_text, const char* haystack_text, const char* needle,
+                            const char* haystack) {
+  return substring(true, needle_text, haystack_text, needle, haystack);
+}
+AssertionResult IsSubstring(const char* needle_text, const char* haystack_text, const std::string& needle,
+                            const std::string& haystack) {
+  return substring(true, needle_text, haystack_text, needle.c_str(), haystack.c_str());
+}
+AssertionResult IsNotSubstring(const char* needle_text, const char* haystack_text, const char* needle,
+                               const char* haystack) {
+  return substring(false, needle_text, haystack_text, needle, haystack);
+}
+AssertionResult IsNotSubstring(const char* needle_text, const char* haystack_text, const std::string& needle,
+                               const std::string& haystack) {
+  return substring(false, needle_text, haystack_text, needle.c_str(), haystack.c_str());
+}
+
 AssertionResult AssertionSuccess() { return AssertionResult(true); }
 AssertionResult AssertionFailure() { return AssertionResult(false); }
 AssertionResult AssertionFailure(const Message& message) { return AssertionFailure() << message.GetString(); }

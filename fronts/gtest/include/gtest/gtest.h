@@ -281,6 +281,19 @@ void run_phases(Test& test);
 
 }  // namespace detail
 
+// Predicate-formatters of GoogleTest's (EXPECT_PRED_FORMAT2): `a` <= `b` or almost equal to it;
+// `needle` found in `haystack` or not (null strings find nothing and are found in nothing).
+AssertionResult FloatLE(const char* a_text, const char* b_text, float a, float b);
+AssertionResult DoubleLE(const char* a_text, const char* b_text, double a, double b);
+AssertionResult IsSubstring(const char* needle_text, const char* haystack_text, const char* needle,
+                            const char* haystack);
+AssertionResult IsSubstring(const char* needle_text, const char* haystack_text, const std::string& needle,
+                            const std::string& haystack);
+AssertionResult IsNotSubstring(const char* needle_text, const char* haystack_text, const char* needle,
+                               const char* haystack);
+AssertionResult IsNotSubstring(const char* needle_text, const char* haystack_text, const std::string& needle,
+                               const std::string& haystack);
+
 // Compiles only when T1 and T2 are the same type.
 template <class T1, class T2>
 constexpr bool StaticAssertTypeEq() noexcept {
