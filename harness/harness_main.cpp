@@ -71,6 +71,7 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
 struct FrontCommandLine {
   const std::vector<std::string>* arguments = nullptr;
   void (*adjust)(RunnerRequests& runner) = nullptr;
+  unsigned repeat = 1;
 };
 
 // harness_main over `tests`, already in name order.
@@ -99,6 +100,12 @@ struct FrontCommandLine {
   int status = 0;
   try {
     status = answer(parsed, runner, tests);
+    // A front's repeated run: the same plan again, failed when any round failed.
+    for (unsigned round = 2; round <= front.repeat && runs; ++round) {
+      (void)platform::write_stdout("\nRepeating all tests (iteration " + std::to_string(round) + ") . . .\n");
+      const int again = answer(parsed, runner, tests);
+      if (status == 0) status = again;
+    }
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
@@ -166,9 +173,9 @@ void harness_main(int argc, char** argv, TestTable table) {
 void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
 
 void front_main(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
-                void (*adjust)(RunnerRequests& runner)) {
+                void (*adjust)(RunnerRequests& runner), unsigned repeat) {
   platform::run_if_watcher();
-  const FrontCommandLine front{&arguments, adjust};
+  const FrontCommandLine front{&arguments, adjust, repeat == 0 ? 1 : repeat};
   if (strictly_ordered(table)) run_main(argc, argv, table, front);
   run_main(argc, argv, ordered_tests(table), front);
 }

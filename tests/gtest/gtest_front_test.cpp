@@ -214,6 +214,15 @@ TEST(GtestFront, OtherFlagsAndRefusals) {
   EXPECT_TRUE(contains(coloured.out, "\x1b[")) << coloured.out;
 #endif
 
+  const ProgramRun repeated = run({"--gtest_filter=Names.Plain:Small/*", "--gtest_repeat=3"});
+  EXPECT_EQ(repeated.status, 0) << repeated.out;
+  const std::vector<std::string> rounds = ran(repeated.out);
+  EXPECT_EQ(std::count(rounds.begin(), rounds.end(), "Names.Plain"), 3) << repeated.out;
+  EXPECT_TRUE(contains(repeated.out, "\nRepeating all tests (iteration 3) . . .\n")) << repeated.out;
+  const ProgramRun repeated_failure = run({"--gtest_filter=Fails.Comparisons", "--gtest_repeat=2"});
+  EXPECT_EQ(repeated_failure.status, 101);
+  EXPECT_EQ(ran(repeated_failure.out).size(), 2U) << repeated_failure.out;
+
   struct Refused {
     const char* flag;
     const char* named;
@@ -221,7 +230,7 @@ TEST(GtestFront, OtherFlagsAndRefusals) {
   const Refused refusals[] = {
       {"--gtest_frobnicate", "--gtest_frobnicate"},
       {"--gtest_output=json:x.json", "--gtest_output=json:x.json"},
-      {"--gtest_repeat=3", "--gtest_repeat=3"},
+      {"--gtest_repeat=-1", "--gtest_repeat=-1"},
       {"--gtest_color=purple", "--gtest_color=purple"},
   };
   for (const Refused& refused : refusals) {

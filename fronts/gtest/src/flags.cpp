@@ -159,6 +159,17 @@ std::optional<std::uint64_t> number(std::string_view text) {
   return value;
 }
 
+// --gtest_repeat=N: how many rounds the run makes. GoogleTest's "forever" (a negative count) is
+// refused: a run here always ends.
+unsigned repeat_count(const Flags& flags) {
+  if (!flags.repeat) return 1;
+  const std::optional<std::uint64_t> count = number(*flags.repeat);
+  if (!count || *count == 0 || *count > 100000) {
+    refuse("--gtest_repeat=" + *flags.repeat + ": a number of rounds from 1 to 100000");
+  }
+  return static_cast<unsigned>(*count);
+}
+
 // "Suite.\n  Name\n", GoogleTest's listing: each suite's name with its dot, its tests under it.
 void list(const std::vector<const ::harness::TestEntry*>& tests) {
   std::string text;
@@ -242,9 +253,6 @@ std::vector<std::string> harness_arguments(const Flags& flags, std::vector<std::
       refuse("--gtest_color=" + color + ": yes, no or auto");
     }
   }
-  if (flags.repeat && *flags.repeat != "1") {
-    refuse("--gtest_repeat=" + *flags.repeat + ": this executable runs its tests once a run; repeat the run itself");
-  }
   if (gated) ::harness::open_gate_for_executable();
   return arguments;
 }
@@ -307,7 +315,8 @@ int RUN_ALL_TESTS() {
   if (!any_changed && !state.flags.list_tests && ::harness::strictly_ordered(declared)) {
     // The usual run: the declared entries where they are, as harness_main runs them.
     if (state.arguments.empty()) state.arguments.emplace_back("test");
-    ::harness::front_main(0, nullptr, harness_arguments(state.flags, state.arguments), declared, &adjust_runner);
+    ::harness::front_main(0, nullptr, harness_arguments(state.flags, state.arguments), declared, &adjust_runner,
+                          repeat_count(state.flags));
   }
   static std::deque<::harness::TestEntry> marked;
   std::vector<const ::harness::TestEntry*> tests;
@@ -331,5 +340,5 @@ int RUN_ALL_TESTS() {
   }
   if (state.arguments.empty()) state.arguments.emplace_back("test");
   const std::vector<std::string> arguments = harness_arguments(state.flags, state.arguments);
-  ::harness::front_main(0, nullptr, arguments, tests, &adjust_runner);
+  ::harness::front_main(0, nullptr, arguments, tests, &adjust_runner, repeat_count(state.flags));
 }
