@@ -25,6 +25,7 @@
 #pragma GCC system_header
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
