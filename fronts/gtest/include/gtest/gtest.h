@@ -32,68 +32,9 @@
 
 #include <harness/harness.hpp>
 
+#include "gtest/gtest-message.h"
+
 namespace testing {
-
-// Text built with <<, as the messages of assertions take it: strings as they are, numbers in
-// decimal, bool as true/false, other values as their operator<< writes them (or as failure
-// reports show them, for a type without one).
-class Message {
- public:
-  Message() = default;
-  template <class T>
-  Message& operator<<(const T& value);
-  // std::endl and the like.
-  Message& operator<<(std::ostream& (*manipulator)(std::ostream&));
-  Message& operator<<(const Message& other) {
-    text_ += other.text_;
-    return *this;
-  }
-  // The text so far.
-  std::string GetString() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-// The outcome of an assertion, with the words of a failure: what a predicate-formatter returns
-// (EXPECT_PRED_FORMAT*) and what EXPECT_TRUE shows after "Actual: false".
-class AssertionResult {
- public:
-  // Success when `success`, as a condition, holds.
-  template <class T, std::enable_if_t<!std::is_convertible_v<T, AssertionResult>, int> = 0>
-  explicit AssertionResult(const T& success) : success_(static_cast<bool>(success)) {}
-  AssertionResult(const AssertionResult&) = default;
-  AssertionResult& operator=(const AssertionResult&) = default;
-  AssertionResult(AssertionResult&&) = default;
-  AssertionResult& operator=(AssertionResult&&) = default;
-
-  explicit operator bool() const { return success_; }
-  // The opposite outcome, with the same message.
-  AssertionResult operator!() const {
-    AssertionResult negated(!success_);
-    negated.message_ = message_;
-    return negated;
-  }
-  // What was streamed into the result ("" for none).
-  const char* message() const { return message_.c_str(); }
-  const char* failure_message() const { return message(); }
-
-  // Appends `value` to the message, as Message does.
-  template <class T>
-  AssertionResult& operator<<(const T& value) {
-    message_ += (Message() << value).GetString();
-    return *this;
-  }
-
- private:
-  bool success_;
-  std::string message_;
-};
-
-// A success, and a failure (with `message`), to stream words into.
-AssertionResult AssertionSuccess();
-AssertionResult AssertionFailure();
-AssertionResult AssertionFailure(const Message& message);
 
 class Test;
 
@@ -147,54 +88,6 @@ class Reporter {
 // A position given by ADD_FAILURE_AT.
 inline ::harness::SourceLocation at(const char* file, int line) {
   return ::harness::SourceLocation{file, static_cast<unsigned>(line), 1};
-}
-
-// Out of line: Message's pieces.
-void append_text(std::string& text, std::string_view piece);
-void append_signed(std::string& text, long long value);
-void append_unsigned(std::string& text, unsigned long long value);
-void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ostream&));
-
-template <class T>
-concept print_to_able = requires(const T& value, std::ostream* out) { PrintTo(value, out); };
-
-// `value` as GoogleTest prints values in failures: by the user's PrintTo(value, std::ostream*)
-// found next to its type, else as the harness shows values (operator<< included).
-template <class T>
-std::string print(const T& value) {
-  if constexpr (print_to_able<T>) {
-    return ::harness::detail::streamed_text(
-        [](std::ostream& out, const void* shown) { PrintTo(*static_cast<const T*>(shown), &out); },
-        __builtin_addressof(value));
-  } else {
-    return ::harness::value_text(value);
-  }
-}
-
-template <class T>
-void append_value(std::string& text, const T& value) {
-  using U = std::remove_cv_t<T>;
-  if constexpr (std::is_same_v<U, bool>) {
-    append_text(text, value ? "true" : "false");
-  } else if constexpr (std::is_same_v<U, char>) {
-    text += value;
-  } else if constexpr (std::is_pointer_v<std::decay_t<U>> &&
-                       std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<U>>>, char>) {
-    const char* chars = value;
-    append_text(text, chars == nullptr ? "(null)" : chars);
-  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
-    append_text(text, std::string_view(value));
-  } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
-    append_signed(text, value);
-  } else if constexpr (std::is_integral_v<U>) {
-    append_unsigned(text, value);
-  } else if constexpr (::harness::detail::streamable<U>) {
-    text += ::harness::detail::streamed_text(
-        [](std::ostream& out, const void* shown) { out << *static_cast<const U*>(shown); },
-        __builtin_addressof(value));
-  } else {
-    text += print(value);
-  }
 }
 
 // The failure texts, built only when an assertion fails.
@@ -299,12 +192,6 @@ template <class T1, class T2>
 constexpr bool StaticAssertTypeEq() noexcept {
   static_assert(std::is_same_v<T1, T2>, "T1 and T2 are not the same type");
   return true;
-}
-
-// The value printed as failures print it.
-template <class T>
-std::string PrintToString(const T& value) {
-  return detail::print(value);
 }
 
 // A test's fixture; TEST's tests derive from it directly, TEST_F's from the fixture named.
@@ -449,12 +336,6 @@ constexpr ::harness::TestEntry entry(const char* name, std::size_t name_size, co
 bool disabled(std::string_view name);
 
 }  // namespace detail
-
-template <class T>
-Message& Message::operator<<(const T& value) {
-  detail::append_value(text_, value);
-  return *this;
-}
 
 template <class T>
 Message detail::MessageStart::operator<<(const T& value) const {
