@@ -128,7 +128,7 @@ AssertionResult DeathTest::judged(int status, bool predicate_holds) const {
   }
   bool matches = false;
   try {
-    matches = std::regex_search(error_output_, std::regex(regex_, std::regex::extended));
+    matches = regex_matches(error_output_, regex_, false);
   } catch (const std::regex_error& error) {
     return failed_with(head + "not judged: " + print(regex_) + " is not a regular expression (" + error.what() + ")");
   }

@@ -4,8 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testing::detail {
+
+// Whether `text` holds a match of the POSIX extended regular expression `regex` (is one, when
+// `whole`). Throws std::regex_error for an expression that is not one. Safe on parallel threads.
+bool regex_matches(std::string_view text, const std::string& regex, bool whole);
 
 // The number of the next death statement of the calling thread's test, from 1.
 unsigned next_death_index();

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <locale>
 #include <regex>
+
+#include "fronts/gtest/src/front_state.hpp"
 
 namespace testing::detail {
 namespace {
@@ -42,10 +45,23 @@ bool augment(const std::vector<std::vector<bool>>& matches, std::size_t row, std
 
 std::string quoted(std::string_view text) { return ::harness::value_text(text); }
 
-bool regex_found(std::string_view text, const std::string& regex, bool whole) {
+bool regex_matches(std::string_view text, const std::string& regex, bool whole) {
+  // The C++ runtime fills the table of its ctype<char>::narrow on first use of each character,
+  // which two threads compiling expressions at once would write together: filled whole, once,
+  // before any expression is compiled.
+  static const bool narrowed = [] {
+    const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
+    for (int c = 0; c < 256; ++c) (void)ctype.narrow(static_cast<char>(c), '\0');
+    return true;
+  }();
+  (void)narrowed;
   const std::regex pattern(regex, std::regex::extended);
   const std::string subject(text);
   return whole ? std::regex_match(subject, pattern) : std::regex_search(subject, pattern);
+}
+
+bool regex_found(std::string_view text, const std::string& regex, bool whole) {
+  return regex_matches(text, regex, whole);
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
