@@ -80,6 +80,8 @@ TEST(GtestFront, GoogleTestsSemanticsPass) {
   EXPECT_EQ(passing.status, 0) << passing.out << passing.err;
   EXPECT_TRUE(contains(passing.out, "test Semantics.SkipInTheBodyStillTearsDown ... ignored, skipped on purpose\n"))
       << passing.out;
+  const ProgramRun shown = run({"--gtest_filter=Semantics.EveryPassingAssertionPasses", "--show-output"});
+  EXPECT_TRUE(contains(shown.out, "RecordProperty answer=42\n")) << shown.out;
   // Written to the process's standard error, outside any test's capture.
   EXPECT_TRUE(contains(passing.err, "SharedSuite torn down 1 time(s) after 1 set-up(s)\n")) << passing.err;
   const std::size_t set_up = passing.err.find("environment set up\n");

@@ -209,8 +209,9 @@ class Test {
   static bool HasFailure() { return HasFatalFailure() || HasNonfatalFailure(); }
   // Whether the running test asked to be skipped (GTEST_SKIP()).
   static bool IsSkipped();
-  // Adds "key=value" to what the running test reports: a line of its output, which the harness
-  // keeps with the test in every report (JUnit's <system-out> included).
+  // Writes "RecordProperty key=value" to the running test's captured output: shown with
+  // --show-output for a test that passes, in the failure's report (and JUnit's <system-out>) for
+  // one that fails.
   static void RecordProperty(const std::string& key, const std::string& value);
   static void RecordProperty(const std::string& key, long long value);
 
