@@ -7,13 +7,18 @@ include(CMakePackageConfigHelpers)
 
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-install(TARGETS harness harness_default_main harness_unstable_options platform nai_libbacktrace
+install(TARGETS harness harness_default_main harness_unstable_options harness_gtest harness_gtest_main platform
+                nai_libbacktrace
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
 # Only the public face is installed: what a test author includes, <harness/...>.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
+# GoogleTest's interface, in a folder of its own: only what links harness::gtest has it on its path,
+# so that it never hides a real GoogleTest installed beside it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/gtest/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness_gtest FILES_MATCHING PATTERN "*.h")
 install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harnessConfig.cmake.in

@@ -1,4 +1,5 @@
 #include "harness/harness_main.hpp"
+#include "harness/front_main.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -68,14 +69,23 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   return run_with_options(options, table);
 }
 
+// What a front gives instead of the process's command line (front_main).
+struct FrontCommandLine {
+  const std::vector<std::string>* arguments = nullptr;
+  void (*adjust)(RunnerRequests& runner) = nullptr;
+  unsigned repeat = 1;
+};
+
 // harness_main over `tests`, already in name order.
-[[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
+[[noreturn]] void run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& front = {}) {
   platform::init_process();
   run_if_isolated_child(tests);
   set_current_thread_name("main");
-  const RunnerRequests runner = read_runner_requests();
+  RunnerRequests runner = read_runner_requests();
+  if (front.adjust != nullptr) front.adjust(runner);
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
-  ParseResult parsed = read_command_line(platform::utf8_arguments(argc, argv));
+  ParseResult parsed =
+      read_command_line(front.arguments != nullptr ? *front.arguments : platform::utf8_arguments(argc, argv));
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
   // usage error starts nothing, neither a process nor a thread. The watcher starts as a test first
   // starts a child or makes a temporary directory: a run of tests that do neither starts none.
@@ -92,6 +102,12 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   int status = 0;
   try {
     status = answer(parsed, runner, tests);
+    // A front's repeated run: the same plan again, failed when any round failed.
+    for (unsigned round = 2; round <= front.repeat && runs; ++round) {
+      (void)platform::write_stdout("\nRepeating all tests (iteration " + std::to_string(round) + ") . . .\n");
+      const int again = answer(parsed, runner, tests);
+      if (status == 0) status = again;
+    }
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
@@ -159,5 +175,13 @@ void harness_main(int argc, char** argv, TestTable table) {
 }
 
 void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
+
+void front_main(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
+                void (*adjust)(RunnerRequests& runner), unsigned repeat) {
+  platform::run_if_watcher();
+  const FrontCommandLine front{&arguments, adjust, repeat == 0 ? 1 : repeat};
+  if (strictly_ordered(table)) run_main(argc, argv, table, front);
+  run_main(argc, argv, ordered_tests(table), front);
+}
 
 }  // namespace harness
