@@ -126,6 +126,11 @@ AssertionResult DeathTest::judged(int status, bool predicate_holds) const {
     return failed_with(head + "died but not with expected exit code:\n            " + status_text(status) +
                        "\nActual msg:" + death_lines(error_output_));
   }
+  if (error_matcher_) {
+    if (error_matcher_->matches(error_output_)) return AssertionSuccess();
+    return failed_with(head + "died but not with expected error.\n  Expected: " + error_matcher_->describe() +
+                       "\nActual msg:" + death_lines(error_output_));
+  }
   bool matches = false;
   try {
     matches = regex_matches(error_output_, regex_, false);

@@ -9,12 +9,14 @@
 // test up to the same death statement (the n-th of the test), run it and report whether it
 // returned. The test passes the assertion when that process died as asked (EXPECT_DEATH: an exit
 // with a status other than 0, or a signal) and its standard error contains a match of the regular
-// expression (POSIX extended; "" matches anything). Before the statement, the child's own
+// expression (POSIX extended; "" matches anything), or matches the matcher given in its place. Before the statement, the child's own
 // assertions report nothing: the test's run in its own process reports them. Every style of
 // GoogleTest's death_test_style is this one. Included by gtest/gtest.h.
 #pragma GCC system_header
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "gtest/gtest.h"
 
@@ -30,6 +32,26 @@ inline int exit_code(int status) { return (status >> 8) & 0xff; }
 inline bool signalled(int status) { return (status & 0x7f) != 0 && (status & 0x7f) != 0x7f; }
 inline int signal_number(int status) { return status & 0x7f; }
 
+// A matcher of the statement's standard error given in place of a regular expression
+// (testing::HasSubstr("usage"), testing::Truly(...)): what the assertion keeps of it.
+class ErrorMatcher {
+ public:
+  virtual ~ErrorMatcher() = default;
+  virtual bool matches(const std::string& error) const = 0;
+  virtual std::string describe() const = 0;
+};
+
+template <class M>
+class HeldErrorMatcher final : public ErrorMatcher {
+ public:
+  explicit HeldErrorMatcher(const M& matcher) : matcher_(matcher) {}
+  bool matches(const std::string& error) const override { return static_cast<bool>(matcher_.matches(error)); }
+  std::string describe() const override { return std::string(matcher_.describe()); }
+
+ private:
+  M matcher_;
+};
+
 // EXPECT_DEATH's predicate: anything but an exit with status 0.
 struct Dies {
   bool operator()(int status) const { return !exited(status) || exit_code(status) != 0; }
@@ -41,6 +63,12 @@ class DeathTest {
   // The next death statement of the calling thread's test, with the regular expression that its
   // standard error must contain.
   DeathTest(const char* statement, std::string regex);
+  // The same, with a matcher that the standard error as a whole must match.
+  template <class M>
+    requires(!std::is_convertible_v<const M&, std::string>)
+  DeathTest(const char* statement, const M& matcher) : DeathTest(statement, std::string()) {
+    error_matcher_ = std::make_unique<HeldErrorMatcher<M>>(matcher);
+  }
   // Whether this process was started to run this very statement.
   bool is_the_child() const { return child_; }
   // In that process: runs the statement and reports that it returned (or threw); never returns.
@@ -72,6 +100,7 @@ class DeathTest {
 
   const char* statement_;
   std::string regex_;
+  std::unique_ptr<const ErrorMatcher> error_matcher_;
   unsigned index_;
   bool child_ = false;
   bool skipped_ = false;
