@@ -38,6 +38,7 @@ class RunContext {
              bool constrained)
       : options_(std::move(options)), after_handover_(std::move(after_handover)), jobs_(capacity) {
     if (constrained) jobs_.constrain([this] { results_.wake(); });
+    jobs_.on_idle([this] { results_.flush(); });
   }
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
@@ -84,9 +85,10 @@ class RunContext {
       if (context_.options_.fail_fast && finished.outcome.is_failure()) context_.jobs_.hold();
     }
 
-    // Hands the result of the job of record `record` to the coordinating thread.
-    void hand_over(std::size_t record, FinishedTest finished) {
-      context_.results_.push(record, std::move(finished));
+    // Hands the result of the job of record `record` to the coordinating thread; `slow`: the test
+    // took its time, and its line is to appear at once.
+    void hand_over(std::size_t record, FinishedTest finished, bool slow) {
+      context_.results_.push(record, std::move(finished), slow || context_.jobs_.running_low());
     }
 
     // Whether the run has a hook after the hand-over; when it has, every job ends with job_over.
@@ -165,7 +167,7 @@ class RunContext {
     // The job that take_own_job gave this thread has ended with `finished`.
     void end_own_job(const Job& job, const TestEntry& entry, FinishedTest finished) {
       context_.jobs_.finish(entry);
-      context_.results_.push(job.record, std::move(finished));
+      context_.results_.push(job.record, std::move(finished), true);
     }
     // Removes every job no worker has taken and returns their records, in start order.
     std::vector<std::size_t> withdraw() { return context_.jobs_.withdraw(); }
@@ -174,8 +176,8 @@ class RunContext {
     // Ends the workers' takes for good (WorkerPool).
     void stop_jobs() { context_.jobs_.stop(); }
 
-    // Moves every result handed over so far to the end of `batch`, waiting first until there is
-    // one, `deadline` passes or a stop request comes. Before it sleeps, this thread makes sure
+    // Moves every result handed over so far to the end of `batch`, waiting first until they are
+    // due (ResultQueue::take_all), `deadline` passes or a stop request comes. Before it sleeps, this thread makes sure
     // that a waiting job does not wait for a worker that sleeps too.
     void take_results(ResultQueue::Batch& batch, std::optional<Clock::time_point> deadline) {
       context_.results_.take_all(batch, deadline, [this] { context_.jobs_.wake_for_waiting_jobs(); });
