@@ -125,11 +125,11 @@ class JobQueue {
   // Whether a job that may be taken now is waiting; read without the lock.
   bool has_waiting() const { return waiting_.load(std::memory_order_acquire) != 0; }
 
-  // Whether the workers will soon need more jobs: the queue is open and at most half full. Read
-  // without the lock.
+  // Whether the workers will soon need more jobs: the queue is open and holds no more than its low
+  // water mark. Read without the lock.
   bool running_low() const {
     return !closed_flag_.load(std::memory_order_relaxed) &&
-           2 * waiting_.load(std::memory_order_relaxed) <= ring_.size();
+           waiting_.load(std::memory_order_relaxed) <= low_water_.load(std::memory_order_relaxed);
   }
 
   // Record `index`, below the capacity.
@@ -139,6 +139,10 @@ class JobQueue {
   void add_worker() {
     std::lock_guard lock(mutex_);
     ++workers_;
+    // One worker asks for more only as it takes the last job: the coordinating thread then
+    // reports while the worker runs that one, not beside every test (CPU time that buys a one-
+    // thread run little). Several workers ask at half, so that none waits for the coordinator.
+    low_water_.store(workers_ == 1 ? 0 : ring_.size() / 2, std::memory_order_relaxed);
   }
 
   // Appends `jobs` in order; the caller never has more than `capacity` jobs waiting.
@@ -305,6 +309,7 @@ class JobQueue {
   bool closed_ = false;
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
   std::atomic<bool> closed_flag_{false};
+  std::atomic<std::size_t> low_water_{0};  // see running_low
   std::vector<JobRecord> records_;
   // A constrained run: set before the first job, read without the lock afterwards.
   bool constrained_ = false;
