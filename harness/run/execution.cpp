@@ -611,7 +611,8 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
   report.start(plan);
   const LoopShape shape = shape_of_run(plan, writer, settings);
   auto context =
-      std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained);
+      std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained,
+                                   shape.concurrency == 1);
   const ActiveRun active(*context);
   {
     RunLoop loop(shape, context, report);

@@ -85,11 +85,16 @@ struct Job {
 class JobQueue {
  public:
   // `capacity`: the most jobs waiting at once, and the number of records.
-  explicit JobQueue(std::size_t capacity) : ring_(capacity), records_(capacity) {}
+  explicit JobQueue(std::size_t capacity) : ring_(capacity), low_water_(capacity / 2), records_(capacity) {}
 
   // Sets what a worker calls (without the lock) when it finds nothing to take, before it sleeps
   // or ends. Before any worker takes a job.
   void on_idle(std::function<void()> idle) { idle_ = std::move(idle); }
+
+  // Makes the workers ask for more jobs (running_low) only as they take the last one, instead of
+  // at half: the coordinating thread then reports while the last job runs, not beside every test.
+  // Before any job is added.
+  void ask_late() { low_water_.store(0, std::memory_order_relaxed); }
 
   // Makes the run constrained; `starved` is called (without the lock) by a worker that finds
   // only jobs that must wait. Before any job is added.
@@ -139,10 +144,6 @@ class JobQueue {
   void add_worker() {
     std::lock_guard lock(mutex_);
     ++workers_;
-    // One worker asks for more only as it takes the last job: the coordinating thread then
-    // reports while the worker runs that one, not beside every test (CPU time that buys a one-
-    // thread run little). Several workers ask at half, so that none waits for the coordinator.
-    low_water_.store(workers_ == 1 ? 0 : ring_.size() / 2, std::memory_order_relaxed);
   }
 
   // Appends `jobs` in order; the caller never has more than `capacity` jobs waiting.
@@ -300,6 +301,7 @@ class JobQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Job> ring_;  // count_ jobs from head_, wrapping
+  std::atomic<std::size_t> low_water_;  // see running_low
   std::size_t head_ = 0;
   std::size_t count_ = 0;
   std::size_t workers_ = 0;
@@ -309,7 +311,6 @@ class JobQueue {
   bool closed_ = false;
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
   std::atomic<bool> closed_flag_{false};
-  std::atomic<std::size_t> low_water_{0};  // see running_low
   std::vector<JobRecord> records_;
   // A constrained run: set before the first job, read without the lock afterwards.
   bool constrained_ = false;

@@ -33,11 +33,15 @@ class RunContext {
   // `capacity`: the most tests announced and not yet reported at once. `after_handover`: called on
   // the worker after it has handed over a test's result, a throw from it being a failure of that
   // test after its result (see WorkerPool::join); empty in the product. `constrained`: some tests
-  // must not overlap others (JobQueue).
+  // must not overlap others (JobQueue). `one_at_a_time`: the run has one test at a time, and its
+  // worker asks for more jobs only as it takes the last one (JobQueue::ask_late): a one-thread run
+  // then spends little more CPU time than wall time, where reporting beside every test would buy
+  // it little speed for the processor it takes.
   RunContext(RunOptions options, std::size_t capacity, std::function<void(const TestEntry&)> after_handover,
-             bool constrained)
+             bool constrained, bool one_at_a_time)
       : options_(std::move(options)), after_handover_(std::move(after_handover)), jobs_(capacity) {
     if (constrained) jobs_.constrain([this] { results_.wake(); });
+    if (one_at_a_time) jobs_.ask_late();
     jobs_.on_idle([this] { results_.flush(); });
   }
   RunContext(const RunContext&) = delete;
