@@ -537,6 +537,7 @@ class RunLoop {
     }
     std::sort(running.begin(), running.end(),
               [](const Running& a, const Running& b) { return a.id < b.id; });
+    std::vector<std::size_t> ended;  // records of tests reported as they ended, in start order
     if (shape_.defer_starts) {
       // Announced ahead, tests that had ended before the stop are reported as they ended, as
       // their results would have been had each start waited for them: with one test at a time,
@@ -545,12 +546,8 @@ class RunLoop {
       for (std::size_t i = 0; i < running.size(); ++i) {
         if (run_.started(running[i].record)) last_started = i;
       }
-      for (; last_started > 0; --last_started) {
-        const auto found = arrived.find(running.front().record);
-        if (found == arrived.end()) break;
-        start_before_result(running.front().record);
-        report_.result(std::move(found->second));
-        arrived.erase(found);
+      for (; last_started > 0 && arrived.count(running.front().record) != 0; --last_started) {
+        ended.push_back(running.front().record);
         running.erase(running.begin());
       }
     }
@@ -563,6 +560,10 @@ class RunLoop {
     }
     for (const Running& test : running) interrupted.running.emplace_back(shape_.tests[test.id].name);
     try {
+      for (const std::size_t r : ended) {
+        start_before_result(r);
+        report_.result(std::move(arrived.at(r)));
+      }
       for (const Running& test : running) {
         const TestEntry& entry = shape_.tests[test.id];
         FinishedTest finished{entry, {}, std::nullopt, {}};
