@@ -28,8 +28,10 @@ namespace {
 using Clock = RunContext::Clock;
 
 // How many tests the run announces beyond those that can run at once, when the writer shows no
-// test starts: a worker that ends a test finds the next one waiting instead of waiting for the
-// coordinating thread, and the results of short tests reach it several at a time.
+// test starts or one test runs at a time: a worker that ends a test finds the next one waiting
+// instead of waiting for the coordinating thread, and the results of short tests reach it several
+// at a time. The coordinating thread wakes about once per half of these (JobQueue::running_low):
+// a wake-up's cost is shared by that many tests.
 constexpr std::size_t ANNOUNCE_AHEAD = 256;
 
 // How long a test runs on a worker before the operating system is given the test's name for the
