@@ -13,6 +13,7 @@
 #include "harness/core/failure_report.hpp"
 #include "harness/report/log_file.hpp"
 #include "harness/report/output.hpp"
+#include "harness/report/trace.hpp"
 #include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/run/termination.hpp"
@@ -350,7 +351,11 @@ class RunLoop {
       show_due_start(now);
       due_.see_starts();
       if (shape_.gives_notices()) due_.give_notices(now, report_);
-      if (!report_results()) {
+      const bool traced = trace::enabled() && batch_next_ < batch_.size();
+      const Clock::time_point reporting = traced ? Clock::now() : Clock::time_point{};
+      const bool go_on = report_results();
+      if (traced) trace::slice("report", "report", reporting, Clock::now());
+      if (!go_on) {
         flush_output();
         return;  // tests still running are not reported
       }
@@ -419,7 +424,9 @@ class RunLoop {
     if (!run_.take_own_job(job, entry)) return;
     const std::string coordinator_name = current_thread_name();
     set_current_thread_name(std::string(entry.name));
+    const Clock::time_point begun = trace::enabled() ? Clock::now() : Clock::time_point{};
     FinishedTest finished = run_with_retries(entry, run_.options());
+    if (trace::enabled()) trace::slice(entry.name, "test", begun, Clock::now(), trace::outcome_word(finished.outcome));
     run_.end_own_job(job, entry, std::move(finished));
     set_current_thread_name(coordinator_name);
   }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "harness/core/failure_report.hpp"
+#include "harness/report/trace.hpp"
 #include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "platform/error.hpp"
@@ -104,6 +105,7 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
     }
     // A test that took longer than a batch may wait is not batched: its line appears as it ends.
     const bool slow = now - started_at >= RESULT_BATCH_WAIT;
+    if (trace::enabled()) trace::slice(entry.name, "test", started_at, now, trace::outcome_word(finished.outcome));
     run.test_ended(entry, finished);
     if (!run.has_after_handover()) {
       // The job ends with its hand-over, so the coordinating thread finds the worker done when the
