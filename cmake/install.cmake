@@ -12,6 +12,30 @@ install(TARGETS harness harness_default_main harness_unstable_options harness_gt
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
+# The harness's own debug information stays out of the installed libraries: a project that links
+# them reads and copies only its own (linking a 2,000-test executable took three times as long with
+# it), and a debugger still finds the project's sources. NAI_INSTALL_DEBUG_INFO=ON keeps it, for
+# stepping into the harness.
+option(NAI_INSTALL_DEBUG_INFO "Install the harness's libraries with their debug information" OFF)
+if(NOT NAI_INSTALL_DEBUG_INFO AND CMAKE_STRIP)
+  install(CODE "
+    set(libdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
+    set(archives)
+    foreach(name $<TARGET_FILE_NAME:harness> $<TARGET_FILE_NAME:harness_default_main>
+                 $<TARGET_FILE_NAME:platform> $<TARGET_FILE_NAME:nai_libbacktrace>)
+      list(APPEND archives \"\${libdir}/\${name}\")
+    endforeach()
+    file(GLOB_RECURSE objects \"\${libdir}/harness/*${CMAKE_CXX_OUTPUT_EXTENSION}\")
+    foreach(file IN LISTS archives objects)
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${file}\" RESULT_VARIABLE stripped)
+        if(NOT stripped EQUAL 0)
+          message(FATAL_ERROR \"cannot strip the debug information of \${file}\")
+        endif()
+      endif()
+    endforeach()
+  ")
+endif()
 # Only the public face is installed: what a test author includes, <harness/...>.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")

@@ -17,6 +17,7 @@
 #include "harness/core/running_test.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/report/list_tests.hpp"
+#include "harness/report/trace.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
@@ -157,7 +158,10 @@ int run_with_options(const RunOptions& options, TestTable table) {
       list_tests(options, prepared.plan, out, prepared.log());
       return 0;
     }
-    return run_console(options, prepared.plan, prepared.log()) ? 0 : 101;
+    trace::start();
+    const bool passed = run_console(options, prepared.plan, prepared.log());
+    trace::finish();
+    return passed ? 0 : 101;
   } catch (const IoError& error) {
     return io_failure(error);
   }

@@ -135,4 +135,24 @@ std::vector<std::pair<std::string, std::string>> merged_environment(
     const std::vector<std::pair<std::string, std::string>>& overrides,
     const std::vector<std::string>& removals = {});
 
+// Told of every child a Command runs, on the thread that runs it: `program` as the Command names
+// it, and when the run began and ended (steady clock). One observer for the process, set before
+// any child runs (nullptr: none); for a picture of the run, not for its outcome.
+using CommandObserver = void (*)(const std::string& program, std::chrono::steady_clock::time_point begun,
+                                 std::chrono::steady_clock::time_point ended);
+void set_command_observer(CommandObserver observer);
+
+// Tells the observer, if any, of one Command's run from its construction to its destruction.
+class CommandObservation {
+ public:
+  explicit CommandObservation(const std::string& program);
+  ~CommandObservation();
+  CommandObservation(const CommandObservation&) = delete;
+  CommandObservation& operator=(const CommandObservation&) = delete;
+
+ private:
+  const std::string* program_ = nullptr;  // nullptr: no observer
+  std::chrono::steady_clock::time_point begun_;
+};
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <condition_variable>
 #include <mutex>
@@ -224,6 +225,25 @@ std::vector<std::pair<std::string, std::string>> merged_environment(
     if (!replaced) merged.push_back(entry);
   }
   return merged;
+}
+
+namespace {
+std::atomic<CommandObserver> command_observer{nullptr};
+}  // namespace
+
+void set_command_observer(CommandObserver observer) { command_observer.store(observer); }
+
+CommandObservation::CommandObservation(const std::string& program) {
+  if (command_observer.load(std::memory_order_relaxed) == nullptr) return;
+  program_ = &program;
+  begun_ = std::chrono::steady_clock::now();
+}
+
+CommandObservation::~CommandObservation() {
+  if (program_ == nullptr) return;
+  if (const CommandObserver observer = command_observer.load(std::memory_order_relaxed)) {
+    observer(*program_, begun_, std::chrono::steady_clock::now());
+  }
 }
 
 }  // namespace platform

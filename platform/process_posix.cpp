@@ -475,6 +475,7 @@ std::string_view signal_name(int signal) {
 }
 
 ProcessResult Command::run() const {
+  const CommandObservation observation(program_);
   // The watcher, when armed, runs before the first child does.
   cleanup::start_armed_watcher();
   Pipe in = make_pipe();

@@ -229,6 +229,7 @@ std::wstring environment_block(const std::vector<std::pair<std::string, std::str
 }
 
 ProcessResult Command::run() const {
+  const CommandObservation observation(program_);
   // The watcher, when armed, runs before the first child does.
   cleanup::start_armed_watcher();
   const std::string line = windows_command_line(program_, args_);

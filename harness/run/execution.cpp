@@ -13,6 +13,7 @@
 #include "harness/core/failure_report.hpp"
 #include "harness/report/log_file.hpp"
 #include "harness/report/output.hpp"
+#include "harness/report/trace.hpp"
 #include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/run/termination.hpp"
@@ -28,9 +29,11 @@ namespace {
 using Clock = RunContext::Clock;
 
 // How many tests the run announces beyond those that can run at once, when the writer shows no
-// test starts: a worker that ends a test finds the next one waiting instead of waiting for the
-// coordinating thread, and the results of short tests reach it several at a time.
-constexpr std::size_t ANNOUNCE_AHEAD = 64;
+// test starts or one test runs at a time: a worker that ends a test finds the next one waiting
+// instead of waiting for the coordinating thread, and the results of short tests reach it several
+// at a time. The coordinating thread wakes about once per half of these (JobQueue::running_low):
+// a wake-up's cost is shared by that many tests.
+constexpr std::size_t ANNOUNCE_AHEAD = 256;
 
 // How long a test runs on a worker before the operating system is given the test's name for the
 // worker's thread. The name is a debugging aid for whoever looks at a test that takes its time; a
@@ -51,6 +54,7 @@ struct LoopShape {
   std::size_t records = 1;              // job records: the most tests outstanding at once
   bool constrained = false;             // some tests must not overlap others
   const ExecutionSettings& settings;   // when notices fall due, how long a stop waits
+  bool defer_starts = false;            // announced ahead, a test's start is shown when it is due
 
   // Long-running notices only when more than one test runs at a time.
   bool gives_notices() const { return concurrency > 1; }
@@ -61,11 +65,15 @@ struct LoopShape {
 };
 
 // The shape of the run of `plan` as `writer` reports it: a writer that shows no test starts lets
-// the loop announce tests ahead.
+// the loop announce tests ahead. So does one that shows them when one test runs at a time: the
+// tests then end in start order, and each start is shown just before its result, or once the test
+// has run for RESULT_BATCH_WAIT, which gives the report the order it has when every start waits
+// for the result before it, without a hand-over between the threads for each test.
 LoopShape shape_of_run(const RunPlan& plan, const ReportWriter& writer, const ExecutionSettings& settings) {
   const std::vector<TestEntry>& tests = plan.tests;
   const std::uint64_t concurrency = std::max<std::uint64_t>(plan.threads, 1);
-  const std::size_t ahead = writer.shows_test_start() ? 0 : ANNOUNCE_AHEAD;
+  const bool defer_starts = writer.shows_test_start() && concurrency == 1;
+  const std::size_t ahead = writer.shows_test_start() && !defer_starts ? 0 : ANNOUNCE_AHEAD;
   // Tests that must not overlap others matter only when tests run at once.
   const bool constrained = concurrency > 1 && std::any_of(tests.begin(), tests.end(), [](const TestEntry& entry) {
                              return entry.serial || !entry.exclusive.empty();
@@ -76,7 +84,7 @@ LoopShape shape_of_run(const RunPlan& plan, const ReportWriter& writer, const Ex
       constrained ? tests.size()
                   : static_cast<std::size_t>(std::min<std::uint64_t>(
                         std::min<std::uint64_t>(concurrency, tests.size()) + ahead, std::max<std::size_t>(tests.size(), 1)));
-  return LoopShape{tests, concurrency, ahead, records, constrained, settings};
+  return LoopShape{tests, concurrency, ahead, records, constrained, settings, defer_starts};
 }
 
 // The run's report as the coordinating thread makes it: every event goes to the writer, each
@@ -340,9 +348,14 @@ class RunLoop {
       run_.take_results(batch_, next_wake());
       if (run_.stop_requested()) report_stop();
       const auto now = Clock::now();
+      show_due_start(now);
       due_.see_starts();
       if (shape_.gives_notices()) due_.give_notices(now, report_);
-      if (!report_results()) {
+      const bool traced = trace::enabled() && batch_next_ < batch_.size();
+      const Clock::time_point reporting = traced ? Clock::now() : Clock::time_point{};
+      const bool go_on = report_results();
+      if (traced) trace::slice("report", "report", reporting, Clock::now());
+      if (!go_on) {
         flush_output();
         return;  // tests still running are not reported
       }
@@ -368,7 +381,11 @@ class RunLoop {
       const std::size_t r = outstanding_.claim(id, !at_once);
       run_.reset(r);
       due_.announced(r);
-      report_.test_start(entry);
+      if (shape_.defer_starts) {
+        unshown_.push_back(r);
+      } else {
+        report_.test_start(entry);
+      }
       if (at_once) {
         run_.complete_now(r, entry);
       } else {
@@ -407,7 +424,9 @@ class RunLoop {
     if (!run_.take_own_job(job, entry)) return;
     const std::string coordinator_name = current_thread_name();
     set_current_thread_name(std::string(entry.name));
+    const Clock::time_point begun = trace::enabled() ? Clock::now() : Clock::time_point{};
     FinishedTest finished = run_with_retries(entry, run_.options());
+    if (trace::enabled()) trace::slice(entry.name, "test", begun, Clock::now(), trace::outcome_word(finished.outcome));
     run_.end_own_job(job, entry, std::move(finished));
     set_current_thread_name(coordinator_name);
   }
@@ -417,7 +436,38 @@ class RunLoop {
   std::optional<Clock::time_point> next_wake() {
     std::optional<Clock::time_point> until = due_.next_wake();
     if (more_workers_at_ && (!until || *more_workers_at_ < *until)) until = more_workers_at_;
+    if (const std::optional<Clock::time_point> start = start_due(); start && (!until || *start < *until)) {
+      until = start;
+    }
     return until;
+  }
+
+  // With deferred starts: when the start of the oldest test not reported is to be shown, unless
+  // it has been; for a test no thread has taken yet, the earliest that can be.
+  std::optional<Clock::time_point> start_due() const {
+    if (unshown_.empty() || front_shown_) return std::nullopt;
+    const std::optional<Clock::time_point> started = run_.started(unshown_.front());
+    return (started ? *started : Clock::now()) + RESULT_BATCH_WAIT;
+  }
+
+  // Shows the start of the oldest test not reported once it has run for RESULT_BATCH_WAIT by
+  // `now`: a test that takes its time is named while it runs.
+  void show_due_start(Clock::time_point now) {
+    if (unshown_.empty() || front_shown_) return;
+    const std::optional<Clock::time_point> started = run_.started(unshown_.front());
+    if (!started || now < *started + RESULT_BATCH_WAIT) return;
+    report_.test_start(shape_.tests[outstanding_.by_record()[unshown_.front()].id]);
+    front_shown_ = true;
+    flush_output();
+  }
+
+  // With deferred starts, before the test of `record` is reported: its start, unless shown.
+  void start_before_result(std::size_t record) {
+    if (!shape_.defer_starts) return;
+    // The tests end in start order: `record` is the oldest one not reported.
+    if (!front_shown_) report_.test_start(shape_.tests[outstanding_.by_record()[record].id]);
+    if (!unshown_.empty() && unshown_.front() == record) unshown_.pop_front();
+    front_shown_ = false;
   }
 
   void flush_output() {
@@ -435,6 +485,7 @@ class RunLoop {
           finished.outcome.kind == TestOutcome::Kind::Ok) {
         finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
       }
+      start_before_result(r);
       outstanding_.release(r);
       const bool stop = run_.options().fail_fast && finished.outcome.is_failure();
       report_.result(std::move(finished));
@@ -495,6 +546,20 @@ class RunLoop {
     }
     std::sort(running.begin(), running.end(),
               [](const Running& a, const Running& b) { return a.id < b.id; });
+    std::vector<std::size_t> ended;  // records of tests reported as they ended, in start order
+    if (shape_.defer_starts) {
+      // Announced ahead, tests that had ended before the stop are reported as they ended, as
+      // their results would have been had each start waited for them: with one test at a time,
+      // every test before the last one started.
+      std::size_t last_started = 0;
+      for (std::size_t i = 0; i < running.size(); ++i) {
+        if (run_.started(running[i].record)) last_started = i;
+      }
+      for (; last_started > 0 && arrived.count(running.front().record) != 0; --last_started) {
+        ended.push_back(running.front().record);
+        running.erase(running.begin());
+      }
+    }
 
     RunInterrupted interrupted{request, {}, {}, std::nullopt};
     for (const Running& test : running) {
@@ -504,6 +569,10 @@ class RunLoop {
     }
     for (const Running& test : running) interrupted.running.emplace_back(shape_.tests[test.id].name);
     try {
+      for (const std::size_t r : ended) {
+        start_before_result(r);
+        report_.result(std::move(arrived.at(r)));
+      }
       for (const Running& test : running) {
         const TestEntry& entry = shape_.tests[test.id];
         FinishedTest finished{entry, {}, std::nullopt, {}};
@@ -514,6 +583,7 @@ class RunLoop {
         }
         finished.outcome =
             TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
+        start_before_result(test.record);
         report_.result(std::move(finished));
       }
       (void)report_.finish();
@@ -537,6 +607,10 @@ class RunLoop {
   ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
   std::size_t batch_next_ = 0;
   std::optional<Clock::time_point> more_workers_at_;  // when a job still waits, another worker
+  // With deferred starts: the records of the tests not reported, in start order, and whether the
+  // first one's start has been shown.
+  std::deque<std::size_t> unshown_;
+  bool front_shown_ = false;
 };
 
 }  // namespace
@@ -547,7 +621,8 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
   report.start(plan);
   const LoopShape shape = shape_of_run(plan, writer, settings);
   auto context =
-      std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained);
+      std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained,
+                                   shape.concurrency == 1);
   const ActiveRun active(*context);
   {
     RunLoop loop(shape, context, report);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "harness/test_entry.hpp"
-#include "harness/run/spin_wait.hpp"
 
 namespace harness {
 
@@ -73,7 +72,7 @@ struct Job {
 };
 
 // Announced tests in start order, taken one at a time by the workers. Thread-safe. A worker that
-// finds nothing to take checks for a while (spin_until), then sleeps until it is woken. add
+// finds nothing to take tells so (`idle`, see on_idle) and sleeps until it is woken. add
 // wakes sleepers only when every worker sleeps: a worker that is awake, in a test or looking for
 // the next one, takes the job without the cost of a wake-up. wake_for_waiting_jobs, which the
 // coordinating thread calls before it sleeps itself, wakes one sleeper per waiting job.
@@ -86,7 +85,16 @@ struct Job {
 class JobQueue {
  public:
   // `capacity`: the most jobs waiting at once, and the number of records.
-  explicit JobQueue(std::size_t capacity) : ring_(capacity), records_(capacity) {}
+  explicit JobQueue(std::size_t capacity) : ring_(capacity), low_water_(capacity / 2), records_(capacity) {}
+
+  // Sets what a worker calls (without the lock) when it finds nothing to take, before it sleeps
+  // or ends. Before any worker takes a job.
+  void on_idle(std::function<void()> idle) { idle_ = std::move(idle); }
+
+  // Makes the workers ask for more jobs (running_low) only as they take the last one, instead of
+  // at half: the coordinating thread then reports while the last job runs, not beside every test.
+  // Before any job is added.
+  void ask_late() { low_water_.store(0, std::memory_order_relaxed); }
 
   // Makes the run constrained; `starved` is called (without the lock) by a worker that finds
   // only jobs that must wait. Before any job is added.
@@ -122,6 +130,13 @@ class JobQueue {
   // Whether a job that may be taken now is waiting; read without the lock.
   bool has_waiting() const { return waiting_.load(std::memory_order_acquire) != 0; }
 
+  // Whether the workers will soon need more jobs: the queue is open and holds no more than its low
+  // water mark. Read without the lock.
+  bool running_low() const {
+    return !closed_flag_.load(std::memory_order_relaxed) &&
+           waiting_.load(std::memory_order_relaxed) <= low_water_.load(std::memory_order_relaxed);
+  }
+
   // Record `index`, below the capacity.
   JobRecord& record(std::size_t index) { return records_[index]; }
 
@@ -154,7 +169,11 @@ class JobQueue {
   bool take(Job& job, OnTake&& on_take) {
     std::unique_lock lock(mutex_);
     while (!stopped_ && available() == 0) {
-      if (closed_ && count_ == 0) return false;
+      if (closed_ && count_ == 0) {
+        lock.unlock();
+        if (idle_) idle_();
+        return false;
+      }
       if (constrained_ && count_ != 0 && !held_ && starved_) {
         // Only jobs that must wait: the coordinating thread may have others to announce.
         lock.unlock();
@@ -162,11 +181,9 @@ class JobQueue {
         lock.lock();
         if (stopped_ || available() != 0) break;
       }
+      // Blocks at once: a wait that spins takes the processor from the thread that would end it.
       lock.unlock();
-      spin_until([&] {
-        return waiting_.load(std::memory_order_acquire) != 0 || stopped_flag_.load(std::memory_order_acquire) ||
-               closed_flag_.load(std::memory_order_acquire);
-      });
+      if (idle_) idle_();
       lock.lock();
       if (stopped_ || available() != 0) break;
       if (closed_ && count_ == 0) return false;
@@ -235,7 +252,6 @@ class JobQueue {
     {
       std::lock_guard lock(mutex_);
       stopped_ = true;
-      stopped_flag_.store(true, std::memory_order_release);
     }
     wake_.notify_all();
   }
@@ -285,6 +301,7 @@ class JobQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Job> ring_;  // count_ jobs from head_, wrapping
+  std::atomic<std::size_t> low_water_;  // see running_low
   std::size_t head_ = 0;
   std::size_t count_ = 0;
   std::size_t workers_ = 0;
@@ -293,12 +310,12 @@ class JobQueue {
   bool stopped_ = false;
   bool closed_ = false;
   std::atomic<std::size_t> waiting_{0};  // available(), readable without the lock
-  std::atomic<bool> stopped_flag_{false};
   std::atomic<bool> closed_flag_{false};
   std::vector<JobRecord> records_;
   // A constrained run: set before the first job, read without the lock afterwards.
   bool constrained_ = false;
   std::function<void()> starved_;
+  std::function<void()> idle_;  // set before the first take, read without the lock
   std::size_t running_ = 0;  // jobs taken and not finished
   bool serial_running_ = false;
   std::vector<std::string_view> held_resources_;  // of the running jobs, one entry each

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "harness/core/failure_report.hpp"
+#include "harness/report/trace.hpp"
 #include "harness/run/retries.hpp"
 #include "harness/run/run_test.hpp"
 #include "platform/error.hpp"
@@ -72,7 +73,7 @@ void WorkerPool::start_spare() {
 
 void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& entry) {
   context_.mark_started(record, 0);
-  context_.results_.push(record, run_with_retries(entry, context_.options_));
+  context_.results_.push(record, run_with_retries(entry, context_.options_), true);
 }
 
 void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& context) {
@@ -88,28 +89,34 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
   // passed since the last one. A signal then waits at most this long, or for the test that runs.
   constexpr auto LOOK_INTERVAL = std::chrono::milliseconds(1);
   JobClock::time_point last_look{};
+  JobClock::time_point started_at{};
   const auto on_take = [&](JobClock::time_point started) {
+    started_at = started;
     worker.busy_since.store(started.time_since_epoch().count(), std::memory_order_relaxed);
     ++jobs_in_flight;
   };
   while (run.take(job, entry, thread_id, on_take)) {
     set_report_thread_name(entry.name);
     FinishedTest finished = run_with_retries(entry, run.options());
-    if (const JobClock::time_point now = JobClock::now(); now - last_look >= LOOK_INTERVAL) {
+    const JobClock::time_point now = JobClock::now();
+    if (now - last_look >= LOOK_INTERVAL) {
       platform::pass_on_pending_stops();
       last_look = now;
     }
+    // A test that took longer than a batch may wait is not batched: its line appears as it ends.
+    const bool slow = now - started_at >= RESULT_BATCH_WAIT;
+    if (trace::enabled()) trace::slice(entry.name, "test", started_at, now, trace::outcome_word(finished.outcome));
     run.test_ended(entry, finished);
     if (!run.has_after_handover()) {
       // The job ends with its hand-over, so the coordinating thread finds the worker done when the
       // result arrives.
       worker.busy_since.store(0, std::memory_order_relaxed);
       --jobs_in_flight;
-      run.hand_over(job.record, std::move(finished));
+      run.hand_over(job.record, std::move(finished), slow);
       continue;
     }
     const bool passed = finished.outcome.kind == TestOutcome::Kind::Ok;
-    run.hand_over(job.record, std::move(finished));
+    run.hand_over(job.record, std::move(finished), slow);
     const bool failed_after = !run.run_after_handover(entry) && passed;
     worker.busy_since.store(0, std::memory_order_relaxed);
     --jobs_in_flight;

@@ -33,11 +33,16 @@ class RunContext {
   // `capacity`: the most tests announced and not yet reported at once. `after_handover`: called on
   // the worker after it has handed over a test's result, a throw from it being a failure of that
   // test after its result (see WorkerPool::join); empty in the product. `constrained`: some tests
-  // must not overlap others (JobQueue).
+  // must not overlap others (JobQueue). `one_at_a_time`: the run has one test at a time, and its
+  // worker asks for more jobs only as it takes the last one (JobQueue::ask_late): a one-thread run
+  // then spends little more CPU time than wall time, where reporting beside every test would buy
+  // it little speed for the processor it takes.
   RunContext(RunOptions options, std::size_t capacity, std::function<void(const TestEntry&)> after_handover,
-             bool constrained)
+             bool constrained, bool one_at_a_time)
       : options_(std::move(options)), after_handover_(std::move(after_handover)), jobs_(capacity) {
     if (constrained) jobs_.constrain([this] { results_.wake(); });
+    if (one_at_a_time) jobs_.ask_late();
+    jobs_.on_idle([this] { results_.flush(); });
   }
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
@@ -84,9 +89,10 @@ class RunContext {
       if (context_.options_.fail_fast && finished.outcome.is_failure()) context_.jobs_.hold();
     }
 
-    // Hands the result of the job of record `record` to the coordinating thread.
-    void hand_over(std::size_t record, FinishedTest finished) {
-      context_.results_.push(record, std::move(finished));
+    // Hands the result of the job of record `record` to the coordinating thread; `slow`: the test
+    // took its time, and its line is to appear at once.
+    void hand_over(std::size_t record, FinishedTest finished, bool slow) {
+      context_.results_.push(record, std::move(finished), slow || context_.jobs_.running_low());
     }
 
     // Whether the run has a hook after the hand-over; when it has, every job ends with job_over.
@@ -165,7 +171,7 @@ class RunContext {
     // The job that take_own_job gave this thread has ended with `finished`.
     void end_own_job(const Job& job, const TestEntry& entry, FinishedTest finished) {
       context_.jobs_.finish(entry);
-      context_.results_.push(job.record, std::move(finished));
+      context_.results_.push(job.record, std::move(finished), true);
     }
     // Removes every job no worker has taken and returns their records, in start order.
     std::vector<std::size_t> withdraw() { return context_.jobs_.withdraw(); }
@@ -174,8 +180,8 @@ class RunContext {
     // Ends the workers' takes for good (WorkerPool).
     void stop_jobs() { context_.jobs_.stop(); }
 
-    // Moves every result handed over so far to the end of `batch`, waiting first until there is
-    // one, `deadline` passes or a stop request comes. Before it sleeps, this thread makes sure
+    // Moves every result handed over so far to the end of `batch`, waiting first until they are
+    // due (ResultQueue::take_all), `deadline` passes or a stop request comes. Before it sleeps, this thread makes sure
     // that a waiting job does not wait for a worker that sleeps too.
     void take_results(ResultQueue::Batch& batch, std::optional<Clock::time_point> deadline) {
       context_.results_.take_all(batch, deadline, [this] { context_.jobs_.wake_for_waiting_jobs(); });

@@ -158,6 +158,22 @@ foreach(header harness/harness.hpp harness/check.hpp harness/thread.hpp harness/
     message(FATAL_ERROR "${header} not installed")
   endif()
 endforeach()
+# The harness's own debug information is not installed (NAI_INSTALL_DEBUG_INFO is off by default);
+# the examples' own still is, as their backtraces' file:line show below.
+find_program(OBJDUMP NAMES objdump)
+if(OBJDUMP)
+  file(GLOB installed_libraries ${WORK}/prefix/lib*/*.a)
+  file(GLOB_RECURSE installed_objects ${WORK}/prefix/lib*/harness/*.o)
+  if(NOT installed_libraries MATCHES "libharness\\.a")
+    message(FATAL_ERROR "libharness.a not installed: ${installed_libraries}")
+  endif()
+  foreach(library IN LISTS installed_libraries installed_objects)
+    run(${OBJDUMP} -h ${library})
+    if(out MATCHES "\\.debug_info")
+      message(FATAL_ERROR "${library} is installed with the harness's debug information")
+    endif()
+  endforeach()
+endif()
 # Only the public face: no internals of the harness, no platform layer.
 foreach(internal harness/core harness/run platform)
   if(EXISTS ${WORK}/prefix/include/${internal})

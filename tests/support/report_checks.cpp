@@ -53,11 +53,13 @@ std::vector<nlohmann::ordered_json> parse_json_lines(const std::string& text) {
   return lines;
 }
 
-SchemaVerdict validate_json_events(const std::string& text) {
+SchemaVerdict validate_json_events(const std::string& text) { return validate_json_lines(text, JSON_SCHEMA_FILE); }
+
+SchemaVerdict validate_json_lines(const std::string& text, const std::string& schema_file) {
   const ScratchFile lines("events.jsonl", text);
   const auto result = run(platform::Command(SYSTEM_PYTHON)
                               .arg(VALIDATOR_SCRIPT)
-                              .arg(JSON_SCHEMA_FILE)
+                              .arg(schema_file)
                               .arg(lines.path()));
   return SchemaVerdict{result.status.success(), result.out.str() + result.err.str()};
 }

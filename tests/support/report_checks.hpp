@@ -30,6 +30,8 @@ struct SchemaVerdict {
   std::string report;
 };
 SchemaVerdict validate_json_events(const std::string& text);
+// The same for the lines of `text` against the schema in `schema_file`.
+SchemaVerdict validate_json_lines(const std::string& text, const std::string& schema_file);
 
 // Success when every line of `text` parses and matches the event schema.
 ::testing::AssertionResult valid_json_events(const std::string& text);
