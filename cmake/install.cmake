@@ -7,8 +7,9 @@ include(CMakePackageConfigHelpers)
 
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-install(TARGETS harness harness_default_main harness_unstable_options harness_gtest harness_gtest_main platform
-                nai_libbacktrace
+# The static libraries of the package; harness_unstable_options is an object library beside them.
+set(NAI_INSTALLED_ARCHIVES harness harness_default_main harness_gtest harness_gtest_main platform nai_libbacktrace)
+install(TARGETS ${NAI_INSTALLED_ARCHIVES} harness_unstable_options
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
@@ -18,11 +19,14 @@ install(TARGETS harness harness_default_main harness_unstable_options harness_gt
 # stepping into the harness.
 option(NAI_INSTALL_DEBUG_INFO "Install the harness's libraries with their debug information" OFF)
 if(NOT NAI_INSTALL_DEBUG_INFO AND CMAKE_STRIP)
+  set(nai_archive_names "")
+  foreach(target IN LISTS NAI_INSTALLED_ARCHIVES)
+    string(APPEND nai_archive_names " $<TARGET_FILE_NAME:${target}>")
+  endforeach()
   install(CODE "
     set(libdir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}\")
     set(archives)
-    foreach(name $<TARGET_FILE_NAME:harness> $<TARGET_FILE_NAME:harness_default_main>
-                 $<TARGET_FILE_NAME:platform> $<TARGET_FILE_NAME:nai_libbacktrace>)
+    foreach(name ${nai_archive_names})
       list(APPEND archives \"\${libdir}/\${name}\")
     endforeach()
     file(GLOB_RECURSE objects \"\${libdir}/harness/*${CMAKE_CXX_OUTPUT_EXTENSION}\")
