@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,6 +35,9 @@ constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
 constexpr std::string_view PROTOCOL = "2";
 constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
 constexpr std::string_view RECORD_END = "end\n";
+// Far above any record a test writes (its failure message is most of it), far below what would
+// strain the run's memory: a file larger than this is not read, and fails its test.
+constexpr std::size_t RECORD_LIMIT = std::size_t{64} << 20;
 
 const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignored", "time-limit-exceeded"};
 
@@ -108,9 +109,12 @@ std::optional<Reported> parse_record(const std::string& record) {
   return reported;
 }
 
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The record the test's process left, or nothing: whatever lies there is read only when it is a
+// regular file of a record's size, so that a FIFO, a link to a device or a huge file put there by
+// the test can neither hold the run nor exhaust its memory; they fail their test as any bad record.
+std::string read_record(const std::filesystem::path& path) {
+  std::error_code unreadable;
+  return platform::read_regular_file(platform::path_bytes(path), RECORD_LIMIT, unreadable).value_or(std::string());
 }
 
 std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported) {
@@ -170,7 +174,7 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
 
   std::string output(result.out.view());
   std::optional<Reported> reported;
-  if (!result.timed_out) reported = parse_record(read_whole(result_file));
+  if (!result.timed_out) reported = parse_record(read_record(result_file));
   // A test that reported its outcome took the time it measured itself; one that did not, the
   // whole life of its process.
   if (reported && exec_time) exec_time = reported->exec_time;
