@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -134,14 +135,16 @@ platform::Command own_command(const std::vector<std::string>& wrapper) {
   return command;
 }
 
-}  // namespace
-
-bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
-  return entry.isolated || entry.timeout_ms != 0 || options.runner.isolate_all;
+// A failure of the test that names what the run could not do for it.
+FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::string_view why) {
+  std::string note = "note: ";
+  note.append(what).append(": ").append(why).append("\n");
+  return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
-FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
-  if (not_run(entry, options)) return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
+// run_isolated past the check for a test not to run; `process_ran` turns true once the test's
+// process has run, so that an exception says which side of that it came from.
+FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
   const platform::TempDir scratch = platform::TempDir::create(".isolated");
   const std::filesystem::path result_file = scratch.path() / "outcome";
@@ -162,13 +165,8 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();
-  platform::ProcessResult result;
-  try {
-    result = command.run();
-  } catch (const platform::SpawnError& error) {
-    return FinishedTest{entry, TestOutcome::failed(), std::nullopt,
-                        "note: the test's process could not be started: " + error.debug() + "\n"};
-  }
+  platform::ProcessResult result = command.run();
+  process_ran = true;
   std::optional<Duration> exec_time;
   if (options.time_options) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
 
@@ -208,6 +206,31 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
     finished.skipped = true;
   }
   return finished;
+}
+
+}  // namespace
+
+bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
+  return entry.isolated || entry.timeout_ms != 0 || options.runner.isolate_all;
+}
+
+FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
+  if (not_run(entry, options)) return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
+  // Whatever the run fails to do for one test (memory refused, no descriptor, no thread, no
+  // scratch directory) fails that test alone: thrown out of a worker, it would end the run
+  // unreported and look like the test's crash.
+  bool process_ran = false;
+  const std::string_view what = "the test's process could not be started";
+  try {
+    return run_in_a_process(entry, options, process_ran);
+  } catch (const platform::SpawnError& error) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what, error.debug());
+  } catch (const std::bad_alloc&) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what,
+                       "out of memory (std::bad_alloc)");
+  } catch (const std::exception& error) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what, error.what());
+  }
 }
 
 FinishedTest run_in_its_mode(const TestEntry& entry, const RunOptions& options) {

@@ -1,0 +1,99 @@
+// The suite under resource limits a shell can set: an address space too small to start a test's
+// process (`ulimit -v`) and a handful of descriptors (`ulimit -n`). Every run ends by itself with
+// its whole report, every test named, and leaves no process, no sandbox home and no scratch
+// directory behind.
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sanitized.hpp"
+#include "suite_process.hpp"
+#include "tests/support/test_env.hpp"
+
+namespace fs = std::filesystem;
+using faults::contains;
+using faults::SuiteRun;
+using faults::SuiteSandbox;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
+                              "stdin_body_accepted"};
+
+// The stand-in CLIs that `pids` records and that are still alive a second after the run ended;
+// they are killed, so that one failure does not feed the next.
+std::vector<pid_t> alive_a_second_later(const fs::path& pids) {
+  const auto until = Clock::now() + std::chrono::seconds(1);
+  std::vector<pid_t> left;
+  for (;;) {
+    left.clear();
+    std::ifstream in(pids);
+    for (pid_t pid = 0; in >> pid;) {
+      if (platform_test::process_running(pid)) left.push_back(pid);
+    }
+    if (left.empty() || Clock::now() > until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  return left;
+}
+
+// What the run left in its private temporary directory, the record of its CLIs aside.
+std::vector<std::string> left_behind(const SuiteSandbox& sandbox) {
+  std::vector<std::string> names;
+  for (const std::string& name : sandbox.leftovers()) {
+    if (name != "pids") names.push_back(name);
+  }
+  return names;
+}
+
+// A run that ended by itself with its whole report: each test named with its result, then the
+// summary line of three tests.
+void expect_whole_report(const SuiteRun& run) {
+  ASSERT_FALSE(run.hung) << faults::describe(run);
+  EXPECT_FALSE(run.signal) << faults::describe(run);
+  EXPECT_TRUE(run.code == 0 || run.code == 101) << faults::describe(run);
+  for (const char* test : TESTS) {
+    EXPECT_TRUE(contains(run.out, "test " + std::string(test) + " ... ")) << test << "\n" << faults::describe(run);
+  }
+  EXPECT_TRUE(contains(run.out, "\ntest result: ")) << faults::describe(run);
+  EXPECT_FALSE(contains(run.out, "crashed the process")) << faults::describe(run);
+}
+
+// Under `ulimit -v 30000` a test's process cannot be started (the memory for it is refused):
+// those tests fail, saying so, and the run goes on to its summary. Twenty runs, three threads,
+// process mode.
+TEST(LimitFaults, AnAddressSpaceTooSmallForATestsProcessFailsThatTestOnly) {
+  if (faults::SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory does not fit in 30000 KiB";
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    sandbox.limit_address_space(30000 * 1024ULL);
+    const fs::path pids = sandbox.tmp() / "pids";
+    const SuiteRun run = sandbox.run({"--test-threads", "3", "--color", "never"},
+                                     {{"HARNESS_ISOLATION", "process"}, {"BIN_EXE_yex", STAND_IN_EXE},
+                                      {"STAND_IN_PIDS", pids.string()}});
+    expect_whole_report(run);
+    for (const char* test : TESTS) {
+      if (!contains(run.out, "test " + std::string(test) + " ... FAILED")) continue;
+      EXPECT_TRUE(contains(run.out, "---- " + std::string(test) + " stdout ----\nnote: the test's process could not be started: "))
+          << test << "\n" << faults::describe(run);
+    }
+    EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+    EXPECT_EQ(left_behind(sandbox), std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
