@@ -96,4 +96,30 @@ TEST(LimitFaults, AnAddressSpaceTooSmallForATestsProcessFailsThatTestOnly) {
   }
 }
 
+// With 8 or 10 descriptors, on threads and in processes: whatever the tests could not open, the
+// sandbox homes and the `.isolated` directories the run made are all removed.
+TEST(LimitFaults, FewDescriptorsLeaveNoDirectoryBehind) {
+  for (const char* descriptors : {"8", "10"}) {
+    for (const char* isolation : {"thread", "process"}) {
+      for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(std::string("ulimit -n ") + descriptors + ", " + isolation + ", run " + std::to_string(i));
+        SuiteSandbox sandbox;
+        const fs::path pids = sandbox.tmp() / "pids";
+        // posix_spawn cannot set a resource limit: a shell sets it, then becomes the suite.
+        const SuiteRun run =
+            sandbox
+                .start({"-c", "ulimit -n \"$1\" && shift && exec \"$@\"", "sh", descriptors, SUITE_EXE, "--test-threads",
+                        "3", "--color", "never"},
+                       {{"HARNESS_ISOLATION", isolation}, {"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_PIDS", pids.string()}},
+                       faults::StdoutSink::pipe, "/bin/sh")
+                .finish();
+        expect_whole_report(run);
+        EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+        EXPECT_EQ(left_behind(sandbox), std::vector<std::string>{});
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 }  // namespace
