@@ -1,12 +1,16 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/temp_dir.hpp"
-#include "platform/os/cleanup_os.hpp"
+#include "platform/os/dir_entries_posix.hpp"
 #include "platform/os/temp_dir_os.hpp"
 
 namespace platform {
@@ -23,6 +27,50 @@ std::error_code create_private_directory(const std::filesystem::path& path) {
   if (::mkdir(path.c_str(), 0700) != 0) return {errno, std::system_category()};
   return {};
 }
+
+namespace {
+
+// Removes the tree at `top` with one descriptor open at a time, where remove_all holds one per
+// level: each directory is opened by its path, read until its first subdirectory, closed, and
+// the walk goes on by path into that subdirectory, or back to the parent once the directory is
+// empty. Returns false, to be tried again, when even one descriptor is refused; true when the
+// tree is gone or cannot go (a directory that cannot be emptied is passed over, not retried).
+bool remove_holding_one_descriptor(const std::string& top) noexcept {
+  try {
+    std::string path = top;
+    std::vector<std::string> stuck;
+    for (long step = 0; step < (1L << 20); ++step) {
+      const int dir = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (dir < 0) {
+        if (errno == EMFILE || errno == ENFILE) return false;
+        if (path == top) return true;
+        stuck.push_back(path);
+        path.resize(path.rfind('/'));
+        continue;
+      }
+      std::string subdirectory;
+      dir_entries::visit_entries(dir, [&](ino64_t, const char* name) {
+        if (::unlinkat(dir, name, 0) == 0) return false;
+        const std::string below = path + "/" + name;
+        if (std::find(stuck.begin(), stuck.end(), below) != stuck.end()) return false;
+        subdirectory = below;
+        return true;
+      });
+      ::close(dir);
+      if (!subdirectory.empty()) {
+        path = std::move(subdirectory);
+        continue;
+      }
+      if (::rmdir(path.c_str()) != 0 && errno != ENOENT) stuck.push_back(path);
+      if (path == top) return true;
+      path.resize(path.rfind('/'));
+    }
+  } catch (...) {  // out of memory for a path: the tree stays
+  }
+  return true;
+}
+
+}  // namespace
 
 void remove_tree(const std::filesystem::path& path) noexcept {
   // An empty directory goes in one call, without a walk.
@@ -47,14 +95,11 @@ void remove_tree(const std::filesystem::path& path) noexcept {
   } catch (...) {  // remove_all may still report out of memory by exception
   }
   if (!short_of_descriptors) return;
-  // remove_all holds a descriptor for every level it is in; the walk of the signal handlers holds
-  // two at most. With the descriptors all but used up, other threads take and release them as
-  // they start processes: the walk goes again, a little later, until the tree is gone (about a
+  // With the descriptors all but used up, other threads take and release them as they start
+  // processes: the walk that holds one goes again, a little later, until the tree is gone (about a
   // second at the most).
   for (int pass = 0; pass < 500; ++pass) {
-    cleanup::remove_dir_in_signal(path.c_str());
-    struct stat left {};
-    if (::lstat(path.c_str(), &left) != 0 && errno == ENOENT) return;
+    if (remove_holding_one_descriptor(path.native())) return;
     const timespec pause{0, 2'000'000};
     ::nanosleep(&pause, nullptr);
   }
