@@ -25,7 +25,7 @@ std::string section_of(const std::string& out, const std::string& test) {
   return out.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
 }
 
-// A FIFO no one writes, a link to /dev/zero and a 4 GiB file each fail their test at once, as a
+// A FIFO no one writes, a link to /dev/zero and a file of gigabytes each fail their test at once, as a
 // record that is not valid; the next test runs. The run has a deadline of its own so that a parent
 // that waits on the FIFO fails this test instead of hanging it.
 TEST(HostileRecord, FailsItsTestAtOnceAndTheRunGoesOn) {
