@@ -1,10 +1,11 @@
 // The suite under resource limits a shell can set: an address space too small to start a test's
 // process (`ulimit -v`) and a handful of descriptors (`ulimit -n`). Every run ends by itself with
 // its whole report, every test named, and leaves no process, no sandbox home and no scratch
-// directory behind.
+// directory behind; so does a run without /proc.
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -119,6 +120,31 @@ TEST(LimitFaults, FewDescriptorsLeaveNoDirectoryBehind) {
         if (HasFailure()) return;
       }
     }
+  }
+}
+
+// Without /proc (a container that does not mount it; here a mount namespace with an empty /proc),
+// process mode still finds its own executable and runs every test, on three threads, leaving
+// nothing. Needs root and unshare(1), else skipped.
+TEST(LimitFaults, WithoutProcProcessModeRunsEveryTest) {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and /usr/bin/unshare";
+  for (const char* isolation : {"thread", "process"}) {
+    SCOPED_TRACE(isolation);
+    SuiteSandbox sandbox;
+    const fs::path pids = sandbox.tmp() / "pids";
+    const SuiteRun run =
+        sandbox
+            .start({"-m", "--propagation", "private", "/bin/sh", "-c",
+                    "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", SUITE_EXE, "--test-threads", "3", "--color",
+                    "never"},
+                   {{"HARNESS_ISOLATION", isolation}, {"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_PIDS", pids.string()}},
+                   faults::StdoutSink::pipe, "/usr/bin/unshare")
+            .finish();
+    expect_whole_report(run);
+    EXPECT_EQ(run.code, 0) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "test result: ok. 3 passed;")) << faults::describe(run);
+    EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+    EXPECT_EQ(left_behind(sandbox), std::vector<std::string>{});
   }
 }
 
