@@ -148,4 +148,45 @@ TEST(LimitFaults, WithoutProcProcessModeRunsEveryTest) {
   }
 }
 
+// Without /proc the watcher still starts: a run killed outright while its three CLIs run has them
+// ended and its sandbox homes removed, the tests that were running named. Twenty runs.
+TEST(LimitFaults, WithoutProcTheWatcherCleansUpAfterSigkill) {
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and /usr/bin/unshare";
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const fs::path pids = sandbox.tmp() / "pids";
+    // unshare and sh exec in turn: the pid started is the suite's.
+    faults::StartedSuite started = sandbox.start(
+        {"-m", "--propagation", "private", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+         SUITE_EXE, "--test-threads", "3", "--color", "never"},
+        {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"}, {"STAND_IN_SECONDS", "30"},
+         {"STAND_IN_PIDS", pids.string()}},
+        faults::StdoutSink::pipe, "/usr/bin/unshare");
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      std::ifstream in(pids);
+      int lines = 0;
+      for (pid_t pid = 0; in >> pid;) ++lines;
+      if (lines == 3 || Clock::now() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(started.pid(), SIGKILL);
+    const SuiteRun run = started.finish();
+    EXPECT_EQ(run.signal, SIGKILL) << faults::describe(run);
+    EXPECT_TRUE(contains(run.err, "before it could clean up; tests still running: message_file_body_accepted, "
+                                  "positional_mangled_body_rejected, stdin_body_accepted; what it left has been "
+                                  "ended and removed\n"))
+        << faults::describe(run);
+    EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
+    // The watcher removes the homes after the suite has gone: give it the second it may take.
+    for (const auto give_up = Clock::now() + std::chrono::seconds(2);
+         !left_behind(sandbox).empty() && Clock::now() < give_up;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(left_behind(sandbox), std::vector<std::string>{});
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace
