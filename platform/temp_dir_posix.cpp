@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/temp_dir.hpp"
+#include "platform/os/cleanup_os.hpp"
 #include "platform/os/dir_entries_posix.hpp"
 #include "platform/os/temp_dir_os.hpp"
 
@@ -90,11 +91,16 @@ void remove_tree(const std::filesystem::path& path) noexcept {
         short_of_descriptors = true;
         break;
       }
-      if (error != std::errc::no_such_file_or_directory && error != std::errc::directory_not_empty) return;
+      if (error != std::errc::no_such_file_or_directory && error != std::errc::directory_not_empty) break;
     }
-  } catch (...) {  // remove_all may still report out of memory by exception
+  } catch (...) {  // remove_all may report out of memory by exception, or by its error code
   }
-  if (!short_of_descriptors) return;
+  if (!short_of_descriptors) {
+    // Out of memory, or what remove_all could not remove: the walk of the signal handlers, which
+    // allocates nothing, takes what can go.
+    cleanup::remove_dir_in_signal(path.c_str());
+    return;
+  }
   // With the descriptors all but used up, other threads take and release them as they start
   // processes: the walk that holds one goes again, a little later, until the tree is gone (about a
   // second at the most).
