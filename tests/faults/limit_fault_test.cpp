@@ -29,6 +29,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// LeakSanitizer reads /proc to find the threads it stops: without /proc it fails the suite's
+// process, which is not the suite's doing.
+const faults::EnvList NO_PROC_ENV = faults::SANITIZED ? faults::EnvList{{"ASAN_OPTIONS", "detect_leaks=0"}}
+                                                      : faults::EnvList{};
+
+faults::EnvList with_no_proc_env(faults::EnvList env) {
+  env.insert(env.end(), NO_PROC_ENV.begin(), NO_PROC_ENV.end());
+  return env;
+}
+
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                               "stdin_body_accepted"};
 
@@ -100,6 +110,9 @@ TEST(LimitFaults, AnAddressSpaceTooSmallForATestsProcessFailsThatTestOnly) {
 // With 8 or 10 descriptors, on threads and in processes: whatever the tests could not open, the
 // sandbox homes and the `.isolated` directories the run made are all removed.
 TEST(LimitFaults, FewDescriptorsLeaveNoDirectoryBehind) {
+  // The sanitizers' runtime opens a pipe to check that memory can be read (UBSan's vptr check
+  // among them) and reports a false error when no descriptor is left for it.
+  if (faults::SANITIZED) GTEST_SKIP() << "a sanitizer's runtime needs descriptors of its own";
   for (const char* descriptors : {"8", "10"}) {
     for (const char* isolation : {"thread", "process"}) {
       for (int i = 0; i < 5; ++i) {
@@ -128,6 +141,9 @@ TEST(LimitFaults, FewDescriptorsLeaveNoDirectoryBehind) {
 // nothing. Needs root and unshare(1), else skipped.
 TEST(LimitFaults, WithoutProcProcessModeRunsEveryTest) {
   if (::geteuid() != 0 || !fs::exists("/usr/bin/unshare")) GTEST_SKIP() << "needs root and /usr/bin/unshare";
+  // The CLIs a sanitized suite runs are sanitized too, and their LeakSanitizer fails each of them
+  // without /proc; the suite passes them none of its own options.
+  if (faults::SANITIZED) GTEST_SKIP() << "LeakSanitizer in the CLIs needs /proc";
   for (const char* isolation : {"thread", "process"}) {
     SCOPED_TRACE(isolation);
     SuiteSandbox sandbox;
@@ -137,7 +153,8 @@ TEST(LimitFaults, WithoutProcProcessModeRunsEveryTest) {
             .start({"-m", "--propagation", "private", "/bin/sh", "-c",
                     "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", SUITE_EXE, "--test-threads", "3", "--color",
                     "never"},
-                   {{"HARNESS_ISOLATION", isolation}, {"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_PIDS", pids.string()}},
+                   with_no_proc_env({{"HARNESS_ISOLATION", isolation}, {"BIN_EXE_yex", STAND_IN_EXE},
+                                     {"STAND_IN_PIDS", pids.string()}}),
                    faults::StdoutSink::pipe, "/usr/bin/unshare")
             .finish();
     expect_whole_report(run);
@@ -160,8 +177,8 @@ TEST(LimitFaults, WithoutProcTheWatcherCleansUpAfterSigkill) {
     faults::StartedSuite started = sandbox.start(
         {"-m", "--propagation", "private", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
          SUITE_EXE, "--test-threads", "3", "--color", "never"},
-        {{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"}, {"STAND_IN_SECONDS", "30"},
-         {"STAND_IN_PIDS", pids.string()}},
+        with_no_proc_env({{"BIN_EXE_yex", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"}, {"STAND_IN_SECONDS", "30"},
+                          {"STAND_IN_PIDS", pids.string()}}),
         faults::StdoutSink::pipe, "/usr/bin/unshare");
     const auto until = Clock::now() + std::chrono::seconds(20);
     for (;;) {
