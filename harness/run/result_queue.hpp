@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,14 +26,25 @@ class ResultQueue {
   using Batch = std::vector<Item>;
 
   // Hands over the result of the test with job record `record`. Wakes the taker only when it
-  // sleeps: one that is checking finds the result without a system call.
+  // sleeps: one that is checking finds the result without a system call. Memory refused for the
+  // queue is waited for, up to about two seconds, before std::bad_alloc is let through.
   void push(std::size_t record, FinishedTest test) {
     bool wake = false;
-    {
-      std::lock_guard lock(mutex_);
-      items_.emplace_back(record, std::move(test));
+    for (int refused = 0;; ++refused) {
+      std::unique_lock lock(mutex_);
+      try {
+        items_.emplace_back(record, std::move(test));
+      } catch (const std::bad_alloc&) {
+        // Under a limit on memory (ulimit -v) most of it goes to other threads' process starts,
+        // which give it back within milliseconds. A failed emplace_back has not moved `test`.
+        if (refused == 2000) throw;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       ready_count_.store(items_.size(), std::memory_order_release);
       wake = sleeping_;
+      break;
     }
     if (wake) ready_.notify_one();
   }

@@ -82,8 +82,9 @@ void expect_whole_report(const SuiteRun& run) {
   EXPECT_FALSE(contains(run.out, "crashed the process")) << faults::describe(run);
 }
 
-// Under `ulimit -v 30000` a test's process cannot be started (the memory for it is refused):
-// those tests fail, saying so, and the run goes on to its summary. Twenty runs, three threads,
+// Under `ulimit -v 30000` a test's process cannot be started (the memory for it is refused), or
+// the run runs short around a test: those tests fail, saying which, and the run goes on to its
+// summary. Twenty runs, three threads,
 // process mode.
 TEST(LimitFaults, AnAddressSpaceTooSmallForATestsProcessFailsThatTestOnly) {
   if (faults::SANITIZED) GTEST_SKIP() << "a sanitizer's shadow memory does not fit in 30000 KiB";
@@ -98,7 +99,9 @@ TEST(LimitFaults, AnAddressSpaceTooSmallForATestsProcessFailsThatTestOnly) {
     expect_whole_report(run);
     for (const char* test : TESTS) {
       if (!contains(run.out, "test " + std::string(test) + " ... FAILED")) continue;
-      EXPECT_TRUE(contains(run.out, "---- " + std::string(test) + " stdout ----\nnote: the test's process could not be started: "))
+      const std::string section = "---- " + std::string(test) + " stdout ----\n";
+      EXPECT_TRUE(contains(run.out, section + "note: the test's process could not be started: ") ||
+                  contains(run.out, section + "note: the run ran out of memory around this test (std::bad_alloc)\n"))
           << test << "\n" << faults::describe(run);
     }
     EXPECT_EQ(alive_a_second_later(pids), std::vector<pid_t>{});
