@@ -162,13 +162,13 @@ bool name_of_inode(int dir, ino64_t inode, char* name, std::size_t size) noexcep
   });
 }
 
-// Removes everything inside the open directory `top`, however deep: one directory is open at a
-// time, the walk goes down into the first subdirectory left and back up through "..", removing
-// each directory once it is empty. Fixed buffers, no allocation: safe inside a signal handler.
-void empty_directory(int top) noexcept {
+// Removes everything inside the open directory `dir`, however deep, and closes `dir`: one
+// directory is open at a time, the walk goes down into the first subdirectory left and back up
+// through "..", removing each directory once it is empty. Two descriptors at the most (a directory
+// and the next), so that it still works where descriptors are nearly all used up. Fixed buffers,
+// no allocation: safe inside a signal handler.
+void empty_directory(int dir) noexcept {
   Stuck stuck;
-  int dir = ::dup(top);
-  if (dir < 0) return;
   long depth = 0;
   for (long descents = 0; descents < MAX_DESCENTS;) {
     const int child = next_subdirectory(dir, stuck);
@@ -230,7 +230,6 @@ void remove_dir_in_signal(const char* path) noexcept {
   const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir < 0) return;
   empty_directory(dir);
-  ::close(dir);
   (void)::rmdir(path);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Files the process itself creates and writes, kept out of every child process it starts.
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -32,6 +34,14 @@ std::error_code replace_file(const std::string& path, std::string_view bytes);
 // there (a device, a FIFO, a terminal) is opened and written in place, never replaced. Opening
 // never waits (see create_output_file). Returns the error.
 std::error_code deliver_file(const std::string& path, std::string_view bytes);
+
+// The content of the regular file `path`, for a reader that trusts nothing about what is there: a
+// link at `path` is not followed (a symbolic link on POSIX, a reparse point on Windows) and
+// opening never waits, so a FIFO, a device or a directory is refused without being read. Returns
+// nullopt and sets `error` when it cannot be read, when it is not a regular file (EINVAL in the
+// generic category, ELOOP for a link on POSIX) or when it holds more than `limit` bytes (EFBIG);
+// the file is never read past `limit` + 1 bytes.
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::error_code& error);
 
 // Creates the empty file `path` when nothing is there; an existing file keeps its content.
 std::error_code touch_file(const std::string& path);

@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/file.hpp"
@@ -61,6 +63,51 @@ std::error_code deliver_file(const std::string& path, std::string_view bytes) {
   if (!error) error = write_fd(fd, bytes);
   if (::close(fd) != 0 && !error) error = errno_code();
   return error;
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::error_code& error) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, possibly forever.
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) {
+    error = errno_code();
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) {
+    error = errno_code();
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > limit) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
+  // The size is checked again as the bytes come: the file may grow after the fstat.
+  std::string content(static_cast<std::size_t>(status.st_size) + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == content.size()) {
+      if (got > limit) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::nullopt;
+      }
+      content.resize(std::min(limit + 1, content.size() * 2));
+    }
+    const ssize_t n = ::read(fd.get(), content.data() + got, content.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno_code();
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  content.resize(got);
+  error.clear();
+  return content;
 }
 
 std::error_code touch_file(const std::string& path) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -50,6 +52,51 @@ std::error_code deliver_file(const std::string& path, std::string_view bytes) {
   }
   // A device or a pipe ("NUL", "CONOUT$", "\\.\pipe\..."): written in place.
   return write_whole(existing.get(), bytes);
+}
+
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::error_code& error) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it points to, which the
+  // attributes below then refuse; a named pipe or device is refused by its type before a read.
+  UniqueHandle file(::CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return std::nullopt;
+  }
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (size > limit) {
+    error = std::make_error_code(std::errc::file_too_large);
+    return std::nullopt;
+  }
+  // One byte more than the size: a file that grew since is seen to.
+  std::string content(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t got = 0;
+  for (;;) {
+    if (got == content.size()) {
+      if (got > limit) {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::nullopt;
+      }
+      content.resize(std::min(limit + 1, content.size() * 2));
+    }
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - got, 1U << 30));
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), content.data() + got, chunk, &read, nullptr)) {
+      error = last_error();
+      return std::nullopt;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  content.resize(got);
+  error.clear();
+  return content;
 }
 
 std::error_code touch_file(const std::string& path) {

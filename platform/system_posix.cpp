@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -48,6 +49,17 @@ std::string shown_thread_name(const std::string& name) {
   return shown;
 }
 
+// The working directory when the process started, or empty when it could not be read: read as
+// the program is loaded, before any code of a test has run.
+const std::filesystem::path& start_directory() {
+  static const std::filesystem::path directory = [] {
+    std::error_code unreadable;
+    return std::filesystem::current_path(unreadable);
+  }();
+  return directory;
+}
+const std::filesystem::path& start_directory_read_at_load = start_directory();
+
 }  // namespace
 
 std::optional<std::string> get_env_bytes(const std::string& name) {
@@ -82,7 +94,18 @@ std::vector<std::pair<std::string, std::string>> environment() {
 bool env_names_equal(std::string_view a, std::string_view b) { return a == b; }
 
 std::filesystem::path current_executable() {
-  return std::filesystem::read_symlink("/proc/self/exe");
+  std::error_code no_proc;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", no_proc);
+  if (!no_proc) return exe;
+  // Without /proc (a container that does not mount it): the path this process was started by,
+  // which the kernel keeps for it. A shell's PATH search has already made it a path; a relative
+  // one is taken from the working directory of the start, which a test may have changed since.
+  const auto* started_by = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started_by == nullptr || *started_by == '\0') {
+    throw std::filesystem::filesystem_error("read_symlink", "/proc/self/exe", no_proc);
+  }
+  const std::filesystem::path path(started_by);
+  return path.is_absolute() ? path : start_directory() / path;
 }
 
 std::string_view executable_suffix() { return ""; }

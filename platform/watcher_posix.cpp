@@ -98,9 +98,15 @@ void write_all(int fd, const char* data, std::size_t size) {
 using process_tree::read_stat_fd;
 using process_tree::Stat;
 
+// The process the watcher watches: its parent, for as long as that lives.
+pid_t watched_process = -1;
+
 // Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
 // marked as exiting.
 bool has_ended(int stat_fd, Stat& stat) {
+  // Without /proc the watcher's parent, which is the watched process, tells: once it has exited,
+  // its children belong to another.
+  if (stat_fd < 0) return ::getppid() != watched_process;
   if (!read_stat_fd(stat_fd, stat)) return true;
   return stat.state == 'Z' || stat.state == 'X' || (stat.flags & PF_EXITING) != 0;
 }
@@ -161,7 +167,7 @@ void describe_end(Line& line, bool known, long exit_code) {
     while (!has_ended(stat_fd, stat)) ::nanosleep(&tick, nullptr);
     if (cleanup::ends_normally() || !cleanup::holds_anything()) ::_exit(0);
   }
-  const bool known = read_stat_fd(stat_fd, stat);
+  const bool known = stat_fd >= 0 && read_stat_fd(stat_fd, stat);
 
   // The names first: the line names what was running, whatever the clean-up takes.
   Line line;
@@ -229,12 +235,15 @@ void start_watcher(const char* running_label) noexcept {
     return;
   }
   // Opened here, it stays this process's stat file in the watcher (/proc/self is resolved now).
+  // Without /proc (a container that does not mount it) the watcher still starts, and tells this
+  // process's end by its own parent; how the process ended then cannot be read.
   const int stat_fd = above_standard(::open("/proc/self/stat", O_RDONLY | O_CLOEXEC));
-  const pid_t child = stat_fd < 0 ? -1 : ::fork();
+  watched_process = ::getpid();
+  const pid_t child = ::fork();
   if (child == 0) {
     ::close(ends[0]);
     (void)::setsid();
-    close_others(ends[1], stat_fd);
+    close_others(ends[1], stat_fd < 0 ? ends[1] : stat_fd);
     watch(ends[1], stat_fd, running_label);
   }
   if (stat_fd >= 0) ::close(stat_fd);

@@ -43,7 +43,8 @@ std::string number_failure(std::string_view prefix, NumberError error) {
 ParseResult build_options(const ReadArguments& given) {
   bool gate_open = gate_open_for_executable();
   if (given.has("Z")) {
-    if (!gate_open && !platform::get_env("TOOLCHAIN_BOOTSTRAP")) {
+    // Set with any value opens the gate, bytes that are not UTF-8 too.
+    if (!gate_open && !platform::get_env_bytes("TOOLCHAIN_BOOTSTRAP")) {
       return UsageError{"the option `Z` is only accepted on " + std::string(CHANNEL)};
     }
     if (*given.value("Z") != "unstable-options") return UsageError{"Unrecognized option to `Z`"};

@@ -1,7 +1,6 @@
 #include "harness/cli/runner_requests.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,23 +77,23 @@ bool read_isolation() {
 unsigned read_test_timeout() {
   const std::optional<std::string> value = given_text("HARNESS_TEST_TIMEOUT");
   if (!value || value->empty()) return 0;
-  char* end = nullptr;
-  const double seconds = std::strtod(value->c_str(), &end);
-  if (end != value->c_str() + value->size() || !(seconds > 0) || seconds > 4e6) {
+  const std::optional<double> seconds = parse_variable_number(*value, Fraction::allowed);
+  if (!seconds || !(*seconds > 0) || *seconds > 4e6) {
     fatal_error("HARNESS_TEST_TIMEOUT is `" + *value + "`, should be a positive number of seconds.");
   }
-  return static_cast<unsigned>(seconds * 1000 + 0.5) == 0 ? 1 : static_cast<unsigned>(seconds * 1000 + 0.5);
+  const auto ms = static_cast<unsigned>(*seconds * 1000 + 0.5);
+  return ms == 0 ? 1 : ms;
 }
 
 // HARNESS_RETRIES: how many more times a failed test runs; 0 when unset.
 unsigned read_retries() {
   const std::optional<std::string> value = given_text("HARNESS_RETRIES");
   if (!value || value->empty()) return 0;
-  const auto parsed = parse_u64(*value);
-  if (!parsed || *parsed > 1000) {
+  const std::optional<double> retries = parse_variable_number(*value, Fraction::refused);
+  if (!retries || *retries > 1000) {
     fatal_error("HARNESS_RETRIES is `" + *value + "`, should be a whole number from 0 to 1000.");
   }
-  return static_cast<unsigned>(*parsed);
+  return static_cast<unsigned>(*retries);
 }
 
 // HARNESS_WRAPPER: the command each isolated test's process runs under, split into its words as

@@ -29,6 +29,8 @@ void set_report_thread_name(std::string_view name) {
   tls_thread_name->assign(name);
 }
 
+void prepare_report_thread_name() noexcept { (void)tls_thread_name.has_value(); }
+
 std::string current_thread_name() { return tls_thread_name ? *tls_thread_name : "<unnamed>"; }
 
 std::string failure_report_head(SourceLocation location) {

@@ -36,6 +36,10 @@ void set_current_thread_name(std::string name);
 // as it is. For a thread that takes a new name for each test: no system call, and no allocation
 // once the name's storage is large enough.
 void set_report_thread_name(std::string_view name);
+// Sets up the calling thread's storage for that name without naming the thread. glibc ends the
+// process when it cannot register the storage's clean-up, which happens at its first use: a
+// thread that calls this as it starts does not meet that later, when memory may be short.
+void prepare_report_thread_name() noexcept;
 // The calling thread's name: the test's name on a test thread, "main" on the coordinating
 // thread, "<unnamed>" on a thread that was never named.
 std::string current_thread_name();

@@ -45,4 +45,24 @@ ParsedU64 parse_u64(std::string_view text) {
   return result;
 }
 
+std::optional<double> parse_variable_number(std::string_view text, Fraction fraction) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  // Digits are read here rather than by strtod, which takes hex, exponents, "inf" and a decimal
+  // point that follows the C locale.
+  double value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+  if (i == 0) return std::nullopt;
+  if (i < text.size() && text[i] == '.' && fraction == Fraction::allowed) {
+    double scale = 1;
+    const std::size_t first = ++i;
+    for (; i < text.size() && is_digit(text[i]); ++i) value += (text[i] - '0') * (scale /= 10);
+    if (i == first) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace harness

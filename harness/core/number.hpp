@@ -2,6 +2,7 @@
 // Unsigned decimal numbers as the command line and the environment give them.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace harness {
@@ -21,5 +22,14 @@ struct ParsedU64 {
   std::uint64_t operator*() const { return value; }
 };
 ParsedU64 parse_u64(std::string_view text);
+
+// Whether a number in one of the harness's own variables may have a fractional part.
+enum class Fraction { refused, allowed };
+
+// A number as the harness's own variables (HARNESS_TEST_TIMEOUT, HARNESS_RETRIES) are written:
+// one or more decimal digits, then, where `fraction` allows it, optionally a '.' and one or more
+// digits; any number of ASCII spaces before and after it are ignored. No sign, no hex, no
+// exponent, no "inf" or "nan": any of those, an empty value or one of spaces only give nullopt.
+std::optional<double> parse_variable_number(std::string_view text, Fraction fraction);
 
 }  // namespace harness

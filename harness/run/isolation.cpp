@@ -2,8 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -37,6 +36,9 @@ constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
 constexpr std::string_view PROTOCOL = "2";
 constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
 constexpr std::string_view RECORD_END = "end\n";
+// Far above any record a test writes (its failure message is most of it), far below what would
+// strain the run's memory: a file larger than this is not read, and fails its test.
+constexpr std::size_t RECORD_LIMIT = std::size_t{64} << 20;
 
 const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignored", "time-limit-exceeded"};
 
@@ -108,9 +110,12 @@ std::optional<Reported> parse_record(const std::string& record) {
   return reported;
 }
 
-std::string read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The record the test's process left, or nothing: whatever lies there is read only when it is a
+// regular file of a record's size, so that a FIFO, a link to a device or a huge file put there by
+// the test can neither hold the run nor exhaust its memory; they fail their test as any bad record.
+std::string read_record(const std::filesystem::path& path) {
+  std::error_code unreadable;
+  return platform::read_regular_file(platform::path_bytes(path), RECORD_LIMIT, unreadable).value_or(std::string());
 }
 
 std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported) {
@@ -130,14 +135,16 @@ platform::Command own_command(const std::vector<std::string>& wrapper) {
   return command;
 }
 
-}  // namespace
-
-bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
-  return entry.isolated || entry.timeout_ms != 0 || options.runner.isolate_all;
+// A failure of the test that names what the run could not do for it.
+FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::string_view why) {
+  std::string note = "note: ";
+  note.append(what).append(": ").append(why).append("\n");
+  return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
-FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
-  if (not_run(entry, options)) return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
+// run_isolated past the check for a test not to run; `process_ran` turns true once the test's
+// process has run, so that an exception says which side of that it came from.
+FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
   const platform::TempDir scratch = platform::TempDir::create(".isolated");
   const std::filesystem::path result_file = scratch.path() / "outcome";
@@ -158,19 +165,14 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();
-  platform::ProcessResult result;
-  try {
-    result = command.run();
-  } catch (const platform::SpawnError& error) {
-    return FinishedTest{entry, TestOutcome::failed(), std::nullopt,
-                        "note: the test's process could not be started: " + error.debug() + "\n"};
-  }
+  platform::ProcessResult result = command.run();
+  process_ran = true;
   std::optional<Duration> exec_time;
   if (options.time_options) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
 
   std::string output(result.out.view());
   std::optional<Reported> reported;
-  if (!result.timed_out) reported = parse_record(read_whole(result_file));
+  if (!result.timed_out) reported = parse_record(read_record(result_file));
   // A test that reported its outcome took the time it measured itself; one that did not, the
   // whole life of its process.
   if (reported && exec_time) exec_time = reported->exec_time;
@@ -204,6 +206,31 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
     finished.skipped = true;
   }
   return finished;
+}
+
+}  // namespace
+
+bool runs_isolated(const TestEntry& entry, const RunOptions& options) {
+  return entry.isolated || entry.timeout_ms != 0 || options.runner.isolate_all;
+}
+
+FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
+  if (not_run(entry, options)) return FinishedTest{entry, TestOutcome::ignored(), std::nullopt, {}};
+  // Whatever the run fails to do for one test (memory refused, no descriptor, no thread, no
+  // scratch directory) fails that test alone: thrown out of a worker, it would end the run
+  // unreported and look like the test's crash.
+  bool process_ran = false;
+  const std::string_view what = "the test's process could not be started";
+  try {
+    return run_in_a_process(entry, options, process_ran);
+  } catch (const platform::SpawnError& error) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what, error.debug());
+  } catch (const std::bad_alloc&) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what,
+                       "out of memory (std::bad_alloc)");
+  } catch (const std::exception& error) {
+    return run_failure(entry, process_ran ? "the run could not judge the test's process" : what, error.what());
+  }
 }
 
 FinishedTest run_in_its_mode(const TestEntry& entry, const RunOptions& options) {

@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,15 +30,26 @@ class ResultQueue {
   // Hands over the result of the test with job record `record`. The taker, when it sleeps, is
   // woken for the first result of a batch (so that it sets its clock: the result waits at most
   // RESULT_BATCH_WAIT) and for an `urgent` one (a slow test's, or one after which the worker will
-  // soon need more jobs); the others wait for the batch to go.
+  // soon need more jobs); the others wait for the batch to go. Memory refused for the queue is
+  // waited for, up to about two seconds, before std::bad_alloc is let through.
   void push(std::size_t record, FinishedTest test, bool urgent) {
     bool wake = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (items_.empty()) first_at_ = Clock::now();
-      items_.emplace_back(record, std::move(test));
+    for (int refused = 0;; ++refused) {
+      std::unique_lock lock(mutex_);
+      try {
+        items_.emplace_back(record, std::move(test));
+      } catch (const std::bad_alloc&) {
+        // Under a limit on memory (ulimit -v) most of it goes to other threads' process starts,
+        // which give it back within milliseconds. A failed emplace_back has not moved `test`.
+        if (refused == 2000) throw;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (items_.size() == 1) first_at_ = Clock::now();
       if (urgent) urgent_ = true;
       wake = sleeping_ && (urgent || items_.size() == 1);
+      break;
     }
     if (wake) ready_.notify_one();
   }

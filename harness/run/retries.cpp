@@ -1,6 +1,10 @@
 #include "harness/run/retries.hpp"
 
+#include <chrono>
+#include <new>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "harness/run/isolation.hpp"
 
@@ -16,13 +20,7 @@ void append_try(std::string& outputs, unsigned tried, unsigned most, const Captu
   if (outputs.size() != before && outputs.back() != '\n') outputs += '\n';
 }
 
-}  // namespace
-
-unsigned retries_for(const TestEntry& entry, const RunOptions& options) {
-  return entry.retries != 0 ? entry.retries : options.runner.retries;
-}
-
-FinishedTest run_with_retries(const TestEntry& entry, const RunOptions& options) {
+FinishedTest run_each_try(const TestEntry& entry, const RunOptions& options) {
   const unsigned retries = retries_for(entry, options);
   FinishedTest finished = run_in_its_mode(entry, options);
   if (retries == 0 || finished.outcome.kind == TestOutcome::Kind::Ignored) return finished;
@@ -40,6 +38,32 @@ FinishedTest run_with_retries(const TestEntry& entry, const RunOptions& options)
   }
   finished.tries = tried;
   return finished;
+}
+
+}  // namespace
+
+unsigned retries_for(const TestEntry& entry, const RunOptions& options) {
+  return entry.retries != 0 ? entry.retries : options.runner.retries;
+}
+
+FinishedTest run_with_retries(const TestEntry& entry, const RunOptions& options) {
+  try {
+    return run_each_try(entry, options);
+  } catch (const std::bad_alloc&) {
+    // Thrown out of a worker it would end the run unreported, and the crash be laid on the test.
+    // A test's own bad_alloc never comes here: it fails the test inside run_test.
+  }
+  // Under a limit on memory most of it goes to other threads' process starts, which give it back
+  // within milliseconds: the note's few bytes are waited for, up to about two seconds.
+  for (int refused = 0; refused < 2000; ++refused) {
+    try {
+      return FinishedTest{entry, TestOutcome::failed(), std::nullopt,
+                          "note: the run ran out of memory around this test (std::bad_alloc)\n"};
+    } catch (const std::bad_alloc&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  return FinishedTest{entry, TestOutcome::failed(), std::nullopt, {}};
 }
 
 }  // namespace harness

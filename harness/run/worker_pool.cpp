@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -77,6 +78,7 @@ void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& ent
 }
 
 void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& context) {
+  prepare_report_thread_name();
   const std::uint64_t thread_id = platform::current_thread_id();
   platform::prepare_thread_for_crashes();
   RunContext::WorkerSide run = context->worker_side();
@@ -96,7 +98,10 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
     ++jobs_in_flight;
   };
   while (run.take(job, entry, thread_id, on_take)) {
-    set_report_thread_name(entry.name);
+    try {
+      set_report_thread_name(entry.name);
+    } catch (const std::bad_alloc&) {  // only failure reports show the name: they go without it
+    }
     FinishedTest finished = run_with_retries(entry, run.options());
     const JobClock::time_point now = JobClock::now();
     if (now - last_look >= LOOK_INTERVAL) {
