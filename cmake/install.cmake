@@ -8,12 +8,19 @@ include(CMakePackageConfigHelpers)
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
 install(TARGETS harness harness_default_main harness_unstable_options platform nai_libbacktrace
+                harness_front_engine harness_catch2 harness_catch2_main harness_doctest harness_doctest_main
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
 # Only the public face is installed: what a test author includes, <harness/...>.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
+# The fronts' headers, each folder an include directory of its own: Catch2's and doctest's header
+# names are the fronts' only for the executables that link harness::catch2 or harness::doctest.
+foreach(front common catch2 doctest)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/${front}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness-fronts/${front}
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h")
+endforeach()
 install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harnessConfig.cmake.in

@@ -1,4 +1,5 @@
 #include "harness/harness_main.hpp"
+#include "harness/front_entry.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -66,14 +67,18 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   return run_with_options(options, table);
 }
 
-// harness_main over `tests`, already in name order.
-[[noreturn]] void run_main(int argc, char** argv, TestTable tests) {
+// harness_main over `arguments` and `tests`, already in name order, up to the exit: returns the
+// status to exit with, unless the run ends the process itself. A front's JUnit file, when it names
+// one, takes the place of the runner's.
+int run_main(const std::vector<std::string>& arguments, TestTable tests,
+                           const std::optional<std::string>& junit_file) {
   platform::init_process();
   run_if_isolated_child(tests);
   set_current_thread_name("main");
-  const RunnerRequests runner = read_runner_requests();
+  RunnerRequests runner = read_runner_requests();
+  if (junit_file) runner.junit_file = junit_file;
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
-  ParseResult parsed = read_command_line(platform::utf8_arguments(argc, argv));
+  ParseResult parsed = read_command_line(arguments);
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
   // usage error starts nothing, neither a process nor a thread. The watcher starts as a test first
   // starts a child or makes a temporary directory: a run of tests that do neither starts none.
@@ -114,7 +119,7 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   if (runs) platform::end_adopted_orphans(true);
   destroy_shared_objects();
   platform::dismiss_watcher();
-  std::exit(status);
+  return status;
 }
 
 }  // namespace
@@ -150,10 +155,21 @@ int run_with_options(const RunOptions& options, TestTable table) {
 void harness_main(int argc, char** argv, TestTable table) {
   // Started as a run's watcher (Windows), the executable watches that run and nothing else.
   platform::run_if_watcher();
-  if (strictly_ordered(table)) run_main(argc, argv, table);
-  run_main(argc, argv, ordered_tests(table));
+  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  if (strictly_ordered(table)) std::exit(run_main(arguments, table, std::nullopt));
+  std::exit(run_main(arguments, ordered_tests(table), std::nullopt));
 }
 
 void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
+
+int front_main(int argc, char** argv, FrontTranslation translate) {
+  platform::run_if_watcher();
+  const TestTable declared = declared_tests();
+  // Ordered first, so that two tests of one name end the process whatever the front selects.
+  static const std::vector<const TestEntry*> ordered =
+      strictly_ordered(declared) ? std::vector<const TestEntry*>() : ordered_tests(declared);
+  const FrontRun run = translate(platform::utf8_arguments(argc, argv), ordered.empty() ? declared : ordered);
+  return run_main(run.arguments, run.tests, run.junit_file);
+}
 
 }  // namespace harness

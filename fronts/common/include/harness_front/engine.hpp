@@ -1,0 +1,309 @@
+#pragma once
+// The engine that the Catch2 and doctest fronts share: how their declarations become harness
+// tests, and what their messages, captures and Approx are on the harness. Tests include it through
+// the fronts' headers (<catch2/catch_all.hpp>, <catch.hpp>, <doctest.h>), never themselves.
+
+#include <limits>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <harness/harness.hpp>
+
+namespace harness::front {
+
+// A Catch2 declaration's name and tags: TEST_CASE("adds up", "[math][.]"). No name gives an
+// "Anonymous test case N".
+struct NameAndTags {
+  NameAndTags(std::string_view name = {}, std::string_view tags = {}) : name(name), tags(tags) {}
+  std::string_view name;
+  std::string_view tags;
+};
+
+// A doctest declaration's decorators, and those of a test suite, which its tests take unless they
+// give their own: TEST_CASE("adds up" * doctest::skip() * doctest::timeout(2)).
+struct Decorators {
+  std::string_view name;
+  bool has_name = false;
+  std::string_view suite;
+  bool has_suite = false;
+  std::string_view description;
+  bool skip = false;
+  bool has_skip = false;
+  bool may_fail = false;
+  bool should_fail = false;
+  int expected_failures = -1;
+  double timeout = 0;  // seconds; 0 for none
+};
+
+// A test name or a suite name given as text.
+inline Decorators operator*(Decorators decorators, const char* name) {
+  decorators.name = name;
+  decorators.has_name = true;
+  return decorators;
+}
+
+// The run's own dialect of the command line, besides the harness's own options.
+enum class Dialect { catch2, doctest };
+
+// One test declared through a front: registers the harness test `function` named by `what`, with
+// its tags or suite kept for the front's selection. A static of the declaring file, alive for the
+// program's run.
+class Declared {
+ public:
+  // A Catch2 declaration; `class_name` is TEST_CASE_METHOD's fixture, empty for TEST_CASE.
+  Declared(void (*function)(), const NameAndTags& what, std::string_view class_name, const char* file,
+           unsigned line) noexcept;
+  // A doctest declaration inside `suite` (the decorators of the suite around it).
+  Declared(void (*function)(), const Decorators& suite, const Decorators& what, const char* file,
+           unsigned line) noexcept;
+  Declared(const Declared&) = delete;
+  Declared& operator=(const Declared&) = delete;
+
+  const TestEntry& entry() const { return entry_; }
+  // The lower-case tags without brackets, each followed by '\n' ("math\n.\n"); a test suite is
+  // its tag too.
+  const std::string& tags() const { return tags_; }
+  // The test suite (doctest) or the class (Catch2's TEST_CASE_METHOD), empty for none.
+  std::string_view group() const { return group_; }
+  // The next declared test, in the reverse order of declaration.
+  const Declared* next() const { return next_; }
+  // The most recent declaration.
+  static const Declared* first();
+
+ private:
+  std::string name_;
+  std::string tags_;
+  std::string_view group_;
+  TestEntry entry_;
+  TestRegistration registration_{entry_};
+  const Declared* next_ = nullptr;
+};
+
+// The tests that are declared through a front and their command lines: runs the executable's
+// tests as harness_main does, its command line read in `dialect` beside the harness's own options,
+// with `extra` (options in the same dialect, from a project's own main) after it. Returns the exit
+// status (0 when every selected test passed, after help and listings).
+int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra = {});
+
+// Whether the last run_tests only showed the help or listed the tests (doctest's shouldExit).
+bool only_shown();
+
+// The text that INFO("a = " << a) streams, as an std::ostream writes it.
+class MessageStream {
+ public:
+  MessageStream() = default;
+  MessageStream(const MessageStream&) = delete;
+  MessageStream& operator=(const MessageStream&) = delete;
+  ~MessageStream();
+  template <class T>
+  MessageStream& operator<<(const T& value) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      text_.append(std::string_view(value));
+    } else {
+      stream() << value;
+    }
+    return *this;
+  }
+  // What was streamed.
+  std::string text();
+
+ private:
+  std::ostream& stream();
+  std::string text_;
+  std::ostream* stream_ = nullptr;
+};
+
+// CAPTURE(a, b)'s line: "a = 1, b = 2", the names split at their top-level commas.
+std::string captured_text(std::string_view names, const std::string* values, std::size_t count);
+template <class... T>
+std::string capture(std::string_view names, const T&... values) {
+  const std::string texts[] = {value_text(values)...};
+  return captured_text(names, texts, sizeof...(T));
+}
+
+// A section's name: Catch2's SECTION(name, description) drops the description.
+inline std::string_view section_name(std::string_view name, std::string_view = {}) { return name; }
+// GIVEN("a list")'s section name, "Given: a list".
+inline std::string step_name(std::string_view step, std::string_view description) {
+  return std::string(step).append(description);
+}
+
+// UNSCOPED_INFO's message: shown by the next check's report, then dropped.
+void add_unscoped(std::string message);
+
+// Gives the unscoped messages to the check it is made for, as context lines, and drops them when
+// the check is over.
+class UnscopedScope {
+ public:
+  UnscopedScope();
+  ~UnscopedScope();
+  UnscopedScope(const UnscopedScope&) = delete;
+  UnscopedScope& operator=(const UnscopedScope&) = delete;
+
+ private:
+  struct Lines;
+  Lines* lines_ = nullptr;
+};
+
+// Catch2's and doctest's Approx: a double that compares equal to one close enough. Catch2 takes a
+// value within `margin`, or within `epsilon` times (`scale` + |the Approx's value|); doctest one
+// within `epsilon` times (`scale` + the larger magnitude of the two). Each front's Approx gives
+// its defaults.
+class ApproxValue {
+ public:
+  enum class Rule { catch2, doctest };
+
+  ApproxValue(Rule rule, double value, double epsilon, double scale)
+      : rule_(rule), value_(value), epsilon_(epsilon), scale_(scale) {}
+
+  // Whether `other` is close enough.
+  bool equals(double other) const;
+  double value() const { return value_; }
+  // "Approx( 1.5 )".
+  std::string text() const;
+
+ protected:
+  // The setters throw std::domain_error for a negative or non-finite epsilon or margin, or an
+  // epsilon over 1, as Catch2 does.
+  void set_epsilon(double epsilon);
+  void set_margin(double margin);
+  void set_scale(double scale) { scale_ = scale; }
+  void set_value(double value) { value_ = value; }
+
+ private:
+  Rule rule_;
+  double value_;
+  double epsilon_;
+  double margin_ = 0;
+  double scale_;
+};
+
+// The comparisons of a front's Approx type `A` (derived from ApproxValue) with numbers, both ways.
+template <class A>
+concept approx_type = std::is_base_of_v<ApproxValue, A>;
+template <class T>
+concept approx_number = std::is_constructible_v<double, const T&> && !std::is_base_of_v<ApproxValue, T>;
+
+template <approx_type A, approx_number T>
+bool operator==(const T& lhs, const A& rhs) {
+  return rhs.equals(static_cast<double>(lhs));
+}
+template <approx_type A, approx_number T>
+bool operator==(const A& lhs, const T& rhs) {
+  return lhs.equals(static_cast<double>(rhs));
+}
+template <approx_type A, approx_number T>
+bool operator!=(const T& lhs, const A& rhs) {
+  return !rhs.equals(static_cast<double>(lhs));
+}
+template <approx_type A, approx_number T>
+bool operator!=(const A& lhs, const T& rhs) {
+  return !lhs.equals(static_cast<double>(rhs));
+}
+template <approx_type A, approx_number T>
+bool operator<=(const T& lhs, const A& rhs) {
+  return static_cast<double>(lhs) < rhs.value() || rhs.equals(static_cast<double>(lhs));
+}
+template <approx_type A, approx_number T>
+bool operator<=(const A& lhs, const T& rhs) {
+  return lhs.value() < static_cast<double>(rhs) || lhs.equals(static_cast<double>(rhs));
+}
+template <approx_type A, approx_number T>
+bool operator>=(const T& lhs, const A& rhs) {
+  return static_cast<double>(lhs) > rhs.value() || rhs.equals(static_cast<double>(lhs));
+}
+template <approx_type A, approx_number T>
+bool operator>=(const A& lhs, const T& rhs) {
+  return lhs.value() > static_cast<double>(rhs) || lhs.equals(static_cast<double>(rhs));
+}
+template <approx_type A>
+std::ostream& operator<<(std::ostream& out, const A& approx) {
+  return out << approx.text();
+}
+
+}  // namespace harness::front
+
+#define HARNESS_FRONT_UNIQUE(prefix) HARNESS_DETAIL_CAT(prefix, __COUNTER__)
+
+// A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function.
+#define HARNESS_FRONT_CATCH_TEST(function, ...)                                                         \
+  static void function();                                                                             \
+  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
+      &function, ::harness::front::NameAndTags{__VA_ARGS__}, {}, __FILE__, __LINE__);                  \
+  static void function()
+
+// A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
+#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+  namespace {                                                                                          \
+  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
+    void harness_front_body();                                                                         \
+  };                                                                                                   \
+  }                                                                                                    \
+  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
+  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
+      &function, ::harness::front::NameAndTags{__VA_ARGS__}, #fixture, __FILE__, __LINE__);            \
+  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
+
+// The suite that doctest declarations outside any TEST_SUITE belong to: none, unless a
+// TEST_SUITE_BEGIN of the file names one. One per file.
+namespace harness_front_suite {
+[[maybe_unused]] static inline ::harness::front::Decorators& current() {
+  static ::harness::front::Decorators suite;
+  return suite;
+}
+}  // namespace harness_front_suite
+
+// A doctest declaration: TEST_CASE(decorators) with `function` as the test function.
+#define HARNESS_FRONT_DOCTEST_TEST(function, decorators)                                               \
+  static void function();                                                                             \
+  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
+      &function, harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, \
+      __LINE__);                                                                                       \
+  static void function()
+
+// A doctest TEST_CASE_FIXTURE: the body is a member of a class derived from `fixture`.
+#define HARNESS_FRONT_DOCTEST_FIXTURE(function, fixture, decorators)                                   \
+  namespace {                                                                                          \
+  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
+    void harness_front_body();                                                                         \
+  };                                                                                                   \
+  }                                                                                                    \
+  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
+  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
+      &function, harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, \
+      __LINE__);                                                                                       \
+  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
+
+// doctest's TEST_SUITE(decorators) { declarations }: a namespace of its own whose current()
+// hides the file's.
+#define HARNESS_FRONT_DOCTEST_SUITE(space, decorators)                                                 \
+  namespace space {                                                                                    \
+  namespace harness_front_suite {                                                                      \
+  [[maybe_unused]] static inline ::harness::front::Decorators& current() {                             \
+    static ::harness::front::Decorators suite = ::harness::front::Decorators{} * decorators;           \
+    return suite;                                                                                      \
+  }                                                                                                    \
+  }                                                                                                    \
+  }                                                                                                    \
+  namespace space
+
+// doctest's TEST_SUITE_BEGIN(decorators) and TEST_SUITE_END: the declarations between them, in
+// the file's order, belong to the suite.
+#define HARNESS_FRONT_DOCTEST_SUITE_BEGIN(variable, decorators)                                        \
+  [[maybe_unused]] static const bool variable =                                                        \
+      (harness_front_suite::current() = ::harness::front::Decorators{} * decorators, true)
+#define HARNESS_FRONT_DOCTEST_SUITE_END(variable)                                                      \
+  [[maybe_unused]] static const bool variable =                                                        \
+      (harness_front_suite::current() = ::harness::front::Decorators{}, true)
+
+// INFO(message << ...): a context line for the rest of the scope.
+#define HARNESS_FRONT_INFO(variable, ...)                                                              \
+  const ::harness::context variable((::harness::front::MessageStream() << __VA_ARGS__).text())
+// CAPTURE(a, b): one context line naming each value.
+#define HARNESS_FRONT_CAPTURE(variable, ...)                                                           \
+  const ::harness::context variable(::harness::front::capture(#__VA_ARGS__, __VA_ARGS__))
+// UNSCOPED_INFO(message << ...): a context line for the next check only.
+#define HARNESS_FRONT_UNSCOPED_INFO(...)                                                               \
+  ::harness::front::add_unscoped((::harness::front::MessageStream() << __VA_ARGS__).text())
