@@ -1,5 +1,6 @@
 #include "command_translation.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -141,6 +142,12 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
     }
   }
   if (std::optional<std::string> error = apply_reporter("Catch2", reporter, out_path, out)) return *error;
+  if (std::find(out.arguments.begin(), out.arguments.end(), "--exact") != out.arguments.end()) {
+    // `--exact <name>`, as harness_discover_tests runs each test: the names are the harness's own
+    // filters, matched whole whatever they hold, never test specs.
+    out.arguments.insert(out.arguments.end(), specs.begin(), specs.end());
+    specs.clear();
+  }
   if (seed && *seed != "time" && !number(*seed)) return "the Catch2 option --rng-seed takes `time` or a number, not \"" + *seed + "\"";
   if (seed && *seed != "time") out.seed = number(*seed);
   if (order && *order == "rand") {

@@ -47,6 +47,8 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
     : name_(what.name), tags_(tag_lines(what.tags)), group_(class_name), next_(declared_list) {
   static unsigned anonymous = 0;
   if (name_.empty()) name_ = "Anonymous test case " + std::to_string(++anonymous);
+  // A name starting with "./" hides the test as [.] does, and [.] selects it.
+  if (name_.starts_with("./") && !has_tag(tags_, ".")) tags_.append(".\n");
   entry_.name = name_;
   entry_.source_file = file;
   entry_.start_line = entry_.end_line = line;

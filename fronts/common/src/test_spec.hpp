@@ -51,9 +51,9 @@ std::variant<TestSpec, std::string> parse_test_spec(const std::vector<std::strin
 // doctest's filters, each a list of patterns: a test is selected when it matches one of each
 // non-empty inclusive list and none of any exclusive one. Skipped tests stay skipped.
 struct DoctestFilters {
-  std::vector<std::string> test_cases, test_cases_excluded;
-  std::vector<std::string> suites, suites_excluded;
-  std::vector<std::string> files, files_excluded;
+  std::vector<std::string> test_cases{}, test_cases_excluded{};
+  std::vector<std::string> suites{}, suites_excluded{};
+  std::vector<std::string> files{}, files_excluded{};
 
   bool selects(const SpecSubject& test) const;
 };

@@ -100,10 +100,12 @@ class MessageStream {
   template <class T>
   MessageStream& operator<<(const T& value) {
     if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      text_.append(std::string_view(value));
-    } else {
-      stream() << value;
+      if (stream_ == nullptr) {
+        text_.append(std::string_view(value));
+        return *this;
+      }
     }
+    stream() << value;
     return *this;
   }
   // What was streamed.
