@@ -6,19 +6,27 @@
 #                        [DISCOVERY_MODE POST_BUILD|PRE_TEST])
 #
 # Makes every test of the harness executable <target> a CTest test of its own, named
-# <prefix><test name> and run as `<target> --exact <test name> <extra args>`, with the label of
-# its kind (`unit`, `integration` or `doc_example`; none for a test without a kind), so that
-# `ctest -L integration` runs the integration tests. Ignored tests are registered as DISABLED.
+# <prefix><test name> and run as `<target> --exact <test name> <extra args>`, whatever the name
+# holds (spaces, ';', brackets, quotes, non-ASCII), with the label of its kind (`unit`,
+# `integration` or `doc_example`; none for a test without a kind) and its own labels
+# (harness::labels), so that `ctest -L integration` runs the integration tests. What the harness
+# knows of a test CTest is told too: harness::exclusive("r") as RESOURCE_LOCK r, harness::serial
+# as RUN_SERIAL TRUE, and harness::timeout(s) as a TIMEOUT that never ends the test before the
+# harness does: s + max(5, s / 10) seconds rounded up, s counting every try of harness::retries.
+# Ignored tests are registered as DISABLED.
 # The tests are found right after each build (POST_BUILD, the default) or when ctest runs
 # (PRE_TEST, for executables that cannot run at build time, e.g. under an emulator).
-# PROPERTIES are set on every test found, as set_tests_properties takes them; LABELS given there
-# are kept, the kind's label added to them. The variable HARNESS_DISCOVER_TESTS_DISCOVERY_MODE
-# gives the mode when the call does not.
+# PROPERTIES are set on every test found, as set_tests_properties takes them, merged with the
+# test's own: the LABELS and RESOURCE_LOCK given there are kept and the test's added to them, a
+# TIMEOUT given there is kept unless the test's is longer, RUN_SERIAL becomes TRUE for a serial
+# test. The variable HARNESS_DISCOVER_TESTS_DISCOVERY_MODE gives the mode when the call does not.
 #
 # Discovery reads the executable's JSON listing (`--list --format json -Z unstable-options`, with
 # TOOLCHAIN_BOOTSTRAP=1) with the environment variable HARNESS_LIST_KINDS=1 set, which adds a
-# "kind" member to each listed test. Set to anything but "0", HARNESS_LIST_KINDS does that for
-# any JSON listing; unset, the listing is the ordinary one.
+# "kind" member to each listed test, and "exclusive", "serial", "timeout_ms" and "retries" to
+# those that have them ("labels" is listed for a test with labels either way). Set to anything
+# but "0", HARNESS_LIST_KINDS does that for any JSON listing; unset, the listing is the ordinary
+# one.
 
 
 function(harness_discover_tests target)

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <variant>
 
+#include "harness/core/backtrace_text.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
 #include "harness/cli/runner_requests.hpp"
@@ -19,6 +20,7 @@
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
+#include "platform/backtrace.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/error.hpp"
 #include "platform/file.hpp"
@@ -155,6 +157,8 @@ int run_with_options(const RunOptions& options, TestTable table) {
 void harness_main(int argc, char** argv, TestTable table) {
   // Started as a run's watcher (Windows), the executable watches that run and nothing else.
   platform::run_if_watcher();
+  // Before any test throws: the failure report of an exception shows where it was thrown.
+  platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
   const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
   if (strictly_ordered(table)) std::exit(run_main(arguments, table, std::nullopt));
   std::exit(run_main(arguments, ordered_tests(table), std::nullopt));
@@ -164,6 +168,7 @@ void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tes
 
 int front_main(int argc, char** argv, FrontTranslation translate) {
   platform::run_if_watcher();
+  platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
   const TestTable declared = declared_tests();
   // Ordered first, so that two tests of one name end the process whatever the front selects.
   static const std::vector<const TestEntry*> ordered =

@@ -6,6 +6,7 @@
 
 #include "platform/backtrace.hpp"
 #include "platform/backtrace_symbolizer.hpp"
+#include "platform/os/backtrace_os.hpp"
 #include "platform/os/win32_util.hpp"
 
 namespace platform {
@@ -62,42 +63,57 @@ std::wstring module_path(HMODULE module) {
   return std::wstring(path, length);
 }
 
+const Program& program() {
+  static const Program program(module_path(nullptr));
+  return program;
+}
+
 }  // namespace
 
-std::vector<StackFrame> capture_stack(std::size_t max_frames) {
-  static const Program program(module_path(nullptr));
+[[gnu::noinline]] std::size_t stack_addresses(void** addresses, std::size_t capacity, std::size_t skip) noexcept {
   // RtlCaptureStackBackTrace takes at most 62 frames in one call on older systems.
   constexpr std::size_t per_call = 62;
-  std::vector<StackFrame> frames;
-  std::vector<void*> addresses(per_call);
-  ULONG skip = 1;  // capture_stack itself
-  while (frames.size() < max_frames) {
-    const auto wanted = static_cast<ULONG>(std::min(per_call, max_frames - frames.size()));
-    const USHORT count = ::CaptureStackBackTrace(skip, wanted, addresses.data(), nullptr);
-    if (count == 0) break;
-    for (USHORT i = 0; i < count; ++i) {
-      StackFrame located;
-      located.address = reinterpret_cast<std::uintptr_t>(addresses[i]);
-      HMODULE module = nullptr;
-      // One byte back from the return address: inside the call, even when it ends a function.
-      const std::uintptr_t call = located.address - 1;
-      if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               reinterpret_cast<LPCWSTR>(call), &module) != 0) {
-        const std::wstring path = module_path(module);
-        if (!path.empty()) located.module = from_wide(path);
-        located.offset = located.address - reinterpret_cast<std::uintptr_t>(module);
-      }
-      // libbacktrace reads the executable only; the statically linked program holds all but the
-      // system's frames.
-      if (module != nullptr && module == program.module) {
-        program.symbolizer.append_frames(call - program.bias, located, frames);
-      } else {
-        frames.push_back(std::move(located));
-      }
-    }
+  std::size_t written = 0;
+  auto from = static_cast<ULONG>(skip + 1);  // and stack_addresses itself
+  while (written < capacity) {
+    const auto wanted = static_cast<ULONG>(std::min(per_call, capacity - written));
+    const USHORT count = ::CaptureStackBackTrace(from, wanted, addresses + written, nullptr);
+    written += count;
     if (count < wanted) break;
-    skip += count;
+    from += count;
+  }
+  return written;
+}
+
+std::vector<StackFrame> capture_stack(std::size_t max_frames) {
+  std::vector<void*> addresses(max_frames);
+  // One frame skipped: capture_stack itself.
+  addresses.resize(stack_addresses(addresses.data(), addresses.size(), 1));
+  return frames_at(addresses.data(), addresses.size(), max_frames);
+}
+
+std::vector<StackFrame> frames_at(void* const* addresses, std::size_t count, std::size_t max_frames) {
+  const Program& executable = program();
+  std::vector<StackFrame> frames;
+  for (std::size_t i = 0; i < count && frames.size() < max_frames; ++i) {
+    StackFrame located;
+    located.address = reinterpret_cast<std::uintptr_t>(addresses[i]);
+    HMODULE module = nullptr;
+    // One byte back from the return address: inside the call, even when it ends a function.
+    const std::uintptr_t call = located.address - 1;
+    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(call), &module) != 0) {
+      const std::wstring path = module_path(module);
+      if (!path.empty()) located.module = from_wide(path);
+      located.offset = located.address - reinterpret_cast<std::uintptr_t>(module);
+    }
+    // libbacktrace reads the executable only; the statically linked program holds all but the
+    // system's frames.
+    if (module != nullptr && module == executable.module) {
+      executable.symbolizer.append_frames(call - executable.bias, located, frames);
+    } else {
+      frames.push_back(std::move(located));
+    }
   }
   if (frames.size() > max_frames) frames.resize(max_frames);
   return frames;

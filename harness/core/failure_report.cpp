@@ -54,17 +54,39 @@ std::string failure_report(std::string_view message, SourceLocation location) {
   return report;
 }
 
-std::string backtrace_part() {
-  const BacktraceStyle style = backtrace_style();
-  if (style != BacktraceStyle::off) {
-    const std::vector<platform::StackFrame> frames = platform::capture_stack();
-    // Frames in the running test's project are named relative to its root, as its position is.
-    const detail::RunningTest* test = detail::running_test();
-    const std::string root = test != nullptr ? project_root(frames, test->entry->source_file) : std::string();
-    return format_backtrace(frames, style, root);
-  }
+namespace {
+
+std::string stack_text(const std::vector<platform::StackFrame>& frames, BacktraceStyle style) {
+  // Frames in the running test's project are named relative to its root, as its position is.
+  const detail::RunningTest* test = detail::running_test();
+  const std::string root = test != nullptr ? project_root(frames, test->entry->source_file) : std::string();
+  return format_backtrace(frames, style, root);
+}
+
+std::string backtrace_note() {
   if (note_written.exchange(true)) return {};
   return "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+}
+
+}  // namespace
+
+std::string backtrace_part() {
+  const BacktraceStyle style = backtrace_style();
+  if (style == BacktraceStyle::off) return backtrace_note();
+  return stack_text(platform::capture_stack(), style);
+}
+
+std::string backtrace_part(const std::exception_ptr& thrown) {
+  const BacktraceStyle style = backtrace_style();
+  if (style == BacktraceStyle::off) return backtrace_note();
+  if (std::optional<std::vector<platform::StackFrame>> frames = platform::thrown_stack(thrown)) {
+    return stack_text(*frames, style);
+  }
+  // Thrown where the capture does not reach (a shared C++ runtime), or with its table full: the
+  // stack where it was caught, said to be that, lest the harness's own catch be taken for the throw.
+  std::string text = thrown ? "note: the stack where this exception was thrown was not kept; where it was caught:\n"
+                            : std::string();
+  return text + stack_text(platform::capture_stack(), style);
 }
 
 

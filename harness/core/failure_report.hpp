@@ -22,6 +22,7 @@
 //   protocol it does not speak), as one "error: ..." line. The platform layer never ends the
 //   process but in its stop and crash handlers. Code that a test calls never ends it.
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,10 @@ std::string failure_report(std::string_view message, SourceLocation location);
 // once per process) asks: unset or "0" — the one-line note, only the first time in the process;
 // "full" — the whole stack; any other value — the stack from the failure up to the test body.
 std::string backtrace_part();
+// As backtrace_part(), for a failure caused by the exception `thrown`: the stack shown is the one
+// where it was thrown, when that was captured (platform::thrown_stack), else the calling thread's
+// after the line "note: the stack where this exception was thrown was not kept; where it was caught:".
+std::string backtrace_part(const std::exception_ptr& thrown);
 
 // Whether the one-line note of backtrace_part has been written in this process; and marking it
 // written, for a process that runs one test for a run that has already shown it.

@@ -29,26 +29,55 @@ std::string exception_type_name(const std::exception_ptr& error) {
   return status == 0 && demangled ? std::string(demangled.get()) : std::string(type->name());
 }
 
+ThrownException thrown_exception(const std::exception_ptr& error) {
+  ThrownException thrown;
+  // Rethrowing an empty exception_ptr is undefined: it has no type to tell.
+  if (!error) return thrown;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& exception) {
+    thrown.text.emplace(exception.what());
+    thrown.is_std_exception = true;
+  } catch (const std::string& text) {
+    thrown.text.emplace(text);
+    // Its full name spells out the allocator and the library's inline namespace.
+    thrown.type = "std::string";
+    return thrown;
+  } catch (const char* text) {
+    thrown.text.emplace(text != nullptr ? text : "");
+  } catch (...) {
+  }
+  thrown.type = exception_type_name(error);
+  if (thrown.type == "unknown") thrown.type.clear();
+  return thrown;
+}
+
+std::string unexpected_exception_text(const ThrownException& thrown) {
+  std::string text = "unexpected exception of ";
+  text += thrown.type.empty() ? "unknown type" : "type " + thrown.type;
+  if (thrown.text) {
+    text += ": ";
+    text += *thrown.text;
+  }
+  return text;
+}
+
 BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error) {
   static thread_local std::string file;
   file = std::string(entry.source_file);
   const SourceLocation location{file.c_str(), entry.start_line, entry.start_col};
+  const ThrownException thrown = thrown_exception(error);
   BodyEnd end;
   end.failed = true;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& exception) {
-    end.text.emplace(exception.what());
-  } catch (const std::string& text) {
-    end.text.emplace(text);
-  } catch (const char* text) {
-    end.text.emplace(text != nullptr ? text : "");
-  } catch (...) {
-    end.type_name = exception_type_name(error);
+  // The failure value the should-panic rules read stays the exception's own text, or its type.
+  if (thrown.text) {
+    end.text.emplace(*thrown.text);
+  } else {
+    end.type_name = thrown.type.empty() ? "unknown" : thrown.type;
   }
-  const std::string message =
-      end.text ? end.text->str() : "test body threw a value of type `" + end.type_name + "`";
-  write_thread_stderr(failure_report(message + detail::take_left_section_lines(), location));
+  write_thread_stderr({failure_report_head(location),
+                       unexpected_exception_text(thrown) + detail::take_left_section_lines(), "\n",
+                       backtrace_part(error)});
   return end;
 }
 

@@ -104,8 +104,9 @@ struct RunOptions {
   bool shuffle = false;
   std::optional<std::uint64_t> shuffle_seed;
   std::optional<TimeOptions> time_options;
-  // The JSON listing adds each test's kind ("kind": "unit", ...); set by HARNESS_LIST_KINDS for
-  // harness_discover_tests, which labels the CTest tests by kind. Off, the listing is unchanged.
+  // The JSON listing adds each test's kind ("kind": "unit", ...) and, where a test has them, its
+  // resource, serial flag, timeout and retries; set by HARNESS_LIST_KINDS for
+  // harness_discover_tests, which gives them to CTest. Off, the listing is unchanged.
   bool list_kinds = false;
   // From the environment, never from the command line.
   RunnerRequests runner;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,8 +153,20 @@ TestTable declared_tests() {
 
 namespace detail {
 
+void refuse_label(std::string_view label) {
+  throw std::invalid_argument("a test's label must be non-empty and hold no ';', not `" + std::string(label) + "`");
+}
+
 std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t count,
                                       std::string (*label)(std::size_t), void (*run)(std::size_t)) {
+  std::vector<std::string> labels;
+  labels.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) labels.push_back(label(i));
+  return interned_rows(declared, std::move(labels), run);
+}
+
+std::span<const TestEntry> interned_rows(const TestEntry& declared, std::vector<std::string> labels,
+                                         void (*run)(std::size_t)) {
   // Kept for the program's run, like the entries in the section: the table views them. Held from
   // a static, so that they are never taken for a leak.
   struct Table {
@@ -162,11 +175,11 @@ std::span<const TestEntry> table_rows(const TestEntry& declared, std::size_t cou
   };
   static auto* const tables = new std::vector<Table*>();
   Table& table = *tables->emplace_back(new Table());
-  table.names.reserve(count);  // no reallocation: the entries view the names
-  table.rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  table.names.reserve(labels.size());  // no reallocation: the entries view the names
+  table.rows.reserve(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
     TestEntry& row = table.rows.emplace_back(declared);
-    row.name = table.names.emplace_back(std::string(declared.name) + "::" + label(i));
+    row.name = table.names.emplace_back(std::string(declared.name) + "::" + labels[i]);
     row.function = nullptr;
     row.row_function = run;
     row.row = i;

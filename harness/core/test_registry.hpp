@@ -11,6 +11,15 @@
 
 namespace harness {
 
+namespace detail {
+
+// The entries of a table or typed test: `declared` once per label, named
+// "{declared name}::{label}", each calling `run` with its index. Interned for the program's run.
+std::span<const TestEntry> interned_rows(const TestEntry& declared, std::vector<std::string> labels,
+                                         void (*run)(std::size_t));
+
+}  // namespace detail
+
 // Every test declared in the executable, in the order the linker placed them (usually one run in
 // name order per file). On ELF the table views the section's entries where they are; elsewhere a
 // table of pointers built on the first call and kept for the program's run. Ends the process with

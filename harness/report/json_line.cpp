@@ -19,6 +19,15 @@ JsonLine& JsonLine::string(std::string_view key, std::string_view value) {
   return raw(key, "\"" + escape_json_string(value) + "\"");
 }
 
+JsonLine& JsonLine::strings(std::string_view key, std::span<const std::string_view> values) {
+  std::string array = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i != 0) array += ", ";
+    array += "\"" + escape_json_string(values[i]) + "\"";
+  }
+  return raw(key, array + "]");
+}
+
 JsonLine& JsonLine::number(std::string_view key, std::uint64_t value) {
   return raw(key, std::to_string(value));
 }

@@ -17,6 +17,8 @@ class JsonLine {
   JsonLine& string(std::string_view key, std::string_view value);
   // Adds an unsigned integer member.
   JsonLine& number(std::string_view key, std::uint64_t value);
+  // Adds a member whose value is an array of strings, each escaped.
+  JsonLine& strings(std::string_view key, std::span<const std::string_view> values);
   // Adds a `true`/`false` member.
   JsonLine& flag(std::string_view key, bool value);
   // Adds a member whose value is already JSON text (a duration, for instance).

@@ -39,7 +39,15 @@ void JsonReportWriter::test_listed(const TestEntry& entry, std::string_view kind
       .number("start_col", entry.start_col)
       .number("end_line", entry.end_line)
       .number("end_col", entry.end_col);
-  if (options_.list_kinds) line.string("kind", kind_word(entry.kind));
+  if (!entry.labels.empty()) line.strings("labels", entry.labels);
+  if (options_.list_kinds) {
+    // What harness_discover_tests gives CTest beside the kind; each only where the test has it.
+    line.string("kind", kind_word(entry.kind));
+    if (!entry.exclusive.empty()) line.string("exclusive", entry.exclusive);
+    if (entry.serial) line.flag("serial", true);
+    if (entry.timeout_ms != 0) line.number("timeout_ms", entry.timeout_ms);
+    if (entry.retries != 0) line.number("retries", entry.retries);
+  }
   out_->write(line.finish());
 }
 

@@ -11,7 +11,9 @@ namespace harness {
 // What a JSON report shows beyond the events themselves.
 struct JsonReportOptions {
   // Adds "kind" ("unit", "integration", "doc_example" or "unknown") to each "discovered" line,
-  // after its other fields.
+  // after its other fields, then, only where the test has them, "exclusive", "serial",
+  // "timeout_ms" and "retries". ("labels", before them, is there for a test with labels either
+  // way.)
   bool list_kinds = false;
   // Shows a passing test's output ("stdout"), as --show-output asks; a failing test's is always
   // shown.

@@ -58,7 +58,7 @@ std::atomic<bool> terminating{false};
 std::string report_termination() {
   return "\nthread '" + current_thread_name() + "' (" +
          std::to_string(platform::current_thread_id()) +
-         ") ended the process: " + termination_reason() + "\n" + backtrace_part();
+         ") ended the process: " + termination_reason() + "\n" + backtrace_part(std::current_exception());
 }
 
 void install_terminate_handler() {

@@ -17,7 +17,9 @@
 //
 // The optional last message argument follows the values; the lines of the live contexts
 // (context.hpp) follow it. Every check reports the position of its own call. A check that passes
-// builds no text: it costs the comparison (or the call).
+// builds no text: it costs the comparison (or the call). The other exception checks (any
+// exception, a matched message, expect_throws, check_nothrow, expect_nothrow) are in
+// exception_check.hpp.
 
 #include <concepts>
 #include <string>

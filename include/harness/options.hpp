@@ -19,11 +19,15 @@
 //                                                    exits with `status` inside the test
 //   harness::should_die(signal)                      isolated, and passes only when its process
 //                                                    dies of `signal` inside the test
+//   harness::labels("parser", "slow")                labels for the listing and CTest (1 to 8)
 //
-// Up to four options; a later option of the same sort replaces an earlier one (a timeout and an
-// expected end, should_exit or should_die, go together).
+// Any number of options, in any order; a later option of the same sort replaces an earlier one (a
+// timeout and an expected end, should_exit or should_die, go together).
 
+#include <cstddef>
+#include <initializer_list>
 #include <string_view>
+#include <type_traits>
 
 #include "harness/test_entry.hpp"
 
@@ -31,7 +35,9 @@ namespace harness {
 
 // One option of a declaration.
 struct TestOption {
-  enum class Sets { kind, ignore, should_panic, exclusive, serial, isolated, retries };
+  // The most labels one harness::labels gives.
+  static constexpr std::size_t MAX_LABELS = 8;
+  enum class Sets { kind, ignore, should_panic, exclusive, serial, isolated, retries, labels };
   Sets sets = Sets::kind;
   TestKind kind = TestKind::unknown;
   ShouldPanicMode should_panic = ShouldPanicMode::no;
@@ -40,6 +46,8 @@ struct TestOption {
   unsigned milliseconds = 0;  // harness::timeout
   unsigned count = 0;         // harness::retries
   ExpectedEnd end{};          // harness::should_exit, harness::should_die
+  std::size_t label_count = 0;            // harness::labels
+  std::string_view labels[MAX_LABELS]{};  // harness::labels; a test's entry views them here
 };
 
 // The kind of a declared test, which chooses its execution-time thresholds.
@@ -109,6 +117,37 @@ constexpr TestOption should_exit(int status) {
 // SIGSEGV, SIGILL and SIGFPE (docs/isolation.md has the table).
 constexpr TestOption should_die(int signal) {
   return TestOption{.sets = TestOption::Sets::isolated, .end = {ExpectedEnd::By::signal, signal}};
+}
+
+namespace detail {
+
+// Reached only by a label that is empty or holds ';' (CTest's list separator): in a declaration
+// it stops the compile there; at run time it throws std::invalid_argument.
+[[noreturn]] void refuse_label(std::string_view label);
+
+constexpr TestOption labels_option(std::initializer_list<std::string_view> given) {
+  TestOption option{.sets = TestOption::Sets::labels, .label_count = given.size()};
+  std::size_t i = 0;
+  for (std::string_view label : given) {
+    if (label.empty() || label.find(';') != std::string_view::npos) refuse_label(label);
+    option.labels[i++] = label;
+  }
+  return option;
+}
+
+}  // namespace detail
+
+// The test's labels, 1 to 8, each non-empty and without ';', in the order given: listed in the
+// JSON listing ("labels": [...]) and given to CTest as LABELS by harness_discover_tests, so that
+// `ctest -L slow` selects them. A test's entry views the labels where the declaration keeps its
+// options, so the texts must outlive the run (literals do). A later labels() replaces an earlier
+// one. An empty label or one holding ';' does not compile in a declaration, and throws
+// std::invalid_argument at run time.
+template <class... Texts>
+  requires(sizeof...(Texts) >= 1 && sizeof...(Texts) <= TestOption::MAX_LABELS &&
+           (std::is_convertible_v<const Texts&, std::string_view> && ...))
+constexpr TestOption labels(const Texts&... texts) {
+  return detail::labels_option({std::string_view(texts)...});
 }
 
 }  // namespace harness

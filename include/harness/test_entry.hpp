@@ -2,6 +2,7 @@
 // One registered test and its classification.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -67,6 +68,9 @@ struct TestEntry {
   unsigned retries = 0;
   // How the test's process must end (harness::should_exit, harness::should_die; isolated).
   ExpectedEnd expected_end{};
+  // The test's labels (harness::labels), in the order given: each non-empty, without ';', viewing
+  // storage that outlives the run. None by default.
+  std::span<const std::string_view> labels{};
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

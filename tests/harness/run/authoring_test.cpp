@@ -81,12 +81,13 @@ TEST(Authoring, TableRowsAreTestsOfTheirOwn) {
   const ProgramRun one = run({"--exact", "parse_row::ten", "--format", "json"});
   EXPECT_EQ(one.status, 0) << one.out << one.err;
   EXPECT_TRUE(contains(one.out, R"({ "type": "test", "name": "parse_row::ten", "event": "ok" })")) << one.out;
-  // Every other test of the fixture is filtered out, however many the fixture has.
-  const std::string all = run({"--list"}).out;
-  std::size_t listed = 0;
-  for (std::size_t at = all.find(": test\n"); at != std::string::npos; at = all.find(": test\n", at + 1)) ++listed;
+  // Every other test of the fixture, however many it has, is filtered out.
+  const ProgramRun all = run({"--list", "--format", "json"});
+  std::size_t tests = 0;
+  for (const auto& event : report_checks::parse_json_lines(all.out)) tests += event.value("event", "") == "discovered";
+  ASSERT_GT(tests, 1u) << all.out;
   EXPECT_TRUE(contains(one.out, R"("passed": 1, "failed": 0, "ignored": 0, "measured": 0, "filtered_out": )" +
-                                    std::to_string(listed - 1) + ","))
+                                    std::to_string(tests - 1) + ","))
       << one.out;
 }
 
