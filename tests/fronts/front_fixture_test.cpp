@@ -110,6 +110,51 @@ TEST(DoctestFront, FiltersSelect) {
   EXPECT_TRUE(contains(no_skip.out, "FAIL\nnot run\n")) << no_skip.out;
 }
 
+// Template test cases: one test per type, named as each framework names them.
+TEST(Fronts, TemplateTestsAreNamedByTheirTypes) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(listed(CATCH2_FIXTURE_EXE, {"[template]"}),
+            (Names{"a list of types - Numbers - 0", "a list of types - Numbers - 1", "a template fixture - double",
+                   "a template fixture - int", "templates name their types - int",
+                   "templates name their types - std::string"}));
+  EXPECT_EQ(listed(DOCTEST_FIXTURE_EXE, {"-tc=*template*"}),
+            (Names{"a defined template<char>", "a defined template<short int>", "a defined template<unsigned>",
+                   "templates name their types<int>", "templates name their types<std::string>"}));
+  const ProgramRun run_all = run(CATCH2_FIXTURE_EXE, {"[template]"});
+  EXPECT_EQ(run_all.status, 0) << run_all.out;
+}
+
+// Catch2's tags (but the special ones) and doctest's suites are the tests' labels, which the JSON
+// listing shows and harness_discover_tests gives CTest.
+TEST(Fronts, TagsAndSuitesAreLabels) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> args;
+    const char* name;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {CATCH2_FIXTURE_EXE, {"[.]"}, "hidden by a dot", {"slow"}},
+      {CATCH2_FIXTURE_EXE, {"[.]"}, "hidden and tagged", {"integration"}},
+      {CATCH2_FIXTURE_EXE, {"[vector]"}, "vectors grow", {"vector"}},
+      {DOCTEST_FIXTURE_EXE, {"-ts=io"}, "reads a line", {"io"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-Z", "unstable-options", "--list", "--format", "json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun listing =
+        test_support::run_program(c.fixture, args, {{"TOOLCHAIN_BOOTSTRAP", "1"}});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    bool found = false;
+    for (const auto& event : report_checks::parse_json_lines(listing.out)) {
+      if (event.value("name", "") != c.name) continue;
+      found = true;
+      EXPECT_EQ(event.at("labels").get<std::vector<std::string>>(), c.labels) << event.dump();
+    }
+    EXPECT_TRUE(found) << c.name;
+  }
+}
+
 // A test's decorators and special tags are the harness's options: timeout runs it in a process
 // of its own, should_fail passes when it fails.
 TEST(DoctestFront, DecoratorsAreOptions) {
@@ -131,7 +176,7 @@ TEST(Fronts, JunitDocumentsAreValid) {
   EXPECT_EQ(catch2.status, 101);
   const std::string catch2_document = read_file(catch2_file);
   EXPECT_TRUE(report_checks::valid_junit(catch2_document));
-  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase)"), "12");
+  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase)"), "18");
   EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase/failure)"), "6");
 
   const std::string doctest_file = (dir / "doctest.xml").string();

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "harness_front/engine.hpp"
 
@@ -42,6 +43,23 @@ bool has_tag(const std::string& lines, std::string_view tag) {
 
 }  // namespace
 
+void Declared::set_labels(std::string_view tags) {
+  std::size_t at = 0;
+  while ((at = tags.find('[', at)) != std::string_view::npos) {
+    const std::size_t end = tags.find(']', at);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = tags.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (!tag.empty() && tag.front() == '.') tag.remove_prefix(1);
+    // The special tags ([.], [!mayfail], ...) are options, not labels; CTest cannot take a ';'.
+    if (tag.empty() || tag.front() == '!' || tag.find(';') != std::string_view::npos) continue;
+    label_texts_.emplace_back(tag);
+  }
+  if (!group_.empty() && group_.find(';') == std::string_view::npos) label_texts_.emplace_back(group_);
+  for (const std::string& text : label_texts_) labels_.emplace_back(text);
+  entry_.labels = labels_;
+}
+
 Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view class_name, const char* file,
                    unsigned line) noexcept
     : name_(what.name), tags_(tag_lines(what.tags)), group_(class_name), next_(declared_list) {
@@ -61,6 +79,10 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
     entry_.ignore_message = "hidden";
   }
   if (has_tag(tags_, "!shouldfail")) entry_.should_panic = ShouldPanicMode::yes;
+  // TEST_CASE_METHOD's class is no label: its tests share a fixture, not a topic.
+  const std::string_view fixture = std::exchange(group_, std::string_view());
+  set_labels(what.tags);
+  group_ = fixture;
   declared_list = this;
 }
 
@@ -89,9 +111,47 @@ Declared::Declared(void (*function)(), const Decorators& suite, const Decorators
     entry_.timeout_ms = static_cast<unsigned>(timeout * 1000 + 0.5);
     if (entry_.timeout_ms == 0) entry_.timeout_ms = 1;
   }
+  set_labels({});
   declared_list = this;
 }
 
 const Declared* Declared::first() { return declared_list; }
+
+std::vector<std::string> type_list_names(std::string_view text, std::size_t count) {
+  std::vector<std::string> names;
+  int depth = 0;
+  std::size_t start = 0;
+  const auto add = [&](std::size_t end) {
+    std::string_view name = text.substr(start, end - start);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    names.emplace_back(name);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
+    else if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
+    else if (c == ',' && depth == 0) {
+      add(i);
+      start = i + 1;
+    }
+  }
+  add(text.size());
+  if (names.size() != count || text.empty()) names.clear();
+  return names;
+}
+
+std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
+                               std::string_view type, std::size_t index) {
+  switch (naming) {
+    case TemplateNaming::catch2:
+      return std::string(name).append(" - ").append(type);
+    case TemplateNaming::catch2_list:
+      return std::string(name).append(" - ").append(list_text).append(" - ").append(std::to_string(index));
+    case TemplateNaming::doctest:
+      break;
+  }
+  return std::string(name).append("<").append(type).append(">");
+}
 
 }  // namespace harness::front

@@ -47,7 +47,11 @@ FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
     if (run_dialect == Dialect::catch2) {
       if (!translation.spec.selects(subject)) continue;
       // A hidden test that a spec names runs; without a spec it shows as ignored.
-      if (subject.hidden && !translation.spec.filters.empty()) copy.ignore = false;
+      if (subject.hidden && !translation.spec.filters.empty()) {
+        copy.ignore = false;
+        copy.has_ignore_message = false;
+        copy.ignore_message = {};
+      }
     } else {
       if (!translation.filters.selects(subject)) continue;
       if (front != nullptr && translation.run_skipped) copy.ignore = false;

@@ -124,6 +124,10 @@ inline int Session::run() {
 
 enum class CaseSensitive { Yes, No };
 
+// A list of types for TEMPLATE_LIST_TEST_CASE (std::tuple serves too).
+template <class... Ts>
+struct TypeList {};
+
 namespace Matchers {
 
 // The base of a matcher of the test's own: `bool match(const T&) const` and
@@ -185,6 +189,12 @@ struct BenchmarkRun {
 #define CATCH_TEST_CASE(...) HARNESS_FRONT_CATCH_TEST(HARNESS_FRONT_UNIQUE(harness_front_test_), __VA_ARGS__)
 #define CATCH_TEST_CASE_METHOD(fixture, ...)                                                           \
   HARNESS_FRONT_CATCH_METHOD(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE(name, tags, ...)                                                      \
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE_METHOD(fixture, name, tags, ...)                                      \
+  HARNESS_FRONT_CATCH_TEMPLATE_METHOD(HARNESS_FRONT_UNIQUE(harness_front_template_), fixture, name, tags, __VA_ARGS__)
+#define CATCH_TEMPLATE_LIST_TEST_CASE(name, tags, list)                                                \
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, list)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 #define CATCH_SECTION(...) HARNESS_SECTION(::harness::front::section_name(__VA_ARGS__))
 #define CATCH_DYNAMIC_SECTION(...) HARNESS_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
@@ -283,6 +293,9 @@ struct BenchmarkRun {
 #define TEST_CASE(...) CATCH_TEST_CASE(__VA_ARGS__)
 #define TEST_CASE_METHOD(...) CATCH_TEST_CASE_METHOD(__VA_ARGS__)
 #define SCENARIO(...) CATCH_SCENARIO(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE(...) CATCH_TEMPLATE_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_METHOD(...) CATCH_TEMPLATE_TEST_CASE_METHOD(__VA_ARGS__)
+#define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
 #define SECTION(...) CATCH_SECTION(__VA_ARGS__)
 #define DYNAMIC_SECTION(...) CATCH_DYNAMIC_SECTION(__VA_ARGS__)
 #define GIVEN(...) CATCH_GIVEN(__VA_ARGS__)

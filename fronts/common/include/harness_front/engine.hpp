@@ -73,12 +73,83 @@ class Declared {
   static const Declared* first();
 
  private:
+  // The entry's labels: the tags as written (but the special ones) and the suite.
+  void set_labels(std::string_view tags);
+
   std::string name_;
   std::string tags_;
+  std::vector<std::string> label_texts_;
+  std::vector<std::string_view> labels_;
   std::string_view group_;
   TestEntry entry_;
   TestRegistration registration_{entry_};
   const Declared* next_ = nullptr;
+};
+
+// The types of a template test as the declaration writes them ("int, std::map<int, char>"),
+// split at their top-level commas; empty when `text` does not hold `count` of them (a list given
+// through an alias), for type_name<T>() to name them instead.
+std::vector<std::string> type_list_names(std::string_view text, std::size_t count);
+
+// How a template test names each of its tests: Catch2's "name - int", "name - List - 0" for a
+// list of types, doctest's "name<int>".
+enum class TemplateNaming { catch2, catch2_list, doctest };
+std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
+                               std::string_view type, std::size_t index);
+
+// A template test: one test per type of Ts, each running Test<T>::harness_front_run. A static of
+// the declaring file.
+template <template <class> class Test, class... Ts>
+class DeclaredTypes {
+ public:
+  // A Catch2 TEMPLATE_TEST_CASE (TEMPLATE_LIST_TEST_CASE with catch2_list).
+  DeclaredTypes(TemplateNaming naming, const NameAndTags& what, std::string_view class_name,
+                std::string_view types_text, const char* file, unsigned line) {
+    const std::vector<std::string> names = names_of(types_text);
+    std::size_t i = 0;
+    ((tests_[i] = new Declared(&Test<Ts>::harness_front_run,
+                               NameAndTags{template_test_name(naming, what.name, types_text, names[i], i), what.tags},
+                               class_name, file, line),
+      ++i),
+     ...);
+  }
+  // A doctest TEST_CASE_TEMPLATE, or an invocation of a TEST_CASE_TEMPLATE_DEFINE.
+  DeclaredTypes(const Decorators& suite, const Decorators& what, std::string_view types_text, const char* file,
+                unsigned line) {
+    const std::vector<std::string> names = names_of(types_text);
+    std::size_t i = 0;
+    ((tests_[i] = new Declared(&Test<Ts>::harness_front_run, suite,
+                               with_name(what, template_test_name(TemplateNaming::doctest, what.name, types_text,
+                                                                  names[i], i)),
+                               file, line),
+      ++i),
+     ...);
+  }
+  ~DeclaredTypes() {
+    for (Declared* test : tests_) delete test;
+  }
+  DeclaredTypes(const DeclaredTypes&) = delete;
+  DeclaredTypes& operator=(const DeclaredTypes&) = delete;
+
+ private:
+  static std::vector<std::string> names_of(std::string_view types_text) {
+    std::vector<std::string> names = type_list_names(types_text, sizeof...(Ts));
+    if (names.empty()) names = {std::string(type_name<Ts>())...};
+    return names;
+  }
+  static Decorators with_name(Decorators decorators, const std::string& name) {
+    decorators.name = name;
+    return decorators;
+  }
+  Declared* tests_[sizeof...(Ts)] = {};
+};
+
+// DeclaredTypes over the types of a list (std::tuple<int, char>, Catch::TypeList<...>).
+template <template <class> class Test, class List>
+struct DeclaredListOf;
+template <template <class> class Test, template <class...> class List, class... Ts>
+struct DeclaredListOf<Test, List<Ts...>> {
+  using type = DeclaredTypes<Test, Ts...>;
 };
 
 // The tests that are declared through a front and their command lines: runs the executable's
@@ -236,6 +307,50 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
       &function, ::harness::front::NameAndTags{__VA_ARGS__}, {}, __FILE__, __LINE__);                  \
   static void function()
 
+// Catch2's TEMPLATE_TEST_CASE(name, tags, types...): the body a template over `TestType`.
+#define HARNESS_FRONT_CATCH_TEMPLATE(id, name, tags, ...)                                             \
+  namespace {                                                                                          \
+  template <class TestType>                                                                            \
+  struct id {                                                                                          \
+    static void harness_front_run();                                                                   \
+  };                                                                                                   \
+  }                                                                                                    \
+  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
+      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, {}, #__VA_ARGS__, \
+      __FILE__, __LINE__);                                                                             \
+  template <class TestType>                                                                            \
+  void id<TestType>::harness_front_run()
+
+// TEMPLATE_TEST_CASE_METHOD(Fixture, name, tags, types...): the body a member of a class derived
+// from Fixture<TestType>, whose members it names through `this->`.
+#define HARNESS_FRONT_CATCH_TEMPLATE_METHOD(id, fixture, name, tags, ...)                             \
+  namespace {                                                                                          \
+  template <class TestType>                                                                            \
+  struct id : fixture<TestType> {                                                                      \
+    void harness_front_body();                                                                         \
+    static void harness_front_run() { id().harness_front_body(); }                                     \
+  };                                                                                                   \
+  }                                                                                                    \
+  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
+      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, #fixture,    \
+      #__VA_ARGS__, __FILE__, __LINE__);                                                               \
+  template <class TestType>                                                                            \
+  void id<TestType>::harness_front_body()
+
+// TEMPLATE_LIST_TEST_CASE(name, tags, list): one test per type of the list.
+#define HARNESS_FRONT_CATCH_TEMPLATE_LIST(id, name, tags, list)                                       \
+  namespace {                                                                                          \
+  template <class TestType>                                                                            \
+  struct id {                                                                                          \
+    static void harness_front_run();                                                                   \
+  };                                                                                                   \
+  }                                                                                                    \
+  static const typename ::harness::front::DeclaredListOf<id, list>::type HARNESS_DETAIL_CAT(id, _declared)( \
+      ::harness::front::TemplateNaming::catch2_list, ::harness::front::NameAndTags{name, tags}, {}, #list, \
+      __FILE__, __LINE__);                                                                             \
+  template <class TestType>                                                                            \
+  void id<TestType>::harness_front_run()
+
 // A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
 #define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
   namespace {                                                                                          \
@@ -277,6 +392,39 @@ namespace harness_front_suite {
       &function, harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, \
       __LINE__);                                                                                       \
   void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
+
+// doctest's TEST_CASE_TEMPLATE(decorators, T, types...): the body a template over `T`.
+#define HARNESS_FRONT_DOCTEST_TEMPLATE(id, decorators, T, ...)                                        \
+  namespace {                                                                                          \
+  template <class T>                                                                                   \
+  struct id {                                                                                          \
+    static void harness_front_run();                                                                   \
+  };                                                                                                   \
+  }                                                                                                    \
+  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
+      harness_front_suite::current(), ::harness::front::Decorators{} * decorators, #__VA_ARGS__, __FILE__, \
+      __LINE__);                                                                                       \
+  template <class T>                                                                                   \
+  void id<T>::harness_front_run()
+
+// TEST_CASE_TEMPLATE_DEFINE(decorators, T, id) { body }, then TEST_CASE_TEMPLATE_INVOKE(id,
+// types...) or TEST_CASE_TEMPLATE_APPLY(id, std::tuple<types...>) for its tests.
+#define HARNESS_FRONT_DOCTEST_TEMPLATE_DEFINE(decorators, T, id)                                       \
+  template <class T>                                                                                   \
+  struct id {                                                                                          \
+    static void harness_front_run();                                                                   \
+  };                                                                                                   \
+  [[maybe_unused]] static ::harness::front::Decorators HARNESS_DETAIL_CAT(id, _decorators)() {         \
+    return ::harness::front::Decorators{} * decorators;                                                \
+  }                                                                                                    \
+  template <class T>                                                                                   \
+  void id<T>::harness_front_run()
+#define HARNESS_FRONT_DOCTEST_TEMPLATE_INVOKE(variable, id, ...)                                       \
+  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> variable(                              \
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), #__VA_ARGS__, __FILE__, __LINE__)
+#define HARNESS_FRONT_DOCTEST_TEMPLATE_APPLY(variable, id, list)                                       \
+  static const typename ::harness::front::DeclaredListOf<id, list>::type variable(                     \
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), {}, __FILE__, __LINE__)
 
 // doctest's TEST_SUITE(decorators) { declarations }: a namespace of its own whose current()
 // hides the file's.

@@ -214,6 +214,13 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_CASE(decorators) HARNESS_FRONT_DOCTEST_TEST(HARNESS_FRONT_UNIQUE(harness_front_test_), decorators)
 #define DOCTEST_TEST_CASE_FIXTURE(fixture, decorators)                                                 \
   HARNESS_FRONT_DOCTEST_FIXTURE(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture, decorators)
+#define DOCTEST_TEST_CASE_TEMPLATE(decorators, T, ...)                                                \
+  HARNESS_FRONT_DOCTEST_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), decorators, T, __VA_ARGS__)
+#define DOCTEST_TEST_CASE_TEMPLATE_DEFINE(decorators, T, id) HARNESS_FRONT_DOCTEST_TEMPLATE_DEFINE(decorators, T, id)
+#define DOCTEST_TEST_CASE_TEMPLATE_INVOKE(id, ...)                                                     \
+  HARNESS_FRONT_DOCTEST_TEMPLATE_INVOKE(HARNESS_FRONT_UNIQUE(harness_front_invoke_), id, __VA_ARGS__)
+#define DOCTEST_TEST_CASE_TEMPLATE_APPLY(id, list)                                                     \
+  HARNESS_FRONT_DOCTEST_TEMPLATE_APPLY(HARNESS_FRONT_UNIQUE(harness_front_invoke_), id, list)
 #define DOCTEST_SCENARIO(name) DOCTEST_TEST_CASE("  Scenario: " name)
 #define DOCTEST_TEST_SUITE(decorators) HARNESS_FRONT_DOCTEST_SUITE(HARNESS_FRONT_UNIQUE(harness_front_suite_), decorators)
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
@@ -326,6 +333,10 @@ struct harness::printer<T> {
 #define TEST_CASE(...) DOCTEST_TEST_CASE(__VA_ARGS__)
 #define TEST_CASE_FIXTURE(...) DOCTEST_TEST_CASE_FIXTURE(__VA_ARGS__)
 #define SCENARIO(...) DOCTEST_SCENARIO(__VA_ARGS__)
+#define TEST_CASE_TEMPLATE(...) DOCTEST_TEST_CASE_TEMPLATE(__VA_ARGS__)
+#define TEST_CASE_TEMPLATE_DEFINE(...) DOCTEST_TEST_CASE_TEMPLATE_DEFINE(__VA_ARGS__)
+#define TEST_CASE_TEMPLATE_INVOKE(...) DOCTEST_TEST_CASE_TEMPLATE_INVOKE(__VA_ARGS__)
+#define TEST_CASE_TEMPLATE_APPLY(...) DOCTEST_TEST_CASE_TEMPLATE_APPLY(__VA_ARGS__)
 #define TEST_SUITE(...) DOCTEST_TEST_SUITE(__VA_ARGS__)
 #define TEST_SUITE_BEGIN(...) DOCTEST_TEST_SUITE_BEGIN(__VA_ARGS__)
 #define TEST_SUITE_END DOCTEST_TEST_SUITE_END
