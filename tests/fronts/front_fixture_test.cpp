@@ -74,7 +74,7 @@ TEST(Catch2Front, TestSpecsSelect) {
       {{"[.]"}, {"./hidden by its name", "hidden and tagged", "hidden by a dot"}},
       {{"[integration]"}, {"hidden and tagged"}},
       {{"*story*", "approx*"}, {"Scenario: a story told in steps", "approx compares"}},
-      {{"~[.]~[matchers]~fails:*"},
+      {{"~[.]~[matchers]~[template]~fails:*"},
        {"Scenario: a story told in steps", "a fixture's member", "approx compares", "throws as asked", "vectors grow"}},
   };
   for (const Case& c : cases) {
