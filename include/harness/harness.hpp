@@ -62,11 +62,11 @@
 // the parenthesis (after "Fixture, " for the _F forms), as clang-format writes it. Every type and
 // row of a declaration has the declaration's position.
 //
-// Checks: check.hpp, and exception_check.hpp for exceptions; check_that and the matchers:
-// matchers.hpp; context for failures: context.hpp; sections of a test: section.hpp; the running
-// test's name and run-time skips: current_test.hpp; one object for the whole run: shared.hpp;
-// threads of a test: thread.hpp; main(): link harness::main, or call harness_main
-// (harness_main.hpp).
+// Checks: check.hpp; checks that show their expression, HARNESS_CHECK and HARNESS_EXPECT:
+// expression.hpp; exceptions: exception_check.hpp; check_that and the matchers: matchers.hpp;
+// context for failures: context.hpp; sections of a test: section.hpp; the running test's name and
+// run-time skips: current_test.hpp; one object for the whole run: shared.hpp; threads of a test:
+// thread.hpp; main(): link harness::main, or call harness_main (harness_main.hpp).
 
 #include <string_view>
 
@@ -75,6 +75,7 @@
 #include "harness/current_test.hpp"
 #include "harness/detail/declare.hpp"
 #include "harness/exception_check.hpp"
+#include "harness/expression.hpp"
 #include "harness/harness_main.hpp"
 #include "harness/matcher.hpp"
 #include "harness/matchers.hpp"

@@ -51,7 +51,11 @@ endfunction()
 
 set(EXAMPLES ${ROOT}/examples)
 set(PASSING joins_parsed_values joins_words parses_each::plain parses_each::zero parses_minutes
-            parses_on_a_thread runs_alone schedule_adds_up)
+            parses_on_a_thread runs_alone schedule_adds_up
+            # shapes_test.cpp: typed tests, tables of a map and of a function, sections, a free name
+            "default_is_empty::std::string" "default_is_empty::std::vector<int>" parts_match
+            refuses_an_empty_separator "split.keeps trailing parts" splits_counted::one
+            splits_counted::three splits_edges splits_in_two "splits_with::by --" "splits_with::by ::")
 set(SKIPPED needs_a_clock_server)
 set(IGNORED shows_a_failure_report::typo)
 
@@ -63,7 +67,7 @@ function(check_examples dir)
     expect("${out}" "example\\.${name}\n" "${name} not registered in ${dir}")
   endforeach()
   expect("${out}" "example\\.${IGNORED} \\(Disabled\\)\n" "${IGNORED} not registered as disabled in ${dir}")
-  expect("${out}" "Total Tests: 10\n" "tests registered in ${dir}")
+  expect("${out}" "Total Tests: 21\n" "tests registered in ${dir}")
 
   foreach(name IN LISTS PASSING)
     run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure -R "^example\\.${name}$")
@@ -79,7 +83,34 @@ function(check_examples dir)
   expect("${out}" "example\\.joins_parsed_values\n.*example\\.needs_a_clock_server\n+Total Tests: 2\n"
          "-L integration in ${dir}")
   run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N --print-labels)
-  expect("${out}" "All Labels:\n +integration\n +unit\n*$" "labels of ${dir}")
+  expect("${out}" "All Labels:\n +fast\n +integration\n +split\n +unit\n*$" "labels of ${dir}")
+  # A test's own labels beside its kind; a lock and a test that runs alone, as CTest sees them.
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N -L "^split$")
+  expect("${out}" "example\\.split\\.keeps trailing parts\n.*example\\.splits_in_two\n+Total Tests: 2\n"
+         "-L split in ${dir}")
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --show-only=json-v1)
+  string(JSON count LENGTH "${out}" tests)
+  set(locked "")
+  set(alone "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON name GET "${out}" tests ${i} name)
+    string(JSON properties GET "${out}" tests ${i} properties)
+    string(JSON properties_count LENGTH "${properties}")
+    math(EXPR last_property "${properties_count} - 1")
+    foreach(j RANGE ${last_property})
+      string(JSON key GET "${properties}" ${j} name)
+      string(JSON value GET "${properties}" ${j} value)
+      if(key STREQUAL "RESOURCE_LOCK" AND value MATCHES "clock server")
+        list(APPEND locked "${name}")
+      elseif(key STREQUAL "RUN_SERIAL" AND value)
+        list(APPEND alone "${name}")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT locked STREQUAL "example.needs_a_clock_server" OR NOT alone STREQUAL "example.runs_alone")
+    message(FATAL_ERROR "RESOURCE_LOCK on [${locked}], RUN_SERIAL on [${alone}] in ${dir}")
+  endif()
 
   # Each test says where it is declared, for an IDE: DEF_SOURCE_LINE in the tests CTest reads (this
   # CTest's json-v1 shows only the properties it knows itself).
