@@ -10,15 +10,7 @@
 
 #include <harness/harness.hpp>
 #include <harness/matchers.hpp>
-#if __has_include(<harness/expression.hpp>)
 #include <harness/expression.hpp>
-#else
-// INTERIM until HARNESS_CHECK's machinery is on main: the expression's value alone.
-#define HARNESS_DETAIL_EXPRESSION(fatal, macro, text, ...)                                             \
-  if (static_cast<bool>(__VA_ARGS__)) {                                                                \
-  } else                                                                                               \
-    ((fatal) ? ::harness::fail(macro " failed: " text) : ::harness::record_failure(macro " failed: " text))
-#endif
 
 #include "harness_front/engine.hpp"
 
