@@ -74,7 +74,7 @@ TEST(Catch2Front, TestSpecsSelect) {
       {{"[.]"}, {"./hidden by its name", "hidden and tagged", "hidden by a dot"}},
       {{"[integration]"}, {"hidden and tagged"}},
       {{"*story*", "approx*"}, {"Scenario: a story told in steps", "approx compares"}},
-      {{"~[.]~[matchers]~[template]~fails:*"},
+      {{"~[.]~[matchers]~[template]~[generators]~fails:*"},
        {"Scenario: a story told in steps", "a fixture's member", "approx compares", "throws as asked", "vectors grow"}},
   };
   for (const Case& c : cases) {
@@ -108,6 +108,28 @@ TEST(DoctestFront, FiltersSelect) {
   const ProgramRun no_skip = run(DOCTEST_FIXTURE_EXE, {"-tc=skipped*", "--no-skip"});
   EXPECT_EQ(no_skip.status, 101) << no_skip.out;
   EXPECT_TRUE(contains(no_skip.out, "FAIL\nnot run\n")) << no_skip.out;
+}
+
+// Generators nested two deep with sections inside: the body runs once per value of each and per
+// leaf section, in Catch2's order; a test counts once.
+TEST(Catch2Front, GeneratorsRunTheBodyPerValue) {
+  const ProgramRun nested = run(CATCH2_FIXTURE_EXE, {"--show-output", "generators nested two deep"});
+  EXPECT_EQ(nested.status, 0) << nested.out;
+  EXPECT_TRUE(contains(nested.out,
+                       "run 1 10 sum\nrun 1 10 product\nrun 1 20 sum\nrun 1 20 product\n"
+                       "run 2 10 sum\nrun 2 10 product\nrun 2 20 sum\nrun 2 20 product\n\n"))
+      << nested.out;
+  EXPECT_TRUE(contains(nested.out, "test result: ok. 1 passed;")) << nested.out;
+
+  // filter, map, table, take of random and repeat, from_range: 3 x 2 x 2 x 3 x 1 runs.
+  const ProgramRun adapters = run(CATCH2_FIXTURE_EXE, {"--show-output", "generator adapters"});
+  EXPECT_EQ(adapters.status, 0) << adapters.out;
+  std::size_t runs = 0;
+  for (std::size_t at = 0; (at = adapters.out.find("\nvalue ", at)) != std::string::npos; ++at) ++runs;
+  EXPECT_EQ(runs, 36u) << adapters.out;
+  for (const char* line : {"\nvalue 2 *\n", "\nvalue 4 **\n", "\nvalue 6 *\n"}) {
+    EXPECT_TRUE(contains(adapters.out, line)) << line;
+  }
 }
 
 // Template test cases: one test per type, named as each framework names them.
@@ -176,8 +198,8 @@ TEST(Fronts, JunitDocumentsAreValid) {
   EXPECT_EQ(catch2.status, 101);
   const std::string catch2_document = read_file(catch2_file);
   EXPECT_TRUE(report_checks::valid_junit(catch2_document));
-  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase)"), "18");
-  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase/failure)"), "6");
+  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase)"), "21");
+  EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase/failure)"), "7");
 
   const std::string doctest_file = (dir / "doctest.xml").string();
   const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-r=junit", "-o=" + doctest_file, "-ts=math"});

@@ -12,6 +12,18 @@ namespace {
 
 const Declared* declared_list = nullptr;
 
+// The Catch2 test functions, by the row their entries name: each runs inside a scope that closes
+// the generators its body opened.
+std::vector<void (*)()>& catch2_functions() {
+  static std::vector<void (*)()> functions;
+  return functions;
+}
+
+void run_catch2_test(std::size_t row) {
+  const GeneratorScope generators;
+  catch2_functions()[row]();
+}
+
 std::string lower(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -71,7 +83,9 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
   entry_.source_file = file;
   entry_.start_line = entry_.end_line = line;
   entry_.start_col = entry_.end_col = 1;
-  entry_.function = function;
+  entry_.row_function = &run_catch2_test;
+  entry_.row = catch2_functions().size();
+  catch2_functions().push_back(function);
   // Hidden tests run only when a test spec names them, as ignored tests run with --ignored.
   if (has_tag(tags_, ".") || has_tag(tags_, "!hide") || name_.starts_with("./")) {
     entry_.ignore = true;

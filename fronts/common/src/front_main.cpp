@@ -29,6 +29,7 @@ FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
   Translation& translation = std::get<Translation>(translated);
   if (translation.gated) open_gate_for_executable();
   shown_only = translation.exits;
+  if (translation.seed) set_random_seed(*translation.seed);
 
   std::unordered_map<std::string_view, const Declared*> fronts;
   for (const Declared* declared = Declared::first(); declared != nullptr; declared = declared->next()) {

@@ -170,6 +170,7 @@ struct harness::printer<T> {
   static void print(std::ostream& out, const T& value) { out << Catch::StringMaker<T>::convert(value); }
 };
 
+#include "harness_front/catch2_generators.hpp"
 #include "harness_front/catch2_matchers.hpp"
 
 namespace harness::front {
@@ -196,18 +197,25 @@ struct BenchmarkRun {
 #define CATCH_TEMPLATE_LIST_TEST_CASE(name, tags, list)                                                \
   HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, list)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
-#define CATCH_SECTION(...) HARNESS_SECTION(::harness::front::section_name(__VA_ARGS__))
-#define CATCH_DYNAMIC_SECTION(...) HARNESS_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
-#define CATCH_GIVEN(description) HARNESS_SECTION(::harness::front::step_name("Given: ", description))
-#define CATCH_AND_GIVEN(description) HARNESS_SECTION(::harness::front::step_name("And given: ", description))
-#define CATCH_WHEN(description) HARNESS_SECTION(::harness::front::step_name("When: ", description))
-#define CATCH_AND_WHEN(description) HARNESS_SECTION(::harness::front::step_name("And when: ", description))
-#define CATCH_THEN(description) HARNESS_SECTION(::harness::front::step_name("Then: ", description))
-#define CATCH_AND_THEN(description) HARNESS_SECTION(::harness::front::step_name("And: ", description))
+// Sections, each closing the generators opened inside it when it ends.
+#define HARNESS_FRONT_SECTION(name) \
+  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
+#define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
+#define CATCH_DYNAMIC_SECTION(...) HARNESS_FRONT_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
+#define CATCH_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Given: ", description))
+#define CATCH_AND_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And given: ", description))
+#define CATCH_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("When: ", description))
+#define CATCH_AND_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And when: ", description))
+#define CATCH_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Then: ", description))
+#define CATCH_AND_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And: ", description))
 // A benchmark runs once, as a section of the test (the harness measures tests, not benchmarks).
 #define CATCH_BENCHMARK(...)                                                                           \
-  HARNESS_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                             \
+  HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                             \
   ::harness::front::BenchmarkRun{} = [&]()
+
+#define CATCH_GENERATE(...) ::harness::front::generate(::harness::SourceLocation::current(), __VA_ARGS__)
+#define CATCH_GENERATE_COPY(...) CATCH_GENERATE(__VA_ARGS__)
+#define CATCH_GENERATE_REF(...) CATCH_GENERATE(__VA_ARGS__)
 
 #define CATCH_REQUIRE(...) HARNESS_FRONT_CHECK(true, "REQUIRE", __VA_ARGS__)
 #define CATCH_CHECK(...) HARNESS_FRONT_CHECK(false, "CHECK", __VA_ARGS__)
@@ -305,6 +313,9 @@ struct BenchmarkRun {
 #define THEN(...) CATCH_THEN(__VA_ARGS__)
 #define AND_THEN(...) CATCH_AND_THEN(__VA_ARGS__)
 #define BENCHMARK(...) CATCH_BENCHMARK(__VA_ARGS__)
+#define GENERATE(...) CATCH_GENERATE(__VA_ARGS__)
+#define GENERATE_COPY(...) CATCH_GENERATE_COPY(__VA_ARGS__)
+#define GENERATE_REF(...) CATCH_GENERATE_REF(__VA_ARGS__)
 #define REQUIRE(...) CATCH_REQUIRE(__VA_ARGS__)
 #define CHECK(...) CATCH_CHECK(__VA_ARGS__)
 #define REQUIRE_FALSE(...) CATCH_REQUIRE_FALSE(__VA_ARGS__)

@@ -3,6 +3,7 @@
 // tests, and what their messages, captures and Approx are on the harness. Tests include it through
 // the fronts' headers (<catch2/catch_all.hpp>, <catch.hpp>, <doctest.h>), never themselves.
 
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -195,6 +196,38 @@ std::string capture(std::string_view names, const T&... values) {
   const std::string texts[] = {value_text(values)...};
   return captured_text(names, texts, sizeof...(T));
 }
+
+// The seed of random generators: the run's --rng-seed or --rand-seed, else a fixed one.
+void set_random_seed(std::uint64_t seed);
+
+// Opens the section of the value this run takes, which stays open until its scope ends; returns
+// that value's index (0 when the run is for a section met before the generator).
+std::size_t open_generator(std::size_t count, const std::vector<std::string>& names, SourceLocation at);
+
+// The generators' scope: the generators opened since it began close when it ends. A section
+// (SECTION, GIVEN, ...) and the test's body each have one.
+class GeneratorScope {
+ public:
+  GeneratorScope() noexcept;
+  ~GeneratorScope();
+  GeneratorScope(const GeneratorScope&) = delete;
+  GeneratorScope& operator=(const GeneratorScope&) = delete;
+
+ private:
+  std::size_t depth_;
+};
+
+// A section that closes the generators opened inside it before it closes itself.
+class FrontSection {
+ public:
+  explicit FrontSection(std::string_view name, SourceLocation at = SourceLocation::current())
+      : section_(name, at) {}
+  explicit operator bool() const noexcept { return static_cast<bool>(section_); }
+
+ private:
+  detail::Section section_;
+  GeneratorScope scope_;
+};
 
 // A section's name: Catch2's SECTION(name, description) drops the description.
 inline std::string_view section_name(std::string_view name, std::string_view = {}) { return name; }
