@@ -83,7 +83,7 @@ BodyEnd foreign_failure(const TestEntry& entry, const std::exception_ptr& error)
 
 // One call of the body; `returned` tells whether it came back from the body rather than by a throw.
 // Named in namespace harness (not an unnamed one): backtraces end below the body at this frame.
-static BodyEnd invoke_once(const TestEntry& entry, bool& returned) {
+static BodyEnd call_once(const TestEntry& entry, bool& returned) {
   returned = false;
   try {
     int status = 0;
@@ -108,6 +108,13 @@ static BodyEnd invoke_once(const TestEntry& entry, bool& returned) {
   } catch (...) {
     return foreign_failure(entry, std::current_exception());
   }
+}
+
+// call_once, then what the body left open closed (a front's generators), before the run is.
+static BodyEnd invoke_once(const TestEntry& entry, bool& returned) {
+  BodyEnd end = call_once(entry, returned);
+  detail::body_ended();
+  return end;
 }
 
 BodyEnd invoke_body(const TestEntry& entry) {

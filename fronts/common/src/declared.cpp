@@ -12,18 +12,6 @@ namespace {
 
 const Declared* declared_list = nullptr;
 
-// The Catch2 test functions, by the row their entries name: each runs inside a scope that closes
-// the generators its body opened.
-std::vector<void (*)()>& catch2_functions() {
-  static std::vector<void (*)()> functions;
-  return functions;
-}
-
-void run_catch2_test(std::size_t row) {
-  const GeneratorScope generators;
-  catch2_functions()[row]();
-}
-
 std::string lower(std::string_view text) {
   std::string lowered(text);
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -83,14 +71,12 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
   entry_.source_file = file;
   entry_.start_line = entry_.end_line = line;
   entry_.start_col = entry_.end_col = 1;
-  entry_.row_function = &run_catch2_test;
-  entry_.row = catch2_functions().size();
-  catch2_functions().push_back(function);
+  entry_.function = function;
   // Hidden tests run only when a test spec names them, as ignored tests run with --ignored.
   if (has_tag(tags_, ".") || has_tag(tags_, "!hide") || name_.starts_with("./")) {
     entry_.ignore = true;
     entry_.has_ignore_message = true;
-    entry_.ignore_message = "hidden";
+    entry_.ignore_message = HIDDEN;
   }
   if (has_tag(tags_, "!shouldfail")) entry_.should_panic = ShouldPanicMode::yes;
   // TEST_CASE_METHOD's class is no label: its tests share a fixture, not a topic.
@@ -114,7 +100,7 @@ Declared::Declared(void (*function)(), const Decorators& suite, const Decorators
   if (skips.skip) {
     entry_.ignore = true;
     entry_.has_ignore_message = true;
-    entry_.ignore_message = "skipped";
+    entry_.ignore_message = SKIPPED;
   }
   if (what.should_fail || suite.should_fail) entry_.should_panic = ShouldPanicMode::yes;
   const double timeout = what.timeout > 0 ? what.timeout : suite.timeout;

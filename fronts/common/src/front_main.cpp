@@ -2,7 +2,8 @@
 // over them.
 
 #include <cstdlib>
-#include <unordered_map>
+#include <cctype>
+#include <string>
 
 #include "command_translation.hpp"
 #include "harness/cli/gate.hpp"
@@ -31,31 +32,34 @@ FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
   shown_only = translation.exits;
   if (translation.seed) set_random_seed(*translation.seed);
 
-  std::unordered_map<std::string_view, const Declared*> fronts;
-  for (const Declared* declared = Declared::first(); declared != nullptr; declared = declared->next()) {
-    fronts.emplace(declared->entry().name, declared);
-  }
   // Copies, kept for the program's run: the harness's table views them.
   static std::vector<TestEntry> chosen;
   chosen.clear();
+  std::string tags;
   for (const TestEntry& entry : declared) {
-    const auto found = fronts.find(entry.name);
-    const Declared* front = found == fronts.end() ? nullptr : found->second;
-    SpecSubject subject{entry.name, front != nullptr ? std::string_view(front->tags()) : std::string_view(),
-                        front != nullptr ? front->group() : std::string_view(), entry.source_file,
-                        front != nullptr && entry.ignore && run_dialect == Dialect::catch2};
+    // What a selection reads of a test is in its entry: the tags or the suite are its labels, a
+    // hidden Catch2 test is ignored as hidden.
+    tags.clear();
+    for (std::string_view label : entry.labels) {
+      for (char c : label) tags.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      tags.push_back('\n');
+    }
+    const bool hidden = entry.ignore && entry.ignore_message == HIDDEN;
+    if (hidden) tags.append(".\n");
+    const SpecSubject subject{entry.name, tags, entry.labels.empty() ? std::string_view() : entry.labels.front(),
+                              entry.source_file, hidden};
     TestEntry copy = entry;
     if (run_dialect == Dialect::catch2) {
       if (!translation.spec.selects(subject)) continue;
       // A hidden test that a spec names runs; without a spec it shows as ignored.
-      if (subject.hidden && !translation.spec.filters.empty()) {
+      if (hidden && !translation.spec.filters.empty()) {
         copy.ignore = false;
         copy.has_ignore_message = false;
         copy.ignore_message = {};
       }
     } else {
       if (!translation.filters.selects(subject)) continue;
-      if (front != nullptr && translation.run_skipped) copy.ignore = false;
+      if (translation.run_skipped && entry.ignore_message == SKIPPED) copy.ignore = false;
     }
     chosen.push_back(copy);
   }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "harness/core/section_runs.hpp"
 #include "harness/plan/siphash.hpp"
 #include "harness_front/engine.hpp"
 
@@ -40,6 +41,8 @@ void close_above(std::size_t depth) {
   }
 }
 
+void close_all() { close_above(0); }
+
 }  // namespace
 
 void set_random_seed(std::uint64_t seed) { random_seed = seed; }
@@ -48,8 +51,11 @@ std::size_t open_generator(std::size_t count, const std::vector<std::string>& na
   for (std::size_t i = 0; i < count; ++i) {
     auto section = std::make_unique<detail::Section>(names[i], at);
     if (!*section) continue;
-    open_generators.push_back(
-        OpenGenerator{std::move(section), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end()), at});
+    open_generators.push_back(OpenGenerator{
+        std::move(section), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end()),
+        at});
+    // What the test's body leaves open closes when the body's call ends.
+    detail::close_at_body_end(&close_all);
     return i;
   }
   return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -36,13 +37,115 @@ struct Decorators {
   bool should_fail = false;
   int expected_failures = -1;
   double timeout = 0;  // seconds; 0 for none
+  // The suite's name as its tests' label: a suite's own name, or a test's test_suite().
+  std::string_view suite_label[1]{};
 };
 
 // A test name or a suite name given as text.
-inline Decorators operator*(Decorators decorators, const char* name) {
+constexpr Decorators operator*(Decorators decorators, const char* name) {
   decorators.name = name;
   decorators.has_name = true;
+  decorators.suite_label[0] = std::string_view(name).find(';') == std::string_view::npos ? name : "";
   return decorators;
+}
+
+// A Catch2 declaration read while compiling: TEST_CASE(name, tags) at `line`. Its labels are the
+// tags as written but the special ones ([.], [!...]), at most TestOption::MAX_LABELS of them; a
+// test without a name is named "Anonymous test case {line}".
+struct CatchDeclaration {
+  std::string_view name;
+  std::string_view labels[TestOption::MAX_LABELS]{};
+  std::size_t label_count = 0;
+  bool hidden = false;       // [.], [.tag], [!hide], a name starting with "./"
+  bool should_fail = false;  // [!shouldfail]
+  char anonymous[40]{};
+};
+
+constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view name = {}, std::string_view tags = {}) {
+  CatchDeclaration d;
+  d.name = name;
+  if (name.empty()) {
+    constexpr std::string_view prefix = "Anonymous test case ";
+    std::size_t at = 0;
+    for (char c : prefix) d.anonymous[at++] = c;
+    char digits[12]{};
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + line % 10);
+      line /= 10;
+    } while (line != 0);
+    while (count != 0) d.anonymous[at++] = digits[--count];
+    d.name = std::string_view(d.anonymous, at);
+  }
+  d.hidden = d.name.starts_with("./");
+  std::size_t at = 0;
+  while ((at = tags.find('[', at)) != std::string_view::npos) {
+    const std::size_t end = tags.find(']', at);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = tags.substr(at + 1, end - at - 1);
+    at = end + 1;
+    if (tag == "!hide" || tag.starts_with(".")) {
+      d.hidden = true;
+      tag.remove_prefix(tag.starts_with(".") ? 1 : tag.size());
+    }
+    if (tag == "!shouldfail") d.should_fail = true;
+    if (tag.empty() || tag.starts_with("!") || tag.find(';') != std::string_view::npos) continue;
+    if (d.label_count < TestOption::MAX_LABELS) d.labels[d.label_count++] = tag;
+  }
+  return d;
+}
+
+// The message an ignored test carries when Catch2 hides it: the front's selection reads it.
+inline constexpr std::string_view HIDDEN = "hidden";
+// The message of a test doctest::skip() skips.
+inline constexpr std::string_view SKIPPED = "skipped";
+
+// The entry of a Catch2 test `function` declared as `d` says.
+constexpr TestEntry catch2_entry(const CatchDeclaration& d, const char* file, std::size_t file_size, unsigned line,
+                                 void (*function)()) {
+  TestEntry entry;
+  entry.name = d.name;
+  entry.source_file = std::string_view(file, file_size);
+  entry.start_line = entry.end_line = line;
+  entry.start_col = entry.end_col = 1;
+  entry.function = function;
+  entry.labels = std::span<const std::string_view>(d.labels, d.label_count);
+  if (d.hidden) {
+    // Hidden tests run only when a test spec names them, as ignored tests run with --ignored.
+    entry.ignore = true;
+    entry.has_ignore_message = true;
+    entry.ignore_message = HIDDEN;
+  }
+  if (d.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  return entry;
+}
+
+// The entry of a doctest test `function` declared with `what` in `suite`. Its label is its suite.
+constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& what, const char* file,
+                                  std::size_t file_size, unsigned line, void (*function)()) {
+  TestEntry entry;
+  entry.name = what.name;
+  entry.source_file = std::string_view(file, file_size);
+  entry.start_line = entry.end_line = line;
+  entry.start_col = entry.end_col = 1;
+  entry.function = function;
+  const Decorators& named = what.has_suite ? what : suite;
+  if (!named.suite_label[0].empty()) entry.labels = std::span<const std::string_view>(named.suite_label, 1);
+  if (what.has_skip ? what.skip : suite.skip) {
+    entry.ignore = true;
+    entry.has_ignore_message = true;
+    entry.ignore_message = SKIPPED;
+  }
+  if (what.should_fail || suite.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  const double timeout = what.timeout > 0 ? what.timeout : suite.timeout;
+  if (timeout > 0) {
+    // doctest's timeout fails a test that takes longer; the harness's ends it then, in a process
+    // of its own.
+    entry.isolated = true;
+    entry.timeout_ms = static_cast<unsigned>(timeout * 1000 + 0.5);
+    if (entry.timeout_ms == 0) entry.timeout_ms = 1;
+  }
+  return entry;
 }
 
 // The run's own dialect of the command line, besides the harness's own options.
@@ -333,12 +436,31 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
 
 #define HARNESS_FRONT_UNIQUE(prefix) HARNESS_DETAIL_CAT(prefix, __COUNTER__)
 
-// A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function.
+// A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function. As with
+// HARNESS_TEST, the entry is constant data, placed where the harness reads its tests: no code runs
+// for it at start-up.
+#define HARNESS_FRONT_CATCH_ENTRY(function, ...)                                                         \
+  static constexpr ::harness::front::CatchDeclaration HARNESS_DETAIL_CAT(function, _declared) =         \
+      ::harness::front::catch_declaration(__LINE__ __VA_OPT__(, ) __VA_ARGS__);                         \
+  HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(function, _entry) =    \
+      ::harness::front::catch2_entry(HARNESS_DETAIL_CAT(function, _declared), __FILE__, sizeof(__FILE__) - 1, \
+                                     __LINE__, &function);                                              \
+  HARNESS_DETAIL_REGISTER(function, HARNESS_DETAIL_CAT(function, _entry))
 #define HARNESS_FRONT_CATCH_TEST(function, ...)                                                         \
   static void function();                                                                             \
-  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
-      &function, ::harness::front::NameAndTags{__VA_ARGS__}, {}, __FILE__, __LINE__);                  \
+  HARNESS_FRONT_CATCH_ENTRY(function, __VA_ARGS__)                                                     \
   static void function()
+
+// A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
+#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+  namespace {                                                                                          \
+  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
+    void harness_front_body();                                                                         \
+  };                                                                                                   \
+  }                                                                                                    \
+  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
+  HARNESS_FRONT_CATCH_ENTRY(function, __VA_ARGS__)                                                     \
+  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
 
 // Catch2's TEMPLATE_TEST_CASE(name, tags, types...): the body a template over `TestType`.
 #define HARNESS_FRONT_CATCH_TEMPLATE(id, name, tags, ...)                                             \
@@ -384,33 +506,24 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
   template <class TestType>                                                                            \
   void id<TestType>::harness_front_run()
 
-// A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
-#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
-  namespace {                                                                                          \
-  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
-    void harness_front_body();                                                                         \
-  };                                                                                                   \
-  }                                                                                                    \
-  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
-      &function, ::harness::front::NameAndTags{__VA_ARGS__}, #fixture, __FILE__, __LINE__);            \
-  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
-
-// The suite that doctest declarations outside any TEST_SUITE belong to: none, unless a
-// TEST_SUITE_BEGIN of the file names one. One per file.
+// The suite that doctest declarations outside any TEST_SUITE belong to: none.
 namespace harness_front_suite {
-[[maybe_unused]] static inline ::harness::front::Decorators& current() {
-  static ::harness::front::Decorators suite;
-  return suite;
-}
+inline constexpr ::harness::front::Decorators none{};
+[[maybe_unused]] static constexpr const ::harness::front::Decorators& current() { return none; }
 }  // namespace harness_front_suite
 
-// A doctest declaration: TEST_CASE(decorators) with `function` as the test function.
+// A doctest declaration: TEST_CASE(decorators) with `function` as the test function, its entry
+// constant data as a Catch2 declaration's.
+#define HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                               \
+  static constexpr ::harness::front::Decorators HARNESS_DETAIL_CAT(function, _declared) =               \
+      ::harness::front::Decorators{} * decorators;                                                      \
+  HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(function, _entry) =    \
+      ::harness::front::doctest_entry(harness_front_suite::current(), HARNESS_DETAIL_CAT(function, _declared), \
+                                      __FILE__, sizeof(__FILE__) - 1, __LINE__, &function);            \
+  HARNESS_DETAIL_REGISTER(function, HARNESS_DETAIL_CAT(function, _entry))
 #define HARNESS_FRONT_DOCTEST_TEST(function, decorators)                                               \
   static void function();                                                                             \
-  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
-      &function, harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, \
-      __LINE__);                                                                                       \
+  HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
   static void function()
 
 // A doctest TEST_CASE_FIXTURE: the body is a member of a class derived from `fixture`.
@@ -421,9 +534,7 @@ namespace harness_front_suite {
   };                                                                                                   \
   }                                                                                                    \
   static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  static const ::harness::front::Declared HARNESS_DETAIL_CAT(function, _declared)(                    \
-      &function, harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, \
-      __LINE__);                                                                                       \
+  HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
   void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
 
 // doctest's TEST_CASE_TEMPLATE(decorators, T, types...): the body a template over `T`.
@@ -461,25 +572,26 @@ namespace harness_front_suite {
 
 // doctest's TEST_SUITE(decorators) { declarations }: a namespace of its own whose current()
 // hides the file's.
-#define HARNESS_FRONT_DOCTEST_SUITE(space, decorators)                                                 \
+#define HARNESS_FRONT_DOCTEST_SUITE_OPEN(space, decorators)                                            \
   namespace space {                                                                                    \
   namespace harness_front_suite {                                                                      \
-  [[maybe_unused]] static inline ::harness::front::Decorators& current() {                             \
-    static ::harness::front::Decorators suite = ::harness::front::Decorators{} * decorators;           \
-    return suite;                                                                                      \
+  inline constexpr ::harness::front::Decorators suite = ::harness::front::Decorators{} * decorators;   \
+  [[maybe_unused]] static constexpr const ::harness::front::Decorators& current() { return suite; }    \
   }                                                                                                    \
-  }                                                                                                    \
-  }                                                                                                    \
+  }
+#define HARNESS_FRONT_DOCTEST_SUITE(space, decorators)                                                 \
+  HARNESS_FRONT_DOCTEST_SUITE_OPEN(space, decorators)                                                  \
   namespace space
 
-// doctest's TEST_SUITE_BEGIN(decorators) and TEST_SUITE_END: the declarations between them, in
-// the file's order, belong to the suite.
-#define HARNESS_FRONT_DOCTEST_SUITE_BEGIN(variable, decorators)                                        \
-  [[maybe_unused]] static const bool variable =                                                        \
-      (harness_front_suite::current() = ::harness::front::Decorators{} * decorators, true)
-#define HARNESS_FRONT_DOCTEST_SUITE_END(variable)                                                      \
-  [[maybe_unused]] static const bool variable =                                                        \
-      (harness_front_suite::current() = ::harness::front::Decorators{}, true)
+// doctest's TEST_SUITE_BEGIN(decorators) and TEST_SUITE_END: the declarations between them, in a
+// namespace of the two, belong to the suite. Each pair must close in the file it opens in.
+#define HARNESS_FRONT_DOCTEST_SUITE_BEGIN(space, decorators)                                           \
+  HARNESS_FRONT_DOCTEST_SUITE_OPEN(space, decorators)                                                  \
+  namespace space {                                                                                    \
+  static_assert(true, "")
+#define HARNESS_FRONT_DOCTEST_SUITE_END                                                                \
+  }                                                                                                    \
+  static_assert(true, "")
 
 // INFO(message << ...): a context line for the rest of the scope.
 #define HARNESS_FRONT_INFO(variable, ...)                                                              \

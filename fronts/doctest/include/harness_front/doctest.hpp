@@ -106,62 +106,63 @@ class Contains {
 
 // The decorators, combined with * after a test's or a suite's name.
 struct skip {
-  explicit skip(bool value = true) : value(value) {}
+  constexpr explicit skip(bool value = true) : value(value) {}
   bool value;
 };
 struct description {
-  explicit description(const char* text) : text(text) {}
+  constexpr explicit description(const char* text) : text(text) {}
   const char* text;
 };
 struct timeout {
-  explicit timeout(double seconds) : seconds(seconds) {}
+  constexpr explicit timeout(double seconds) : seconds(seconds) {}
   double seconds;
 };
 struct may_fail {
-  explicit may_fail(bool value = true) : value(value) {}
+  constexpr explicit may_fail(bool value = true) : value(value) {}
   bool value;
 };
 struct should_fail {
-  explicit should_fail(bool value = true) : value(value) {}
+  constexpr explicit should_fail(bool value = true) : value(value) {}
   bool value;
 };
 struct expected_failures {
-  explicit expected_failures(int count) : count(count) {}
+  constexpr explicit expected_failures(int count) : count(count) {}
   int count;
 };
 struct test_suite {
-  explicit test_suite(const char* name) : name(name) {}
+  constexpr explicit test_suite(const char* name) : name(name) {}
   const char* name;
 };
 
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const skip& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const skip& s) {
   d.skip = s.value;
   d.has_skip = true;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const description& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const description& s) {
   d.description = s.text;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const timeout& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const timeout& s) {
   d.timeout = s.seconds;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const may_fail& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const may_fail& s) {
   d.may_fail = s.value;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const should_fail& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const should_fail& s) {
   d.should_fail = s.value;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const expected_failures& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const expected_failures& s) {
   d.expected_failures = s.count;
   return d;
 }
-inline ::harness::front::Decorators operator*(::harness::front::Decorators d, const test_suite& s) {
+constexpr ::harness::front::Decorators operator*(::harness::front::Decorators d, const test_suite& s) {
   d.suite = s.name;
   d.has_suite = true;
+  d.suite_label[0] = std::string_view(s.name).find(';') == std::string_view::npos ? s.name : "";
   return d;
 }
 
@@ -225,7 +226,7 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_SUITE(decorators) HARNESS_FRONT_DOCTEST_SUITE(HARNESS_FRONT_UNIQUE(harness_front_suite_), decorators)
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
   HARNESS_FRONT_DOCTEST_SUITE_BEGIN(HARNESS_FRONT_UNIQUE(harness_front_suite_begin_), decorators)
-#define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END(HARNESS_FRONT_UNIQUE(harness_front_suite_end_))
+#define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END
 #define DOCTEST_SUBCASE(name) HARNESS_SECTION(::harness::front::section_name(name))
 #define DOCTEST_GIVEN(description) HARNESS_SECTION(::harness::front::step_name("  Given: ", description))
 #define DOCTEST_WHEN(description) HARNESS_SECTION(::harness::front::step_name("   When: ", description))
