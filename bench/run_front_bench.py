@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The Catch2 and doctest fronts against the frameworks themselves: compile CPU and run time.
 
-    bench/run_front_bench.py [--runs 5] [--count 2000] [--no-compile] [--no-run] [--no-build]
+    bench/run_front_bench.py [--runs 5] [--count 2000] [--build DIR] [--no-compile] [--no-run] [--no-build]
 
 Compile: one generated file of COUNT `TEST_CASE`s with one `CHECK(a == b)` each
 (gen_front_tests.py), the same text compiled against the front (its include folders first) and
 against Debian's doctest-dev (<doctest/doctest.h>) or catch2 (Catch2 2, <catch2/catch.hpp>), with
-the compile command of the intake suite in build/default (as run_compile_bench.py takes it), user +
+the compile command of the intake suite in build/default or DIR (as run_compile_bench.py takes it), user +
 system CPU of the compiler, RUNS interleaved rounds, median. Target: front / framework at most 0.6.
 
 Run: the same tests, 1 and 10,000 of them, built in build/default (bench/CMakeLists.txt,
@@ -28,8 +28,8 @@ FRAMEWORKS = ("doctest", "catch2")
 COUNTS = (1, 10000)
 
 
-def compile_bench(runs, count):
-    build = rcb.build_folder(None)
+def compile_bench(runs, count, build_dir):
+    build = rcb.build_folder(build_dir)
     words, directory = rcb.reference_command(build)
     commands = {}
     with tempfile.TemporaryDirectory(prefix="front_compile_bench_") as temp:
@@ -92,11 +92,13 @@ def main():
     parser.add_argument("--no-compile", action="store_true")
     parser.add_argument("--no-run", action="store_true")
     parser.add_argument("--no-build", action="store_true", help="run the executables already built")
+    parser.add_argument("--build", help="build folder whose compile command the compile bench takes "
+                                        "(default build/default, else build/dev)")
     args = parser.parse_args()
     if args.runs < 1 or args.count < 1:
         parser.error("--runs and --count must be at least 1")
     if not args.no_compile:
-        compile_bench(args.runs, args.count)
+        compile_bench(args.runs, args.count, args.build)
     if not args.no_run:
         run_bench(args.runs, not args.no_build)
 
