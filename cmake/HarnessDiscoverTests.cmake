@@ -2,6 +2,7 @@
 #                        [TEST_PREFIX <prefix>]
 #                        [EXTRA_ARGS <arg>...]
 #                        [PROPERTIES <name> <value>...]
+#                        [SERIAL_TESTS <pattern>...]
 #                        [DISCOVERY_TIMEOUT <seconds>]
 #                        [DISCOVERY_MODE POST_BUILD|PRE_TEST])
 #
@@ -19,7 +20,10 @@
 # PROPERTIES are set on every test found, as set_tests_properties takes them, merged with the
 # test's own: the LABELS and RESOURCE_LOCK given there are kept and the test's added to them, a
 # TIMEOUT given there is kept unless the test's is longer, RUN_SERIAL becomes TRUE for a serial
-# test. The variable HARNESS_DISCOVER_TESTS_DISCOVERY_MODE gives the mode when the call does not.
+# test. The tests whose names match a SERIAL_TESTS pattern ('*' any run of characters, '?' any
+# one, as GoogleTest's filters: "Suite.*") get RUN_SERIAL too, so that ctest -j never runs them
+# beside another test. The variable HARNESS_DISCOVER_TESTS_DISCOVERY_MODE gives the mode when the
+# call does not.
 #
 # Discovery reads the executable's JSON listing (`--list --format json -Z unstable-options`, with
 # TOOLCHAIN_BOOTSTRAP=1) with the environment variable HARNESS_LIST_KINDS=1 set, which adds a
@@ -33,7 +37,7 @@ function(harness_discover_tests target)
   # Beside this file, wherever it was included from (this project, a parent project, a package).
   set(_HARNESS_DISCOVERY_SCRIPT "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/HarnessDiscoverTestsScript.cmake")
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;DISCOVERY_MODE"
-                        "EXTRA_ARGS;PROPERTIES")
+                        "EXTRA_ARGS;PROPERTIES;SERIAL_TESTS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "harness_discover_tests: unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -61,6 +65,7 @@ set(HARNESS_EMULATOR [==[${emulator}]==])
 set(HARNESS_TEST_PREFIX [==[${arg_TEST_PREFIX}]==])
 set(HARNESS_EXTRA_ARGS [==[${arg_EXTRA_ARGS}]==])
 set(HARNESS_PROPERTIES [==[${arg_PROPERTIES}]==])
+set(HARNESS_SERIAL_TESTS [==[${arg_SERIAL_TESTS}]==])
 set(HARNESS_TIMEOUT [==[${arg_DISCOVERY_TIMEOUT}]==])
 set(HARNESS_CTEST_FILE [==[${ctest_file}]==])
 set(HARNESS_SOURCE_DIR [==[${CMAKE_SOURCE_DIR}]==])

@@ -140,6 +140,16 @@ else()
     _harness_quote(quoted "${word}")
     string(APPEND extra " ${quoted}")
   endforeach()
+  # The SERIAL_TESTS patterns as regular expressions over whole names.
+  set(serial_regexes "")
+  foreach(pattern IN LISTS HARNESS_SERIAL_TESTS)
+    string(REGEX REPLACE "([][.+^$(){}|\\])" "\\\\\\1" regex "${pattern}")
+    string(REPLACE "*" ".*" regex "${regex}")
+    string(REPLACE "?" "." regex "${regex}")
+    list(APPEND serial_regexes "^${regex}$")
+  endforeach()
+
+
   # One JSON object per line. Outside the strings a line holds no ';' (inside they are written as
   # JSON escapes) and its brackets belong to arrays; a string's brackets, which need not pair, would
   # keep CMake from splitting the list there. So every bracket becomes a control character, which
@@ -193,6 +203,13 @@ else()
     else()
       set(serial TRUE)
     endif()
+    # A test named by a SERIAL_TESTS pattern runs alone too.
+    foreach(regex IN LISTS serial_regexes)
+      if(name MATCHES "${regex}")
+        set(serial TRUE)
+        break()
+      endif()
+    endforeach()
     string(JSON timeout_ms ERROR_VARIABLE no_timeout GET "${line}" timeout_ms)
     string(JSON retries ERROR_VARIABLE no_retries GET "${line}" retries)
     if(no_timeout)

@@ -7,14 +7,19 @@ include(CMakePackageConfigHelpers)
 
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-install(TARGETS harness harness_default_main harness_unstable_options platform nai_libbacktrace
-                harness_front_engine harness_catch2 harness_catch2_main harness_doctest harness_doctest_main
+install(TARGETS harness harness_default_main harness_unstable_options harness_gtest harness_gtest_main platform
+                nai_libbacktrace harness_front_engine harness_catch2 harness_catch2_main harness_doctest
+                harness_doctest_main
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
 # Only the public face is installed: what a test author includes, <harness/...>.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness
         FILES_MATCHING PATTERN "*.hpp")
+# GoogleTest's interface, in a folder of its own: only what links harness::gtest has it on its path,
+# so that it never hides a real GoogleTest installed beside it.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/gtest/include/
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness_gtest FILES_MATCHING PATTERN "*.h")
 # The fronts' headers, each folder an include directory of its own: Catch2's and doctest's header
 # names are the fronts' only for the executables that link harness::catch2 or harness::doctest.
 foreach(front common catch2 doctest)

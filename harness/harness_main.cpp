@@ -1,5 +1,5 @@
 #include "harness/harness_main.hpp"
-#include "harness/front_entry.hpp"
+#include "harness/front_main.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -69,18 +69,24 @@ int answer(ParseResult& parsed, const RunnerRequests& runner, TestTable table) {
   return run_with_options(options, table);
 }
 
-// harness_main over `arguments` and `tests`, already in name order, up to the exit: returns the
-// status to exit with, unless the run ends the process itself. A front's JUnit file, when it names
-// one, takes the place of the runner's.
-int run_main(const std::vector<std::string>& arguments, TestTable tests,
-                           const std::optional<std::string>& junit_file) {
+// What a front gives instead of the process's command line (front_main).
+struct FrontCommandLine {
+  const std::vector<std::string>* arguments = nullptr;
+  void (*adjust)(RunnerRequests& runner) = nullptr;
+  unsigned repeat = 1;
+};
+
+// harness_main over `tests`, already in name order, up to the exit: returns the status to exit
+// with, unless the run ends the process itself (an interrupt, a test left running).
+int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& front = {}) {
   platform::init_process();
   run_if_isolated_child(tests);
   set_current_thread_name("main");
   RunnerRequests runner = read_runner_requests();
-  if (junit_file) runner.junit_file = junit_file;
+  if (front.adjust != nullptr) front.adjust(runner);
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
-  ParseResult parsed = read_command_line(arguments);
+  ParseResult parsed =
+      read_command_line(front.arguments != nullptr ? *front.arguments : platform::utf8_arguments(argc, argv));
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
   // usage error starts nothing, neither a process nor a thread. The watcher starts as a test first
   // starts a child or makes a temporary directory: a run of tests that do neither starts none.
@@ -97,6 +103,12 @@ int run_main(const std::vector<std::string>& arguments, TestTable tests,
   int status = 0;
   try {
     status = answer(parsed, runner, tests);
+    // A front's repeated run: the same plan again, failed when any round failed.
+    for (unsigned round = 2; round <= front.repeat && runs; ++round) {
+      (void)platform::write_stdout("\nRepeating all tests (iteration " + std::to_string(round) + ") . . .\n");
+      const int again = answer(parsed, runner, tests);
+      if (status == 0) status = again;
+    }
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
@@ -159,22 +171,27 @@ void harness_main(int argc, char** argv, TestTable table) {
   platform::run_if_watcher();
   // Before any test throws: the failure report of an exception shows where it was thrown.
   platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
-  const std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
-  if (strictly_ordered(table)) std::exit(run_main(arguments, table, std::nullopt));
-  std::exit(run_main(arguments, ordered_tests(table), std::nullopt));
+  if (strictly_ordered(table)) std::exit(run_main(argc, argv, table));
+  std::exit(run_main(argc, argv, ordered_tests(table)));
 }
 
 void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
 
-int front_main(int argc, char** argv, FrontTranslation translate) {
+void front_main(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
+                void (*adjust)(RunnerRequests& runner), unsigned repeat) {
+  platform::run_if_watcher();
+  const FrontCommandLine front{&arguments, adjust, repeat == 0 ? 1 : repeat};
+  if (strictly_ordered(table)) std::exit(run_main(argc, argv, table, front));
+  std::exit(run_main(argc, argv, ordered_tests(table), front));
+}
+
+int front_run(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
+              void (*adjust)(RunnerRequests& runner)) {
   platform::run_if_watcher();
   platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
-  const TestTable declared = declared_tests();
-  // Ordered first, so that two tests of one name end the process whatever the front selects.
-  static const std::vector<const TestEntry*> ordered =
-      strictly_ordered(declared) ? std::vector<const TestEntry*>() : ordered_tests(declared);
-  const FrontRun run = translate(platform::utf8_arguments(argc, argv), ordered.empty() ? declared : ordered);
-  return run_main(run.arguments, run.tests, run.junit_file);
+  const FrontCommandLine front{&arguments, adjust, 1};
+  if (strictly_ordered(table)) return run_main(argc, argv, table, front);
+  return run_main(argc, argv, ordered_tests(table), front);
 }
 
 }  // namespace harness

@@ -205,6 +205,32 @@ if(NOT status EQUAL 101 OR out MATCHES "running|BODY RAN" OR err MATCHES "BODY R
   message(FATAL_ERROR "two tests of one name were not refused (${status}):\n${out}\n${err}")
 endif()
 
+# A GoogleTest file, unchanged, on the installed package: harness::gtest_main for GTest::gtest_main
+# and harness_discover_tests for gtest_discover_tests.
+file(WRITE ${WORK}/gtest_suite/CMakeLists.txt
+"cmake_minimum_required(VERSION 3.25)
+project(gtest_suite LANGUAGES C CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(harness CONFIG REQUIRED)
+enable_testing()
+add_executable(gtest_suite suite_test.cpp)
+target_link_libraries(gtest_suite PRIVATE harness::gtest_main)
+harness_discover_tests(gtest_suite)
+")
+file(WRITE ${WORK}/gtest_suite/suite_test.cpp
+"#include <gtest/gtest.h>
+
+TEST(Arithmetic, Adds) { EXPECT_EQ(1 + 1, 2); }
+TEST(Arithmetic, Fails) { int sum = 1 + 1; EXPECT_EQ(sum, 3); }
+")
+run(${CMAKE_COMMAND} -S ${WORK}/gtest_suite -B ${WORK}/gtest_suite/build -G Ninja
+    -D CMAKE_PREFIX_PATH=${WORK}/prefix -D CMAKE_BUILD_TYPE=Debug)
+run(${CMAKE_COMMAND} --build ${WORK}/gtest_suite/build --parallel 2)
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK}/gtest_suite/build -R "^Arithmetic[.]Adds$")
+expect("${out}" "1 tests passed|100% tests passed" "the discovered GoogleTest test passes")
+run(ANY_STATUS ${WORK}/gtest_suite/build/gtest_suite --gtest_filter=Arithmetic.Fails)
+expect("${out}" "Expected equality of these values:\n  sum\n    Which is: 2\n  3\n" "a GoogleTest failure report")
+
 run(${CMAKE_COMMAND} -S ${EXAMPLES} -B ${WORK}/subproject -G Ninja
     -D HARNESS_USE=FetchContent -D HARNESS_SOURCE_DIR=${ROOT} -D CMAKE_BUILD_TYPE=Debug)
 run(${CMAKE_COMMAND} --build ${WORK}/subproject --target help)

@@ -1,27 +1,42 @@
-// The fronts' entry: the command line translated, the tests chosen, and the harness's entry run
+// The fronts' entry: the command line translated, the tests chosen, and the harness's front_run
 // over them.
 
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "command_translation.hpp"
 #include "harness/cli/gate.hpp"
-#include "harness/front_entry.hpp"
+#include "harness/core/test_registry.hpp"
+#include "harness/front_main.hpp"
 #include "harness_front/engine.hpp"
 #include "platform/system.hpp"
 
 namespace harness::front {
 namespace {
 
-// What run_tests was asked, for the translation that the harness's entry calls back.
-Dialect run_dialect = Dialect::catch2;
-const std::vector<std::string>* run_extra = nullptr;
+// Whether the last run only showed the help or a listing.
 bool shown_only = false;
 
-FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
-  if (run_extra != nullptr) arguments.insert(arguments.end(), run_extra->begin(), run_extra->end());
-  std::variant<Translation, std::string> translated = translate_arguments(run_dialect, arguments);
+// The JUnit file of --out, which takes the place of the runner's.
+std::optional<std::string> junit_file;
+
+void give_junit_file(RunnerRequests& runner) {
+  if (junit_file) runner.junit_file = junit_file;
+}
+
+}  // namespace
+
+int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  const TestTable all = declared_tests();
+  // Ordered first, so that two tests of one name end the process whatever the selection.
+  static const std::vector<const TestEntry*> ordered =
+      strictly_ordered(all) ? std::vector<const TestEntry*>() : ordered_tests(all);
+  const TestTable declared = ordered.empty() ? all : TestTable(ordered);
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  std::variant<Translation, std::string> translated = translate_arguments(dialect, arguments);
   if (const auto* error = std::get_if<std::string>(&translated)) {
     // As the harness's own usage errors end the run.
     (void)platform::write_stderr("error: " + *error + "\n");
@@ -49,7 +64,7 @@ FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
     const SpecSubject subject{entry.name, tags, entry.labels.empty() ? std::string_view() : entry.labels.front(),
                               entry.source_file, hidden};
     TestEntry copy = entry;
-    if (run_dialect == Dialect::catch2) {
+    if (dialect == Dialect::catch2) {
       if (!translation.spec.selects(subject)) continue;
       // A hidden test that a spec names runs; without a spec it shows as ignored.
       if (hidden && !translation.spec.filters.empty()) {
@@ -63,15 +78,8 @@ FrontRun translate(std::vector<std::string> arguments, TestTable declared) {
     }
     chosen.push_back(copy);
   }
-  return FrontRun{std::move(translation.arguments), TestTable(chosen), std::move(translation.junit_file)};
-}
-
-}  // namespace
-
-int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra) {
-  run_dialect = dialect;
-  run_extra = &extra;
-  return front_main(argc, argv, &translate);
+  junit_file = std::move(translation.junit_file);
+  return front_run(argc, argv, translation.arguments, TestTable(chosen), &give_junit_file);
 }
 
 bool only_shown() { return shown_only; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "harness/core/capture.hpp"
+#include "tests/support/check_outcomes.hpp"
 #include "harness/check.hpp"
 
 namespace check_values_test {
@@ -54,42 +55,10 @@ namespace {
 
 using namespace check_values_test;
 
-struct Failure {
-  std::string message;
-  harness::SourceLocation location;
-  std::string report;  // what the failure wrote to the thread's standard error
-};
-
-// Runs `body` as a test body would run, its standard error captured; the failure it ended with,
-// if any.
-std::optional<Failure> failure_of(const std::function<void()>& body) {
-  harness::CaptureScope capture;
-  try {
-    body();
-  } catch (const harness::TestFailure& failure) {
-    return Failure{failure.message(), failure.location(), capture.finish().str()};
-  }
-  return std::nullopt;
-}
-
-struct CheckCase {
-  const char* what;
-  std::function<void()> body;
-  const char* message;  // nullptr: the check passes
-};
-
-void expect_outcomes(const std::vector<CheckCase>& cases) {
-  for (const CheckCase& c : cases) {
-    const std::optional<Failure> failure = failure_of(c.body);
-    if (c.message == nullptr) {
-      EXPECT_FALSE(failure) << c.what << " failed: " << failure->message;
-    } else if (!failure) {
-      ADD_FAILURE() << c.what << " passed";
-    } else {
-      EXPECT_EQ(failure->message, c.message) << c.what;
-    }
-  }
-}
+using check_outcomes::expect_outcomes;
+using check_outcomes::failure_of;
+using check_outcomes::Failure;
+using CheckCase = check_outcomes::Case;
 
 TEST(CheckComparison, EachRelationPassesAndFailsWithBothValuesShown) {
   using harness::check_eq, harness::check_ne, harness::check_lt, harness::check_le,

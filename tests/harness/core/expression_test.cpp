@@ -16,6 +16,7 @@
 
 #include "harness/context.hpp"
 #include "harness/core/capture.hpp"
+#include "tests/support/check_outcomes.hpp"
 #include "harness/core/running_test.hpp"
 #include "harness/expression.hpp"
 
@@ -40,42 +41,10 @@ namespace {
 
 using namespace expression_test;
 
-struct Failure {
-  std::string message;
-  harness::SourceLocation location;
-  std::string report;  // what the failure wrote to the thread's standard error
-};
-
-// Runs `body` where no test runs, as the checks' own tests do: a HARNESS_EXPECT then fails as
-// fail() does. The failure it ended with, if any.
-std::optional<Failure> failure_of(const std::function<void()>& body) {
-  harness::CaptureScope capture;
-  try {
-    body();
-  } catch (const harness::TestFailure& failure) {
-    return Failure{failure.message(), failure.location(), capture.finish().str()};
-  }
-  return std::nullopt;
-}
-
-struct Case {
-  const char* what;
-  std::function<void()> body;
-  const char* message;  // nullptr: the check holds
-};
-
-void expect_outcomes(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const std::optional<Failure> failure = failure_of(c.body);
-    if (c.message == nullptr) {
-      EXPECT_FALSE(failure) << c.what << " failed: " << failure->message;
-    } else if (!failure) {
-      ADD_FAILURE() << c.what << " passed";
-    } else {
-      EXPECT_EQ(failure->message, c.message) << c.what;
-    }
-  }
-}
+using check_outcomes::expect_outcomes;
+using check_outcomes::failure_of;
+using check_outcomes::Failure;
+using check_outcomes::Case;
 
 TEST(ExpressionCheck, ComparisonsShowBothOperands) {
   expect_outcomes({

@@ -1,0 +1,779 @@
+#pragma once
+// GoogleTest's matchers for EXPECT_THAT and ASSERT_THAT, in testing::, as matchers of the
+// harness's protocol (harness/matcher.hpp): each is a small copyable type with matches(value),
+// describe() and, where it has more to say, explain(value).
+//
+//     EXPECT_THAT(names, ElementsAre("ada", StartsWith("gr")));
+//     EXPECT_THAT(reply, AllOf(HasSubstr("200"), Not(EndsWith("\n"))));
+//
+// A failure reads "Value of: {expression}\nExpected: {description}\n  Actual: {value}" and, where
+// the matcher explains, ", {explanation}" after the value. Where a matcher takes a matcher, a
+// plain value means Eq(value). MATCHER and MATCHER_P define the user's own; `result_listener`
+// takes the explanation in their bodies. Mocks (EXPECT_CALL, MOCK_METHOD) are not here.
+#pragma GCC system_header
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace testing {
+
+namespace detail {
+
+// A type that speaks the protocol (any type, not only ours: a harness matcher too).
+template <class M>
+concept matcher_like = requires(const M& matcher) {
+  { matcher.describe() } -> std::convertible_to<std::string>;
+};
+
+template <class M, class T>
+bool matcher_matches(const M& matcher, const T& value) {
+  return static_cast<bool>(matcher.matches(value));
+}
+
+template <class M, class T>
+std::string matcher_explains(const M& matcher, const T& value) {
+  if constexpr (requires { { matcher.explain(value) } -> std::convertible_to<std::string>; }) {
+    return std::string(matcher.explain(value));
+  } else {
+    return std::string();
+  }
+}
+
+// Out of line: the words and the comparisons that need more than this header.
+std::string quoted(std::string_view text);
+bool regex_found(std::string_view text, const std::string& regex, bool whole);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+bool almost_equal(double a, double b, bool nan_equal);
+bool almost_equal(float a, float b, bool nan_equal);
+std::string words_of(const char* name);
+AssertionResult match_failure(const char* expression, const std::string& value, const std::string& description,
+                              const std::string& explanation);
+std::string elements_description(const std::vector<std::string>& descriptions);
+std::string unordered_description(const std::vector<std::string>& descriptions);
+// Whether each row of `matches` (element i matches matcher j) can be given its own column.
+bool perfect_matching(const std::vector<std::vector<bool>>& matches, std::size_t columns);
+
+template <class T>
+struct EqMatcher;
+
+template <class T>
+auto as_matcher(const T& value) {
+  if constexpr (matcher_like<T>) {
+    return value;
+  } else if constexpr (std::is_array_v<T>) {
+    return EqMatcher<std::string>{std::string(value)};
+  } else {
+    return EqMatcher<T>{value};
+  }
+}
+template <class T>
+using MatcherOf = decltype(as_matcher(std::declval<const T&>()));
+
+// The text of a string-like value, or nothing for a null C string.
+template <class T>
+bool text_of(const T& value, std::string_view& text) {
+  if constexpr (std::is_pointer_v<T>) {
+    if (value == nullptr) return false;
+    text = std::string_view(value);
+  } else {
+    text = std::string_view(value);
+  }
+  return true;
+}
+
+template <class Container>
+std::size_t size_of(const Container& container) {
+  return static_cast<std::size_t>(std::distance(std::begin(container), std::end(container)));
+}
+
+#define GTEST_DETAIL_RELATION_MATCHER_(name, op, words)                     \
+  template <class T>                                                        \
+  struct name {                                                             \
+    T expected;                                                             \
+    template <class V>                                                      \
+    bool matches(const V& value) const {                                    \
+      return static_cast<bool>(value op expected);                          \
+    }                                                                       \
+    std::string describe() const { return std::string(words) + print(expected); } \
+  };
+GTEST_DETAIL_RELATION_MATCHER_(EqMatcher, ==, "is equal to ")
+GTEST_DETAIL_RELATION_MATCHER_(NeMatcher, !=, "isn't equal to ")
+GTEST_DETAIL_RELATION_MATCHER_(LtMatcher, <, "is < ")
+GTEST_DETAIL_RELATION_MATCHER_(LeMatcher, <=, "is <= ")
+GTEST_DETAIL_RELATION_MATCHER_(GtMatcher, >, "is > ")
+GTEST_DETAIL_RELATION_MATCHER_(GeMatcher, >=, "is >= ")
+#undef GTEST_DETAIL_RELATION_MATCHER_
+
+struct AnythingMatcher {
+  template <class V>
+  bool matches(const V&) const {
+    return true;
+  }
+  std::string describe() const { return "is anything"; }
+};
+
+struct NullMatcher {
+  bool null;
+  template <class V>
+  bool matches(const V& value) const {
+    return (value == nullptr) == null;
+  }
+  std::string describe() const { return null ? "is NULL" : "isn't NULL"; }
+};
+
+struct TruthMatcher {
+  bool truth;
+  template <class V>
+  bool matches(const V& value) const {
+    return static_cast<bool>(value) == truth;
+  }
+  std::string describe() const { return truth ? "is true" : "is false"; }
+};
+
+// HasSubstr, StartsWith, EndsWith, StrEq, StrNe, StrCaseEq, StrCaseNe on string-like values.
+struct TextMatcher {
+  enum class How { substring, prefix, suffix, equal, not_equal, equal_case, not_equal_case };
+  How how;
+  std::string expected;
+  template <class V>
+  bool matches(const V& value) const {
+    std::string_view text;
+    if (!text_of(value, text)) return how == How::not_equal || how == How::not_equal_case;
+    switch (how) {
+      case How::substring: return text.find(expected) != std::string_view::npos;
+      case How::prefix: return text.starts_with(expected);
+      case How::suffix: return text.ends_with(expected);
+      case How::equal: return text == expected;
+      case How::not_equal: return text != expected;
+      case How::equal_case: return equal_ignoring_case(text, expected);
+      case How::not_equal_case: return !equal_ignoring_case(text, expected);
+    }
+    return false;
+  }
+  std::string describe() const {
+    constexpr const char* WORDS[] = {"has substring ", "starts with ", "ends with ", "is equal to ",
+                                     "isn't equal to ", "is equal to (ignoring case) ",
+                                     "isn't equal to (ignoring case) "};
+    return WORDS[static_cast<int>(how)] + quoted(expected);
+  }
+};
+
+struct RegexMatcher {
+  std::string regex;
+  bool whole;
+  template <class V>
+  bool matches(const V& value) const {
+    std::string_view text;
+    return text_of(value, text) && regex_found(text, regex, whole);
+  }
+  std::string describe() const {
+    return (whole ? "matches regular expression " : "contains regular expression ") + quoted(regex);
+  }
+};
+
+struct EmptyMatcher {
+  template <class V>
+  bool matches(const V& value) const {
+    return size_of(value) == 0;
+  }
+  std::string describe() const { return "is empty"; }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose size is " + std::to_string(size_of(value));
+  }
+};
+
+template <class M>
+struct SizeMatcher {
+  M size;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(size, size_of(value));
+  }
+  std::string describe() const { return "has a size that " + size.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose size " + std::to_string(size_of(value)) + (matches(value) ? " matches" : " doesn't match");
+  }
+};
+
+template <class M>
+struct ContainsMatcher {
+  M element;
+  template <class V>
+  bool matches(const V& value) const {
+    for (const auto& each : value) {
+      if (matcher_matches(element, each)) return true;
+    }
+    return false;
+  }
+  std::string describe() const { return "contains at least one element that " + element.describe(); }
+};
+
+template <class M>
+struct EachMatcher {
+  M element;
+  template <class V>
+  bool matches(const V& value) const {
+    for (const auto& each : value) {
+      if (!matcher_matches(element, each)) return false;
+    }
+    return true;
+  }
+  std::string describe() const { return "only contains elements that " + element.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    std::size_t index = 0;
+    for (const auto& each : value) {
+      if (!matcher_matches(element, each)) {
+        return "whose element #" + std::to_string(index) + " doesn't match" +
+               joined_explanation(matcher_explains(element, each));
+      }
+      ++index;
+    }
+    return {};
+  }
+  static std::string joined_explanation(const std::string& explanation) {
+    return explanation.empty() ? std::string() : ", " + explanation;
+  }
+};
+
+// ElementsAre and ElementsAreArray: the elements in order, each matching its matcher.
+template <class M>
+struct ElementsMatcher {
+  std::vector<M> elements;
+  template <class V>
+  bool matches(const V& value) const {
+    if (size_of(value) != elements.size()) return false;
+    std::size_t index = 0;
+    for (const auto& each : value) {
+      if (!matcher_matches(elements[index++], each)) return false;
+    }
+    return true;
+  }
+  std::string describe() const {
+    std::vector<std::string> descriptions;
+    for (const M& element : elements) descriptions.push_back(element.describe());
+    return elements_description(descriptions);
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t size = size_of(value);
+    if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
+    std::size_t index = 0;
+    for (const auto& each : value) {
+      if (!matcher_matches(elements[index], each)) {
+        const std::string why = matcher_explains(elements[index], each);
+        return "whose element #" + std::to_string(index) + " doesn't match" + (why.empty() ? "" : ", " + why);
+      }
+      ++index;
+    }
+    return {};
+  }
+};
+
+// UnorderedElementsAre: some order of the elements matches the matchers one to one.
+template <class M>
+struct UnorderedMatcher {
+  std::vector<M> elements;
+  template <class V>
+  bool matches(const V& value) const {
+    if (size_of(value) != elements.size()) return false;
+    std::vector<std::vector<bool>> table;
+    for (const auto& each : value) {
+      std::vector<bool>& row = table.emplace_back();
+      for (const M& element : elements) row.push_back(matcher_matches(element, each));
+    }
+    return perfect_matching(table, elements.size());
+  }
+  std::string describe() const {
+    std::vector<std::string> descriptions;
+    for (const M& element : elements) descriptions.push_back(element.describe());
+    return unordered_description(descriptions);
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t size = size_of(value);
+    if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
+    return matches(value) ? std::string() : "where no permutation of the elements matches";
+  }
+};
+
+// A variant of several matchers of different types, as one type: what the element matchers of
+// ElementsAre(1, Gt(2)) are held as.
+template <class... Ms>
+struct OneOf {
+  std::tuple<Ms...> all;
+  std::size_t which;
+  template <class V>
+  bool matches(const V& value) const {
+    return visit([&](const auto& matcher) { return matcher_matches(matcher, value); });
+  }
+  std::string describe() const {
+    return visit([](const auto& matcher) { return std::string(matcher.describe()); });
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    return visit([&](const auto& matcher) { return matcher_explains(matcher, value); });
+  }
+  template <class F, std::size_t I = 0>
+  auto visit(const F& f) const {
+    if constexpr (I + 1 == sizeof...(Ms)) {
+      return f(std::get<I>(all));
+    } else {
+      if (which == I) return f(std::get<I>(all));
+      return visit<F, I + 1>(f);
+    }
+  }
+};
+
+template <class... Ts, std::size_t... I>
+std::vector<OneOf<MatcherOf<Ts>...>> each_of(std::index_sequence<I...>, const Ts&... values) {
+  const std::tuple<MatcherOf<Ts>...> all(as_matcher(values)...);
+  return {OneOf<MatcherOf<Ts>...>{all, I}...};
+}
+
+template <class First, class Second>
+struct PairMatcher {
+  First first;
+  Second second;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(first, value.first) && matcher_matches(second, value.second);
+  }
+  std::string describe() const {
+    return "has a first field that " + first.describe() + ", and has a second field that " + second.describe();
+  }
+};
+
+template <class M>
+struct KeyMatcher {
+  M key;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(key, value.first);
+  }
+  std::string describe() const { return "has a key that " + key.describe(); }
+};
+
+template <class Member, class M>
+struct FieldMatcher {
+  Member member;
+  M field;
+  bool property;
+  template <class V>
+  bool matches(const V& value) const {
+    if constexpr (std::is_pointer_v<V>) {
+      return value != nullptr && matches(*value);
+    } else if constexpr (std::is_member_function_pointer_v<Member>) {
+      return matcher_matches(field, (value.*member)());
+    } else {
+      return matcher_matches(field, value.*member);
+    }
+  }
+  std::string describe() const {
+    return std::string(property ? "is an object whose given property " : "is an object whose given field ") +
+           field.describe();
+  }
+};
+
+template <class M>
+struct PointeeMatcher {
+  M pointee;
+  template <class V>
+  bool matches(const V& value) const {
+    return value != nullptr && matcher_matches(pointee, *value);
+  }
+  std::string describe() const { return "points to a value that " + pointee.describe(); }
+};
+
+template <class M>
+struct OptionalMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return static_cast<bool>(value) && matcher_matches(inner, *value);
+  }
+  std::string describe() const { return "value " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return static_cast<bool>(value) ? std::string() : "which is not engaged";
+  }
+};
+
+template <bool All, class... Ms>
+struct CombinedMatcher {
+  std::tuple<Ms...> each;
+  template <class V>
+  bool matches(const V& value) const {
+    return std::apply(
+        [&](const auto&... matcher) {
+          if constexpr (All) {
+            return (matcher_matches(matcher, value) && ...);
+          } else {
+            return (matcher_matches(matcher, value) || ...);
+          }
+        },
+        each);
+  }
+  std::string describe() const {
+    std::string text;
+    std::apply(
+        [&](const auto&... matcher) {
+          ((text += (text.empty() ? "(" : All ? ") and (" : ") or (") + std::string(matcher.describe())), ...);
+        },
+        each);
+    return text + ")";
+  }
+};
+
+template <class M>
+struct NotMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return !matcher_matches(inner, value);
+  }
+  std::string describe() const { return "not (" + inner.describe() + ")"; }
+};
+
+template <class F>
+struct FloatingMatcher {
+  F expected;
+  F error;  // < 0: within 4 units in the last place
+  bool nan_equal;
+  template <class V>
+  bool matches(const V& value) const {
+    const F actual = static_cast<F>(value);
+    if (error < 0) return almost_equal(actual, expected, nan_equal);
+    if (actual == expected) return true;
+    const F difference = actual > expected ? actual - expected : expected - actual;
+    return difference <= error;
+  }
+  std::string describe() const {
+    std::string text = "is approximately " + print(expected);
+    if (error >= 0) text += " (absolute error <= " + print(error) + ")";
+    return text;
+  }
+};
+
+template <class Predicate>
+struct TrulyMatcher {
+  Predicate predicate;
+  template <class V>
+  bool matches(const V& value) const {
+    return static_cast<bool>(predicate(value));
+  }
+  std::string describe() const { return "satisfies the given predicate"; }
+};
+
+template <class T, class M>
+AssertionResult match_that(const char* expression, const T& value, const M& given) {
+  const auto matcher = as_matcher(given);
+  if (matcher_matches(matcher, value)) return AssertionSuccess();
+  return match_failure(expression, print(value), matcher.describe(), matcher_explains(matcher, value));
+}
+
+}  // namespace detail
+
+// What a MATCHER body writes its explanation to (`*result_listener << ...`).
+class MatchResultListener {
+ public:
+  explicit MatchResultListener(std::string* text) : text_(text) {}
+  template <class T>
+  MatchResultListener& operator<<(const T& value) {
+    if (text_ != nullptr) detail::append_value(*text_, value);
+    return *this;
+  }
+  // Whether what is written is kept (only when the failure is explained).
+  bool IsInterested() const { return text_ != nullptr; }
+
+ private:
+  std::string* text_;
+};
+
+namespace detail {
+struct ListenerText {
+  std::string text;
+};
+}  // namespace detail
+
+// A listener that keeps what is written to it, for ExplainMatchResult.
+class StringMatchResultListener : private detail::ListenerText, public MatchResultListener {
+ public:
+  StringMatchResultListener() : MatchResultListener(&text) {}
+  std::string str() const { return text; }
+  void Clear() { text.clear(); }
+};
+
+// The anything matcher, `_`.
+inline constexpr detail::AnythingMatcher _{};
+template <class T>
+detail::AnythingMatcher A() {
+  return {};
+}
+template <class T>
+detail::AnythingMatcher An() {
+  return {};
+}
+
+template <class T>
+detail::EqMatcher<T> Eq(const T& value) {
+  return {value};
+}
+template <class T>
+detail::NeMatcher<T> Ne(const T& value) {
+  return {value};
+}
+template <class T>
+detail::LtMatcher<T> Lt(const T& value) {
+  return {value};
+}
+template <class T>
+detail::LeMatcher<T> Le(const T& value) {
+  return {value};
+}
+template <class T>
+detail::GtMatcher<T> Gt(const T& value) {
+  return {value};
+}
+template <class T>
+detail::GeMatcher<T> Ge(const T& value) {
+  return {value};
+}
+inline detail::NullMatcher IsNull() { return {true}; }
+inline detail::NullMatcher NotNull() { return {false}; }
+inline detail::TruthMatcher IsTrue() { return {true}; }
+inline detail::TruthMatcher IsFalse() { return {false}; }
+
+inline detail::TextMatcher HasSubstr(std::string text) { return {detail::TextMatcher::How::substring, std::move(text)}; }
+inline detail::TextMatcher StartsWith(std::string text) { return {detail::TextMatcher::How::prefix, std::move(text)}; }
+inline detail::TextMatcher EndsWith(std::string text) { return {detail::TextMatcher::How::suffix, std::move(text)}; }
+inline detail::TextMatcher StrEq(std::string text) { return {detail::TextMatcher::How::equal, std::move(text)}; }
+inline detail::TextMatcher StrNe(std::string text) { return {detail::TextMatcher::How::not_equal, std::move(text)}; }
+inline detail::TextMatcher StrCaseEq(std::string text) {
+  return {detail::TextMatcher::How::equal_case, std::move(text)};
+}
+inline detail::TextMatcher StrCaseNe(std::string text) {
+  return {detail::TextMatcher::How::not_equal_case, std::move(text)};
+}
+inline detail::RegexMatcher ContainsRegex(std::string regex) { return {std::move(regex), false}; }
+inline detail::RegexMatcher MatchesRegex(std::string regex) { return {std::move(regex), true}; }
+
+inline detail::EmptyMatcher IsEmpty() { return {}; }
+template <class M>
+detail::SizeMatcher<detail::MatcherOf<M>> SizeIs(const M& size) {
+  return {detail::as_matcher(size)};
+}
+template <class M>
+detail::ContainsMatcher<detail::MatcherOf<M>> Contains(const M& element) {
+  return {detail::as_matcher(element)};
+}
+template <class M>
+detail::EachMatcher<detail::MatcherOf<M>> Each(const M& element) {
+  return {detail::as_matcher(element)};
+}
+
+template <class... Ts>
+auto ElementsAre(const Ts&... elements) {
+  if constexpr (sizeof...(Ts) == 0) {
+    return detail::ElementsMatcher<detail::AnythingMatcher>{};
+  } else {
+    return detail::ElementsMatcher<detail::OneOf<detail::MatcherOf<Ts>...>>{
+        detail::each_of(std::index_sequence_for<Ts...>(), elements...)};
+  }
+}
+template <class Container>
+auto ElementsAreArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  detail::ElementsMatcher<detail::MatcherOf<Element>> matcher;
+  for (const auto& element : container) matcher.elements.push_back(detail::as_matcher(element));
+  return matcher;
+}
+template <class T>
+auto ElementsAreArray(std::initializer_list<T> elements) {
+  return ElementsAreArray(std::vector<T>(elements));
+}
+template <class... Ts>
+auto UnorderedElementsAre(const Ts&... elements) {
+  if constexpr (sizeof...(Ts) == 0) {
+    return detail::UnorderedMatcher<detail::AnythingMatcher>{};
+  } else {
+    return detail::UnorderedMatcher<detail::OneOf<detail::MatcherOf<Ts>...>>{
+        detail::each_of(std::index_sequence_for<Ts...>(), elements...)};
+  }
+}
+
+template <class First, class Second>
+detail::PairMatcher<detail::MatcherOf<First>, detail::MatcherOf<Second>> Pair(const First& first,
+                                                                               const Second& second) {
+  return {detail::as_matcher(first), detail::as_matcher(second)};
+}
+template <class M>
+detail::KeyMatcher<detail::MatcherOf<M>> Key(const M& key) {
+  return {detail::as_matcher(key)};
+}
+template <class Class, class Type, class M>
+auto Field(Type Class::*field, const M& matcher) {
+  return detail::FieldMatcher<Type Class::*, detail::MatcherOf<M>>{field, detail::as_matcher(matcher), false};
+}
+template <class Class, class Type, class M>
+auto Property(Type (Class::*property)() const, const M& matcher) {
+  return detail::FieldMatcher<Type (Class::*)() const, detail::MatcherOf<M>>{property, detail::as_matcher(matcher),
+                                                                             true};
+}
+template <class M>
+detail::PointeeMatcher<detail::MatcherOf<M>> Pointee(const M& pointee) {
+  return {detail::as_matcher(pointee)};
+}
+template <class M>
+detail::OptionalMatcher<detail::MatcherOf<M>> Optional(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class... Ms>
+detail::CombinedMatcher<true, detail::MatcherOf<Ms>...> AllOf(const Ms&... matchers) {
+  return {std::tuple<detail::MatcherOf<Ms>...>(detail::as_matcher(matchers)...)};
+}
+template <class... Ms>
+detail::CombinedMatcher<false, detail::MatcherOf<Ms>...> AnyOf(const Ms&... matchers) {
+  return {std::tuple<detail::MatcherOf<Ms>...>(detail::as_matcher(matchers)...)};
+}
+template <class M>
+detail::NotMatcher<detail::MatcherOf<M>> Not(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+
+inline detail::FloatingMatcher<double> DoubleEq(double value) { return {value, -1, false}; }
+inline detail::FloatingMatcher<float> FloatEq(float value) { return {value, -1, false}; }
+inline detail::FloatingMatcher<double> NanSensitiveDoubleEq(double value) { return {value, -1, true}; }
+inline detail::FloatingMatcher<float> NanSensitiveFloatEq(float value) { return {value, -1, true}; }
+inline detail::FloatingMatcher<double> DoubleNear(double value, double error) { return {value, error, false}; }
+inline detail::FloatingMatcher<float> FloatNear(float value, float error) { return {value, error, false}; }
+
+template <class Predicate>
+detail::TrulyMatcher<Predicate> Truly(Predicate predicate) {
+  return {predicate};
+}
+
+// A matcher of T values held by value whatever its type: `Matcher<int> small = Lt(10);`. Made
+// from any matcher of the protocol, or from a T (which it must equal).
+template <class T>
+class Matcher {
+ public:
+  template <class M>
+    requires(!std::is_same_v<std::remove_cvref_t<M>, Matcher>)
+  Matcher(const M& matcher) : held_(std::make_shared<Held<detail::MatcherOf<M>>>(detail::as_matcher(matcher))) {}
+  bool matches(const T& value) const { return held_->matches(value); }
+  std::string describe() const { return held_->describe(); }
+  std::string explain(const T& value) const { return held_->explain(value); }
+  // GoogleTest's names for the same.
+  bool Matches(const T& value) const { return matches(value); }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual bool matches(const T& value) const = 0;
+    virtual std::string describe() const = 0;
+    virtual std::string explain(const T& value) const = 0;
+  };
+  template <class M>
+  struct Held final : Base {
+    explicit Held(M held) : matcher(std::move(held)) {}
+    bool matches(const T& value) const override { return detail::matcher_matches(matcher, value); }
+    std::string describe() const override { return matcher.describe(); }
+    std::string explain(const T& value) const override { return detail::matcher_explains(matcher, value); }
+    M matcher;
+  };
+  std::shared_ptr<const Base> held_;
+};
+
+// `matcher` as a predicate: Matches(Gt(3))(4) is true.
+template <class M>
+auto Matches(const M& matcher) {
+  return [held = detail::as_matcher(matcher)](const auto& value) { return detail::matcher_matches(held, value); };
+}
+
+// Whether `value` matches `matcher`, its explanation written to `listener`.
+template <class M, class T>
+bool ExplainMatchResult(const M& matcher, const T& value, MatchResultListener* listener) {
+  const auto held = detail::as_matcher(matcher);
+  const bool matched = detail::matcher_matches(held, value);
+  if (listener != nullptr) *listener << detail::matcher_explains(held, value);
+  return matched;
+}
+
+// What `matcher` expects, in words.
+template <class M>
+std::string DescribeMatcher(const M& matcher) {
+  return detail::as_matcher(matcher).describe();
+}
+
+// Whether `value` matches `matcher` (or equals it, for a plain value).
+template <class T, class M>
+bool Value(const T& value, const M& matcher) {
+  return detail::matcher_matches(detail::as_matcher(matcher), value);
+}
+
+}  // namespace testing
+
+#define EXPECT_THAT(value, matcher) \
+  GTEST_DETAIL_ASSERT_(::testing::detail::match_that(#value, value, matcher), GTEST_DETAIL_NONFATAL_)
+#define ASSERT_THAT(value, matcher) \
+  GTEST_DETAIL_ASSERT_(::testing::detail::match_that(#value, value, matcher), GTEST_DETAIL_FATAL_)
+
+// MATCHER(Name, description) { return ...arg...; } defines Name(), a matcher whose body sees the
+// value as `arg` (of type `arg_type`) and may explain itself to `*result_listener`; an empty
+// description reads the name in words ("IsEven" is "is even").
+#define GTEST_DETAIL_MATCHER_MEMBERS_(name, description, parameters)                                  \
+  template <class arg_type>                                                                           \
+  bool matches(const arg_type& arg) const {                                                           \
+    ::testing::MatchResultListener quiet(nullptr);                                                    \
+    return match(arg, &quiet);                                                                        \
+  }                                                                                                   \
+  template <class arg_type>                                                                           \
+  std::string explain(const arg_type& arg) const {                                                    \
+    std::string text;                                                                                 \
+    ::testing::MatchResultListener listener(&text);                                                   \
+    (void)match(arg, &listener);                                                                      \
+    return text;                                                                                      \
+  }                                                                                                   \
+  std::string describe() const {                                                                      \
+    [[maybe_unused]] const bool negation = false;                                                     \
+    const std::string given = (description);                                                          \
+    return given.empty() ? ::testing::detail::words_of(#name) + (parameters) : given;                 \
+  }                                                                                                   \
+  template <class arg_type>                                                                           \
+  bool match(const arg_type& arg, ::testing::MatchResultListener* result_listener) const;
+
+#define MATCHER(name, description)                                            \
+  struct name##Matcher {                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description, std::string())           \
+  };                                                                          \
+  [[maybe_unused]] inline name##Matcher name() { return {}; }                 \
+  template <class arg_type>                                                   \
+  bool name##Matcher::match([[maybe_unused]] const arg_type& arg,             \
+                            [[maybe_unused]] ::testing::MatchResultListener* result_listener) const
+
+#define MATCHER_P(name, p, description)                                                              \
+  template <class p##_type>                                                                          \
+  struct name##MatcherP {                                                                            \
+    p##_type p;                                                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description, " " + ::testing::PrintToString(p))              \
+  };                                                                                                 \
+  template <class p##_type>                                                                          \
+  name##MatcherP<p##_type> name(p##_type p) {                                                        \
+    return {p};                                                                                      \
+  }                                                                                                  \
+  template <class p##_type>                                                                          \
+  template <class arg_type>                                                                          \
+  bool name##MatcherP<p##_type>::match([[maybe_unused]] const arg_type& arg,                         \
+                                       [[maybe_unused]] ::testing::MatchResultListener* result_listener) const

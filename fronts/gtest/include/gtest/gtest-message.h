@@ -1,0 +1,141 @@
+#pragma once
+// The words of GoogleTest's interface: Message, which the << of an assertion builds,
+// AssertionResult, which a predicate-formatter returns, and how values are printed in failures
+// (PrintTo(value, std::ostream*) next to the type, else as the harness shows values). Included by
+// gtest/gtest.h.
+#pragma GCC system_header
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <harness/value_text.hpp>
+
+namespace testing {
+
+// Text built with <<, as the messages of assertions take it: strings as they are, numbers in
+// decimal, bool as true/false, other values as their operator<< writes them (or as failure
+// reports show them, for a type without one).
+class Message {
+ public:
+  Message() = default;
+  template <class T>
+  Message& operator<<(const T& value);
+  // std::endl and the like.
+  Message& operator<<(std::ostream& (*manipulator)(std::ostream&));
+  Message& operator<<(const Message& other) {
+    text_ += other.text_;
+    return *this;
+  }
+  // The text so far.
+  std::string GetString() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The outcome of an assertion, with the words of a failure: what a predicate-formatter returns
+// (EXPECT_PRED_FORMAT*) and what EXPECT_TRUE shows after "Actual: false".
+class AssertionResult {
+ public:
+  // Success when `success`, as a condition, holds.
+  template <class T, std::enable_if_t<!std::is_convertible_v<T, AssertionResult>, int> = 0>
+  explicit AssertionResult(const T& success) : success_(static_cast<bool>(success)) {}
+  AssertionResult(const AssertionResult&) = default;
+  AssertionResult& operator=(const AssertionResult&) = default;
+  AssertionResult(AssertionResult&&) = default;
+  AssertionResult& operator=(AssertionResult&&) = default;
+
+  explicit operator bool() const { return success_; }
+  // The opposite outcome, with the same message.
+  AssertionResult operator!() const {
+    AssertionResult negated(!success_);
+    negated.message_ = message_;
+    return negated;
+  }
+  // What was streamed into the result ("" for none).
+  const char* message() const { return message_.c_str(); }
+  const char* failure_message() const { return message(); }
+
+  // Appends `value` to the message, as Message does.
+  template <class T>
+  AssertionResult& operator<<(const T& value) {
+    message_ += (Message() << value).GetString();
+    return *this;
+  }
+
+ private:
+  bool success_;
+  std::string message_;
+};
+
+// A success, and a failure (with `message`), to stream words into.
+AssertionResult AssertionSuccess();
+AssertionResult AssertionFailure();
+AssertionResult AssertionFailure(const Message& message);
+
+namespace detail {
+
+// Out of line: Message's pieces.
+void append_text(std::string& text, std::string_view piece);
+void append_signed(std::string& text, long long value);
+void append_unsigned(std::string& text, unsigned long long value);
+void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ostream&));
+
+template <class T>
+concept print_to_able = requires(const T& value, std::ostream* out) { PrintTo(value, out); };
+
+// `value` as GoogleTest prints values in failures: by the user's PrintTo(value, std::ostream*)
+// found next to its type, else as the harness shows values (operator<< included).
+template <class T>
+std::string print(const T& value) {
+  if constexpr (print_to_able<T>) {
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* shown) { PrintTo(*static_cast<const T*>(shown), &out); },
+        __builtin_addressof(value));
+  } else {
+    return ::harness::value_text(value);
+  }
+}
+
+template <class T>
+void append_value(std::string& text, const T& value) {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, bool>) {
+    append_text(text, value ? "true" : "false");
+  } else if constexpr (std::is_same_v<U, char>) {
+    text += value;
+  } else if constexpr (std::is_pointer_v<std::decay_t<U>> &&
+                       std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::decay_t<U>>>, char>) {
+    const char* chars = value;
+    append_text(text, chars == nullptr ? "(null)" : chars);
+  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
+    append_text(text, std::string_view(value));
+  } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
+    append_signed(text, value);
+  } else if constexpr (std::is_integral_v<U>) {
+    append_unsigned(text, value);
+  } else if constexpr (::harness::detail::streamable<U>) {
+    text += ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* shown) { out << *static_cast<const U*>(shown); },
+        __builtin_addressof(value));
+  } else {
+    text += print(value);
+  }
+}
+
+}  // namespace detail
+
+template <class T>
+Message& Message::operator<<(const T& value) {
+  detail::append_value(text_, value);
+  return *this;
+}
+
+// The value printed as failures print it.
+template <class T>
+std::string PrintToString(const T& value) {
+  return detail::print(value);
+}
+
+}  // namespace testing
