@@ -1,5 +1,5 @@
-// How a Catch2 or doctest declaration becomes a harness test: its name, its tags or suite, and
-// the options that its special tags and decorators stand for.
+// How a template test's instance becomes a harness test: its name, its tags or suite, and the
+// options that its special tags and decorators stand for; and how its tests are named.
 
 #include <cctype>
 #include <string>
@@ -9,8 +9,6 @@
 
 namespace harness::front {
 namespace {
-
-const Declared* declared_list = nullptr;
 
 std::string lower(std::string_view text) {
   std::string lowered(text);
@@ -62,7 +60,7 @@ void Declared::set_labels(std::string_view tags) {
 
 Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view class_name, const char* file,
                    unsigned line) noexcept
-    : name_(what.name), tags_(tag_lines(what.tags)), group_(class_name), next_(declared_list) {
+    : name_(what.name), tags_(tag_lines(what.tags)), group_(class_name) {
   static unsigned anonymous = 0;
   if (name_.empty()) name_ = "Anonymous test case " + std::to_string(++anonymous);
   // A name starting with "./" hides the test as [.] does, and [.] selects it.
@@ -83,12 +81,11 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
   const std::string_view fixture = std::exchange(group_, std::string_view());
   set_labels(what.tags);
   group_ = fixture;
-  declared_list = this;
 }
 
 Declared::Declared(void (*function)(), const Decorators& suite, const Decorators& what, const char* file,
                    unsigned line) noexcept
-    : name_(what.name), next_(declared_list) {
+    : name_(what.name) {
   const Decorators& skips = what.has_skip ? what : suite;
   group_ = what.has_suite ? what.suite : suite.name;
   if (!group_.empty()) tags_ = lower(group_) + "\n";
@@ -112,10 +109,7 @@ Declared::Declared(void (*function)(), const Decorators& suite, const Decorators
     if (entry_.timeout_ms == 0) entry_.timeout_ms = 1;
   }
   set_labels({});
-  declared_list = this;
 }
-
-const Declared* Declared::first() { return declared_list; }
 
 std::vector<std::string> type_list_names(std::string_view text, std::size_t count) {
   std::vector<std::string> names;

@@ -151,9 +151,10 @@ constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& wha
 // The run's own dialect of the command line, besides the harness's own options.
 enum class Dialect { catch2, doctest };
 
-// One test declared through a front: registers the harness test `function` named by `what`, with
-// its tags or suite kept for the front's selection. A static of the declaring file, alive for the
-// program's run.
+// One test of a template test (DeclaredTypes), whose name is made while statics are initialised:
+// registers the harness test `function` named by `what`, with the labels, the hidden or skipped
+// ignore and the options that its tags or decorators give, as the constant entries of the other
+// declarations have them. Alive for the program's run.
 class Declared {
  public:
   // A Catch2 declaration; `class_name` is TEST_CASE_METHOD's fixture, empty for TEST_CASE.
@@ -166,15 +167,6 @@ class Declared {
   Declared& operator=(const Declared&) = delete;
 
   const TestEntry& entry() const { return entry_; }
-  // The lower-case tags without brackets, each followed by '\n' ("math\n.\n"); a test suite is
-  // its tag too.
-  const std::string& tags() const { return tags_; }
-  // The test suite (doctest) or the class (Catch2's TEST_CASE_METHOD), empty for none.
-  std::string_view group() const { return group_; }
-  // The next declared test, in the reverse order of declaration.
-  const Declared* next() const { return next_; }
-  // The most recent declaration.
-  static const Declared* first();
 
  private:
   // The entry's labels: the tags as written (but the special ones) and the suite.
@@ -186,8 +178,8 @@ class Declared {
   std::vector<std::string_view> labels_;
   std::string_view group_;
   TestEntry entry_;
+  // Made after the entry is, which it views; the entry is filled in before main() reads it.
   TestRegistration registration_{entry_};
-  const Declared* next_ = nullptr;
 };
 
 // The types of a template test as the declaration writes them ("int, std::map<int, char>"),
