@@ -200,11 +200,18 @@ TEST(Fronts, JunitDocumentsAreValid) {
   EXPECT_TRUE(report_checks::valid_junit(catch2_document));
   EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase)"), "21");
   EXPECT_EQ(report_checks::xpath_string(catch2_document, "count(//testcase/failure)"), "7");
+  // TEST_CASE_METHOD's class and doctest's suite are the JUnit classes; other tests the harness's.
+  EXPECT_EQ(report_checks::xpath_string(catch2_document, "string(//testcase[@name=\"a fixture's member\"]/@classname)"),
+            "Counter");
+  EXPECT_EQ(report_checks::xpath_string(catch2_document, "string(//testcase[@name=\"vectors grow\"]/@classname)"),
+            "unknown");
 
   const std::string doctest_file = (dir / "doctest.xml").string();
   const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-r=junit", "-o=" + doctest_file, "-ts=math"});
   EXPECT_EQ(doctest.status, 101);
-  EXPECT_TRUE(report_checks::valid_junit(read_file(doctest_file)));
+  const std::string doctest_document = read_file(doctest_file);
+  EXPECT_TRUE(report_checks::valid_junit(doctest_document));
+  EXPECT_EQ(report_checks::xpath_string(doctest_document, "string(//testcase[@name=\"adds\"]/@classname)"), "math");
 
   const ProgramRun to_stdout = run(CATCH2_FIXTURE_EXE, {"-r", "junit", "[vector]"});
   EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;

@@ -77,10 +77,10 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
     entry_.ignore_message = HIDDEN;
   }
   if (has_tag(tags_, "!shouldfail")) entry_.should_panic = ShouldPanicMode::yes;
-  // TEST_CASE_METHOD's class is no label: its tests share a fixture, not a topic.
-  const std::string_view fixture = std::exchange(group_, std::string_view());
+  // TEST_CASE_METHOD's class is no label (its tests share a fixture, not a topic), but their class
+  // in the JUnit document.
+  entry_.class_name = std::exchange(group_, std::string_view());
   set_labels(what.tags);
-  group_ = fixture;
 }
 
 Declared::Declared(void (*function)(), const Decorators& suite, const Decorators& what, const char* file,
@@ -108,6 +108,7 @@ Declared::Declared(void (*function)(), const Decorators& suite, const Decorators
     entry_.timeout_ms = static_cast<unsigned>(timeout * 1000 + 0.5);
     if (entry_.timeout_ms == 0) entry_.timeout_ms = 1;
   }
+  entry_.class_name = group_;
   set_labels({});
 }
 

@@ -100,11 +100,13 @@ inline constexpr std::string_view HIDDEN = "hidden";
 // The message of a test doctest::skip() skips.
 inline constexpr std::string_view SKIPPED = "skipped";
 
-// The entry of a Catch2 test `function` declared as `d` says.
-constexpr TestEntry catch2_entry(const CatchDeclaration& d, const char* file, std::size_t file_size, unsigned line,
-                                 void (*function)()) {
+// The entry of a Catch2 test `function` declared as `d` says; `class_name` is TEST_CASE_METHOD's
+// fixture, the JUnit document's class for it.
+constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view class_name, const char* file,
+                                 std::size_t file_size, unsigned line, void (*function)()) {
   TestEntry entry;
   entry.name = d.name;
+  entry.class_name = class_name;
   entry.source_file = std::string_view(file, file_size);
   entry.start_line = entry.end_line = line;
   entry.start_col = entry.end_col = 1;
@@ -120,7 +122,8 @@ constexpr TestEntry catch2_entry(const CatchDeclaration& d, const char* file, st
   return entry;
 }
 
-// The entry of a doctest test `function` declared with `what` in `suite`. Its label is its suite.
+// The entry of a doctest test `function` declared with `what` in `suite`. Its suite is its label
+// and its JUnit class.
 constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& what, const char* file,
                                   std::size_t file_size, unsigned line, void (*function)()) {
   TestEntry entry;
@@ -131,6 +134,7 @@ constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& wha
   entry.function = function;
   const Decorators& named = what.has_suite ? what : suite;
   if (!named.suite_label[0].empty()) entry.labels = std::span<const std::string_view>(named.suite_label, 1);
+  entry.class_name = what.has_suite ? what.suite : suite.name;
   if (what.has_skip ? what.skip : suite.skip) {
     entry.ignore = true;
     entry.has_ignore_message = true;
@@ -431,16 +435,16 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
 // A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function. As with
 // HARNESS_TEST, the entry is constant data, placed where the harness reads its tests: no code runs
 // for it at start-up.
-#define HARNESS_FRONT_CATCH_ENTRY(function, ...)                                                         \
+#define HARNESS_FRONT_CATCH_ENTRY(function, class_name, ...)                                             \
   static constexpr ::harness::front::CatchDeclaration HARNESS_DETAIL_CAT(function, _declared) =         \
       ::harness::front::catch_declaration(__LINE__ __VA_OPT__(, ) __VA_ARGS__);                         \
   HARNESS_DETAIL_PLACED static constexpr ::harness::TestEntry HARNESS_DETAIL_CAT(function, _entry) =    \
-      ::harness::front::catch2_entry(HARNESS_DETAIL_CAT(function, _declared), __FILE__, sizeof(__FILE__) - 1, \
-                                     __LINE__, &function);                                              \
+      ::harness::front::catch2_entry(HARNESS_DETAIL_CAT(function, _declared), class_name, __FILE__,      \
+                                     sizeof(__FILE__) - 1, __LINE__, &function);                        \
   HARNESS_DETAIL_REGISTER(function, HARNESS_DETAIL_CAT(function, _entry))
 #define HARNESS_FRONT_CATCH_TEST(function, ...)                                                         \
   static void function();                                                                             \
-  HARNESS_FRONT_CATCH_ENTRY(function, __VA_ARGS__)                                                     \
+  HARNESS_FRONT_CATCH_ENTRY(function, {}, __VA_ARGS__)                                                 \
   static void function()
 
 // A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
@@ -451,7 +455,7 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
   };                                                                                                   \
   }                                                                                                    \
   static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  HARNESS_FRONT_CATCH_ENTRY(function, __VA_ARGS__)                                                     \
+  HARNESS_FRONT_CATCH_ENTRY(function, #fixture, __VA_ARGS__)                                           \
   void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
 
 // Catch2's TEMPLATE_TEST_CASE(name, tags, types...): the body a template over `TestType`.
