@@ -298,12 +298,12 @@ struct harness::printer<T> {
 #define DOCTEST_CHECK_MESSAGE(condition, ...)                                                          \
   do {                                                                                                 \
     DOCTEST_INFO(__VA_ARGS__);                                                                         \
-    DOCTEST_CHECK(condition);                                                                          \
+    HARNESS_FRONT_CHECK(false, "CHECK_MESSAGE", condition);                                           \
   } while (false)
 #define DOCTEST_REQUIRE_MESSAGE(condition, ...)                                                        \
   do {                                                                                                 \
     DOCTEST_INFO(__VA_ARGS__);                                                                         \
-    DOCTEST_REQUIRE(condition);                                                                        \
+    HARNESS_FRONT_CHECK(true, "REQUIRE_MESSAGE", condition);                                          \
   } while (false)
 #define DOCTEST_WARN_MESSAGE(condition, ...)                                                           \
   do {                                                                                                 \
