@@ -7,9 +7,11 @@ include(CMakePackageConfigHelpers)
 
 set(NAI_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/harness)
 
-# The static libraries of the package; harness_unstable_options is an object library beside them.
-set(NAI_INSTALLED_ARCHIVES harness harness_default_main harness_gtest harness_gtest_main platform nai_libbacktrace)
-install(TARGETS ${NAI_INSTALLED_ARCHIVES} harness_unstable_options
+# The static libraries of the package; beside them an object library (harness_unstable_options)
+# and the header-only fronts (harness_catch2, harness_doctest).
+set(NAI_INSTALLED_ARCHIVES harness harness_default_main harness_gtest harness_gtest_main harness_front_engine
+                           harness_catch2_main harness_doctest_main platform nai_libbacktrace)
+install(TARGETS ${NAI_INSTALLED_ARCHIVES} harness_unstable_options harness_catch2 harness_doctest
         EXPORT harnessTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/harness)
@@ -47,6 +49,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/harness/ DESTINATION ${CMAKE_INS
 # so that it never hides a real GoogleTest installed beside it.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/gtest/include/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness_gtest FILES_MATCHING PATTERN "*.h")
+# The fronts' headers, each folder an include directory of its own: Catch2's and doctest's header
+# names are the fronts' only for the executables that link harness::catch2 or harness::doctest.
+foreach(front common catch2 doctest)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/fronts/${front}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/harness-fronts/${front}
+          FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h")
+endforeach()
 install(EXPORT harnessTargets NAMESPACE harness:: DESTINATION ${NAI_PACKAGE_DIR})
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/harnessConfig.cmake.in

@@ -20,3 +20,14 @@ namespace harness {
                              void (*adjust)(RunnerRequests& runner), unsigned repeat = 1);
 
 }  // namespace harness
+
+namespace harness {
+
+// As front_main, with the run made once and its exit status returned rather than the process
+// ended, for a main of the project's own that goes on after the run (Catch::Session::run,
+// doctest::Context::run). A process started to run one isolated test still runs it and ends, and
+// an interrupted run still ends the process by its signal.
+int front_run(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
+              void (*adjust)(RunnerRequests& runner));
+
+}  // namespace harness

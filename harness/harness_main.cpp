@@ -77,8 +77,9 @@ struct FrontCommandLine {
   unsigned repeat = 1;
 };
 
-// harness_main over `tests`, already in name order.
-[[noreturn]] void run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& front = {}) {
+// harness_main over `tests`, already in name order, up to the exit: returns the status to exit
+// with, unless the run ends the process itself (an interrupt, a test left running).
+int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& front = {}) {
   platform::init_process();
   run_if_isolated_child(tests);
   set_current_thread_name("main");
@@ -133,7 +134,7 @@ struct FrontCommandLine {
   if (runs) platform::end_adopted_orphans(true);
   destroy_shared_objects();
   platform::dismiss_watcher();
-  std::exit(status);
+  return status;
 }
 
 }  // namespace
@@ -174,8 +175,8 @@ void harness_main(int argc, char** argv, TestTable table) {
   platform::run_if_watcher();
   // Before any test throws: the failure report of an exception shows where it was thrown.
   platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
-  if (strictly_ordered(table)) run_main(argc, argv, table);
-  run_main(argc, argv, ordered_tests(table));
+  if (strictly_ordered(table)) std::exit(run_main(argc, argv, table));
+  std::exit(run_main(argc, argv, ordered_tests(table)));
 }
 
 void harness_main(int argc, char** argv) { harness_main(argc, argv, declared_tests()); }
@@ -184,8 +185,17 @@ void front_main(int argc, char** argv, const std::vector<std::string>& arguments
                 void (*adjust)(RunnerRequests& runner), unsigned repeat) {
   platform::run_if_watcher();
   const FrontCommandLine front{&arguments, adjust, repeat == 0 ? 1 : repeat};
-  if (strictly_ordered(table)) run_main(argc, argv, table, front);
-  run_main(argc, argv, ordered_tests(table), front);
+  if (strictly_ordered(table)) std::exit(run_main(argc, argv, table, front));
+  std::exit(run_main(argc, argv, ordered_tests(table), front));
+}
+
+int front_run(int argc, char** argv, const std::vector<std::string>& arguments, TestTable table,
+              void (*adjust)(RunnerRequests& runner)) {
+  platform::run_if_watcher();
+  platform::capture_thrown_stacks(backtrace_style() != BacktraceStyle::off);
+  const FrontCommandLine front{&arguments, adjust, 1};
+  if (strictly_ordered(table)) return run_main(argc, argv, table, front);
+  return run_main(argc, argv, ordered_tests(table), front);
 }
 
 }  // namespace harness

@@ -22,7 +22,8 @@ add_purpose() {
   case "$1" in
     --suite) ;;
     --tests) packages+=(libgtest-dev libgmock-dev nlohmann-json3-dev libxml2-utils python3 python3-jsonschema) ;;
-    --bench) packages+=(libbenchmark-dev libgtest-dev python3 bats valgrind) ;;
+    # doctest and Catch2 2, for the fronts against the frameworks (bench/run_front_bench.py).
+    --bench) packages+=(libbenchmark-dev libgtest-dev python3 bats valgrind catch2 doctest-dev) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # The cross compiler, Wine to run its output, and GoogleTest's sources to build for Windows.
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine64 wine googletest nlohmann-json3-dev) ;;

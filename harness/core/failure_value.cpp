@@ -110,15 +110,22 @@ static BodyEnd invoke_once(const TestEntry& entry, bool& returned) {
   }
 }
 
+// invoke_once, then what the body left open closed (a front's generators), before the run is.
+static BodyEnd run_once(const TestEntry& entry, bool& returned) {
+  BodyEnd end = invoke_once(entry, returned);
+  detail::body_ended();
+  return end;
+}
+
 BodyEnd invoke_body(const TestEntry& entry) {
   bool returned = false;
-  BodyEnd end = invoke_once(entry, returned);
+  BodyEnd end = run_once(entry, returned);
   if (!detail::sections_met()) return end;
   // The body has sections: a run for each (section.hpp). The first failure is the test's, as it
   // would be in one body; a skip ends the runs, and the test stays failed if a run failed before.
   detail::SectionRuns runs;
   while (!end.skipped && runs.another_run(returned)) {
-    BodyEnd next = invoke_once(entry, returned);
+    BodyEnd next = run_once(entry, returned);
     if (next.skipped) {
       if (!end.failed) end = std::move(next);
       break;

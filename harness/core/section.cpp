@@ -45,6 +45,8 @@ namespace {
 // Made by the first section a body meets, then owned by the body's SectionRuns.
 thread_local SectionTree* tls_tree = nullptr;
 
+thread_local void (*tls_at_body_end)() = nullptr;
+
 SectionNode& child_of(SectionNode& parent, std::string_view name, const char* file, unsigned line) {
   for (const auto& child : parent.children) {
     if (child->line == line && child->name == name && std::string_view(child->file) == file) return *child;
@@ -69,6 +71,12 @@ void close(SectionTree& tree, SectionNode& node, bool reached_end) {
 }  // namespace
 
 bool sections_met() noexcept { return tls_tree != nullptr; }
+
+void close_at_body_end(void (*close)()) noexcept { tls_at_body_end = close; }
+
+void body_ended() {
+  if (void (*close)() = std::exchange(tls_at_body_end, nullptr)) close();
+}
 
 std::string take_left_section_lines() {
   if (tls_tree == nullptr) return {};

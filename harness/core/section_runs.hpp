@@ -17,6 +17,13 @@ bool sections_met() noexcept;
 // left on the calling thread, once; "" when none. For the report of an exception that escapes.
 std::string take_left_section_lines();
 
+// Sections that outlive the block they are opened in (a front's generated values, each holding
+// the rest of its scope) are closed by `close`, which the body's call runs once when the body has
+// returned or thrown, before the run is closed. Set on the body's thread; each run sets its own.
+void close_at_body_end(void (*close)()) noexcept;
+// Runs and forgets the calling thread's close_at_body_end; nothing when none is set.
+void body_ended();
+
 // Owns the calling thread's sections from the body's first run on, and forgets them when it
 // ends, so that the next test on the thread begins with none. Make one only when sections_met().
 class SectionRuns {

@@ -15,6 +15,7 @@ std::string trim(std::string_view text) {
 
 ClassAndName split_class_name(const TestEntry& entry) {
   const std::string_view name = entry.name;
+  if (!entry.class_name.empty()) return {std::string(entry.class_name), std::string(name)};
   switch (entry.kind) {
     case TestKind::integration:
       return {"integration", std::string(name)};

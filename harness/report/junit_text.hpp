@@ -18,7 +18,8 @@ struct ClassAndName {
 // documentation example without " - "): it sits at the top level of the code under test.
 inline constexpr std::string_view TOP_LEVEL_CLASSNAME = "root";
 
-// Splits a test name by its kind: integration tests under "integration", unknown ones under
+// The entry's class_name and whole name when it gives a class; else splits a test name by its
+// kind: integration tests under "integration", unknown ones under
 // "unknown", unit tests at their last `::` (TOP_LEVEL_CLASSNAME when there is none), and
 // documentation examples at their first " - " with white space trimmed from both parts (a name
 // without " - " keeps its whole trimmed name under TOP_LEVEL_CLASSNAME).

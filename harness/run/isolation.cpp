@@ -271,7 +271,11 @@ void run_if_isolated_child(TestTable tests) {
   // Timed for the record; the run applies its own time limits to the time.
   options.time_options = TimeOptions{};
   set_report_thread_name(entry->name);
-  const FinishedTest finished = run_test(*entry, options);
+  // The run that started this process chose to run the test: an ignored test that --ignored or
+  // --include-ignored (or a front's explicit selection) asked for runs here too.
+  TestEntry chosen = *entry;
+  chosen.ignore = false;
+  const FinishedTest finished = run_test(chosen, options);
   // A stop signal the test raised at its own thread waits there, blocked: the process still ends
   // by it, before it reports an outcome.
   if (const std::optional<platform::StopRequest> raised = platform::close_stop_requests()) {

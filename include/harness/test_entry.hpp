@@ -71,6 +71,9 @@ struct TestEntry {
   // The test's labels (harness::labels), in the order given: each non-empty, without ';', viewing
   // storage that outlives the run. None by default.
   std::span<const std::string_view> labels{};
+  // The class the JUnit document names the test under, when one is given (a front's test suite or
+  // fixture class); empty for the class its kind and name give.
+  std::string_view class_name{};
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

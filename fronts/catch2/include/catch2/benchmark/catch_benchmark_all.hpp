@@ -1,0 +1,4 @@
+#pragma once
+// <catch2/benchmark/catch_benchmark_all.hpp> on the harness: BENCHMARK, run once as a section (harness_front/catch2.hpp).
+
+#include "harness_front/catch2.hpp"

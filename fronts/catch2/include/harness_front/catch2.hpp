@@ -1,0 +1,357 @@
+#pragma once
+// Catch2 on the harness: its test cases, sections, assertions, matchers, Approx, StringMaker and
+// Session, each a thin mapping onto the harness's own machinery. Every Catch2 header name that the
+// front puts on the include path (<catch2/catch_all.hpp>, <catch.hpp>, ...) includes this one.
+//
+//     #include <catch2/catch_test_macros.hpp>
+//     TEST_CASE("adds up", "[math]") {
+//       int sum = 1 + 1;
+//       SECTION("twice") { REQUIRE(sum * 2 == 4); }
+//     }
+//
+// A TEST_CASE is a harness test named by its name text; its tags are its labels, and its
+// sections (SECTION, GIVEN, WHEN, THEN, ...) HARNESS_SECTIONs: the body runs once per leaf
+// section. REQUIRE ends the test (the run of its section), CHECK records and goes on; both report
+// "REQUIRE failed: {expression}" with the operands, as HARNESS_CHECK does. Hidden tests ([.],
+// [!hide], a name starting with "./") are ignored unless a test spec names them. The command line
+// takes Catch2's test specs and options beside the harness's own (docs/coming-from-catch2-and-doctest.md).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness_front/checks.hpp"
+#include "harness_front/engine.hpp"
+
+namespace Catch {
+
+// Catch2's Approx: equal to a double within `margin`, or within `epsilon` times (`scale` + |the
+// value|); epsilon 100 float epsilons, margin and scale 0 unless set.
+class Approx : public ::harness::front::ApproxValue {
+ public:
+  template <class T>
+    requires std::is_constructible_v<double, const T&>
+  explicit Approx(const T& value)
+      : ApproxValue(Rule::catch2, static_cast<double>(value),
+                    static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 0) {}
+  // Approx(0) with the given epsilon, margin or scale set afterwards.
+  static Approx custom() { return Approx(0); }
+  // This Approx's epsilon, margin and scale for another value.
+  template <class T>
+    requires std::is_constructible_v<double, const T&>
+  Approx operator()(const T& value) const {
+    Approx copy = *this;
+    copy.set_value(static_cast<double>(value));
+    return copy;
+  }
+  Approx operator-() const { return (*this)(-value()); }
+  // Each throws std::domain_error for a value out of its range.
+  template <class T>
+  Approx& epsilon(const T& epsilon) {
+    set_epsilon(static_cast<double>(epsilon));
+    return *this;
+  }
+  template <class T>
+  Approx& margin(const T& margin) {
+    set_margin(static_cast<double>(margin));
+    return *this;
+  }
+  template <class T>
+  Approx& scale(const T& scale) {
+    set_scale(static_cast<double>(scale));
+    return *this;
+  }
+};
+
+namespace literals {
+inline Approx operator""_a(long double value) { return Approx(value); }
+inline Approx operator""_a(unsigned long long value) { return Approx(value); }
+}  // namespace literals
+
+// Specialise with `static std::string convert(const T&)` to choose how failure reports show a T.
+template <class T, class = void>
+struct StringMaker {
+  using harness_front_unspecialised = void;
+};
+
+// What Catch2 would print for `value`, as the harness shows it.
+template <class T>
+std::string toString(const T& value) {
+  return ::harness::value_text(value);
+}
+
+// The Session of a main of the project's own (CATCH_CONFIG_RUNNER):
+//     int main(int argc, char* argv[]) { return Catch::Session().run(argc, argv); }
+// run() runs the executable's tests as harness::catch2_main does and returns the exit status; the
+// test specs of configData() follow the command line's.
+class Session {
+ public:
+  struct ConfigData {
+    std::vector<std::string> testsOrTags;
+    unsigned int rngSeed = 0;
+    int abortAfter = -1;
+  };
+
+  // Keeps the command line for run(); returns 0.
+  int applyCommandLine(int argc, char* const argv[]) {
+    argc_ = argc;
+    argv_ = const_cast<char**>(argv);
+    return 0;
+  }
+  int applyCommandLine(int argc, const char* const argv[]) { return applyCommandLine(argc, const_cast<char* const*>(argv)); }
+  ConfigData& configData() { return config_; }
+  int run();
+  int run(int argc, char* const argv[]) {
+    applyCommandLine(argc, argv);
+    return run();
+  }
+  int run(int argc, const char* const argv[]) { return run(argc, const_cast<char* const*>(argv)); }
+
+ private:
+  int argc_ = 0;
+  char** argv_ = nullptr;
+  ConfigData config_;
+};
+
+inline int Session::run() {
+  std::vector<std::string> extra;
+  if (config_.rngSeed != 0) extra.push_back("--rng-seed=" + std::to_string(config_.rngSeed));
+  if (config_.abortAfter == 1) extra.push_back("--abort");
+  extra.insert(extra.end(), config_.testsOrTags.begin(), config_.testsOrTags.end());
+  return ::harness::front::run_tests(argc_, argv_, ::harness::front::Dialect::catch2, extra);
+}
+
+enum class CaseSensitive { Yes, No };
+
+// A list of types for TEMPLATE_LIST_TEST_CASE (std::tuple serves too).
+template <class... Ts>
+struct TypeList {};
+
+namespace Matchers {
+
+// The base of a matcher of the test's own: `bool match(const T&) const` and
+// `std::string describe() const`, combined with &&, || and ! like the others.
+class MatcherUntypedBase {
+ public:
+  using harness_front_user_matcher = void;
+  virtual ~MatcherUntypedBase() = default;
+  virtual std::string describe() const = 0;
+};
+
+template <class T>
+class MatcherBase : public MatcherUntypedBase {
+ public:
+  virtual bool match(const T& value) const = 0;
+};
+
+// Catch2 3's base for a matcher whose match() is a template.
+class MatcherGenericBase {
+ public:
+  using harness_front_user_matcher = void;
+  virtual ~MatcherGenericBase() = default;
+};
+
+using ::harness::front::operator&&;
+using ::harness::front::operator||;
+using ::harness::front::operator!;
+
+}  // namespace Matchers
+
+template <class T>
+using MatcherBase = Matchers::MatcherBase<T>;
+
+}  // namespace Catch
+
+// A Catch::StringMaker<T> specialisation is how the harness shows a T.
+template <class T>
+  requires(!requires { typename Catch::StringMaker<T>::harness_front_unspecialised; })
+struct harness::printer<T> {
+  static void print(std::ostream& out, const T& value) { out << Catch::StringMaker<T>::convert(value); }
+};
+
+#include "harness_front/catch2_generators.hpp"
+#include "harness_front/catch2_matchers.hpp"
+
+namespace harness::front {
+
+// BENCHMARK(name) { body }; the body, a lambda's, runs once when assigned.
+struct BenchmarkRun {
+  template <class F>
+  void operator=(F&& body) const {
+    static_cast<void>(body());
+  }
+};
+
+}  // namespace harness::front
+
+// The declarations, their CATCH_-prefixed names always, the plain ones unless
+// CATCH_CONFIG_PREFIX_ALL asks for the prefixed alone.
+#define CATCH_TEST_CASE(...) HARNESS_FRONT_CATCH_TEST(HARNESS_FRONT_UNIQUE(harness_front_test_), __VA_ARGS__)
+#define CATCH_TEST_CASE_METHOD(fixture, ...)                                                           \
+  HARNESS_FRONT_CATCH_METHOD(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE(name, tags, ...)                                                      \
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE_METHOD(fixture, name, tags, ...)                                      \
+  HARNESS_FRONT_CATCH_TEMPLATE_METHOD(HARNESS_FRONT_UNIQUE(harness_front_template_), fixture, name, tags, __VA_ARGS__)
+#define CATCH_TEMPLATE_LIST_TEST_CASE(name, tags, list)                                                \
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, list)
+#define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
+// Sections, each closing the generators opened inside it when it ends.
+#define HARNESS_FRONT_SECTION(name) \
+  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
+#define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
+#define CATCH_DYNAMIC_SECTION(...) HARNESS_FRONT_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
+#define CATCH_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Given: ", description))
+#define CATCH_AND_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And given: ", description))
+#define CATCH_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("When: ", description))
+#define CATCH_AND_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And when: ", description))
+#define CATCH_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Then: ", description))
+#define CATCH_AND_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And: ", description))
+// A benchmark runs once, as a section of the test (the harness measures tests, not benchmarks).
+#define CATCH_BENCHMARK(...)                                                                           \
+  HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                             \
+  ::harness::front::BenchmarkRun{} = [&]()
+
+#define CATCH_GENERATE(...) ::harness::front::generate(::harness::SourceLocation::current(), __VA_ARGS__)
+#define CATCH_GENERATE_COPY(...) CATCH_GENERATE(__VA_ARGS__)
+#define CATCH_GENERATE_REF(...) CATCH_GENERATE(__VA_ARGS__)
+
+#define CATCH_REQUIRE(...) HARNESS_FRONT_CHECK(true, "REQUIRE", __VA_ARGS__)
+#define CATCH_CHECK(...) HARNESS_FRONT_CHECK(false, "CHECK", __VA_ARGS__)
+#define CATCH_REQUIRE_FALSE(...) HARNESS_FRONT_CHECK_FALSE(true, "REQUIRE_FALSE", __VA_ARGS__)
+#define CATCH_CHECK_FALSE(...) HARNESS_FRONT_CHECK_FALSE(false, "CHECK_FALSE", __VA_ARGS__)
+// CHECK_NOFAIL's failure is reported as a warning and fails nothing.
+#define CATCH_CHECK_NOFAIL(...)                                                                        \
+  do {                                                                                                 \
+    if (!static_cast<bool>(__VA_ARGS__))                                                               \
+      ::harness::front::warn("CHECK_NOFAIL failed: " #__VA_ARGS__, ::harness::SourceLocation::current()); \
+  } while (false)
+// CHECKED_IF and CHECKED_ELSE: a false condition is a warning in the test's output, never a
+// failure; the block after runs when the condition holds (CHECKED_IF) or does not (CHECKED_ELSE).
+#define CATCH_CHECKED_IF(...)                                                                          \
+  if (static_cast<bool>(__VA_ARGS__) ||                                                               \
+      (::harness::front::warn("CHECKED_IF is false: " #__VA_ARGS__, ::harness::SourceLocation::current()), false))
+#define CATCH_CHECKED_ELSE(...)                                                                        \
+  if (!(static_cast<bool>(__VA_ARGS__) ||                                                             \
+        (::harness::front::warn("CHECKED_ELSE is false: " #__VA_ARGS__, ::harness::SourceLocation::current()), false)))
+#define CATCH_STATIC_REQUIRE(...)                                                                      \
+  do {                                                                                                 \
+    static_assert(__VA_ARGS__, #__VA_ARGS__);                                                          \
+  } while (false)
+#define CATCH_STATIC_CHECK(...) CATCH_STATIC_REQUIRE(__VA_ARGS__)
+#define CATCH_STATIC_REQUIRE_FALSE(...) CATCH_STATIC_REQUIRE(!(__VA_ARGS__))
+#define CATCH_STATIC_CHECK_FALSE(...) CATCH_STATIC_REQUIRE(!(__VA_ARGS__))
+
+#define CATCH_REQUIRE_THAT(value, ...) HARNESS_FRONT_THAT(true, "REQUIRE_THAT", value, __VA_ARGS__)
+#define CATCH_CHECK_THAT(value, ...) HARNESS_FRONT_THAT(false, "CHECK_THAT", value, __VA_ARGS__)
+
+#define CATCH_REQUIRE_THROWS(...)                                                                      \
+  HARNESS_FRONT_THROWS_ANY(true, "REQUIRE_THROWS", #__VA_ARGS__, __VA_ARGS__, )
+#define CATCH_CHECK_THROWS(...)                                                                        \
+  HARNESS_FRONT_THROWS_ANY(false, "CHECK_THROWS", #__VA_ARGS__, __VA_ARGS__, )
+#define CATCH_REQUIRE_THROWS_AS(expression, ...)                                                       \
+  HARNESS_FRONT_THROWS(true, "REQUIRE_THROWS_AS", #expression ", " #__VA_ARGS__,                       \
+                       "an exception of type " #__VA_ARGS__, expression, const __VA_ARGS__&, )
+#define CATCH_CHECK_THROWS_AS(expression, ...)                                                         \
+  HARNESS_FRONT_THROWS(false, "CHECK_THROWS_AS", #expression ", " #__VA_ARGS__,                        \
+                       "an exception of type " #__VA_ARGS__, expression, const __VA_ARGS__&, )
+#define CATCH_REQUIRE_THROWS_WITH(expression, ...)                                                     \
+  HARNESS_FRONT_THROWS_ANY(true, "REQUIRE_THROWS_WITH", #expression ", " #__VA_ARGS__, expression,                                                                \
+                       ::harness::front::check_message(true, "REQUIRE_THROWS_WITH failed: " #expression ", " #__VA_ARGS__, \
+                                                       ::harness::front::as_harness_matcher(__VA_ARGS__),            \
+                                                       ::harness::SourceLocation::current()))
+#define CATCH_CHECK_THROWS_WITH(expression, ...)                                                       \
+  HARNESS_FRONT_THROWS_ANY(false, "CHECK_THROWS_WITH", #expression ", " #__VA_ARGS__, expression,                                                                \
+                       ::harness::front::check_message(false, "CHECK_THROWS_WITH failed: " #expression ", " #__VA_ARGS__, \
+                                                       ::harness::front::as_harness_matcher(__VA_ARGS__),            \
+                                                       ::harness::SourceLocation::current()))
+#define CATCH_REQUIRE_THROWS_MATCHES(expression, type, ...)                                            \
+  HARNESS_FRONT_THROWS(true, "REQUIRE_THROWS_MATCHES", #expression ", " #type ", " #__VA_ARGS__,       \
+                       "an exception of type " #type, expression, const type& harness_front_caught,    \
+                       ::harness::front::check_that(true, "REQUIRE_THROWS_MATCHES failed: " #expression ", " #type ", " #__VA_ARGS__, \
+                                                    harness_front_caught, ::harness::front::as_harness_matcher(__VA_ARGS__),       \
+                                                    ::harness::SourceLocation::current()))
+#define CATCH_CHECK_THROWS_MATCHES(expression, type, ...)                                              \
+  HARNESS_FRONT_THROWS(false, "CHECK_THROWS_MATCHES", #expression ", " #type ", " #__VA_ARGS__,        \
+                       "an exception of type " #type, expression, const type& harness_front_caught,    \
+                       ::harness::front::check_that(false, "CHECK_THROWS_MATCHES failed: " #expression ", " #type ", " #__VA_ARGS__, \
+                                                    harness_front_caught, ::harness::front::as_harness_matcher(__VA_ARGS__),        \
+                                                    ::harness::SourceLocation::current()))
+#define CATCH_REQUIRE_NOTHROW(...) HARNESS_FRONT_NOTHROW(true, "REQUIRE_NOTHROW", __VA_ARGS__)
+#define CATCH_CHECK_NOTHROW(...) HARNESS_FRONT_NOTHROW(false, "CHECK_NOTHROW", __VA_ARGS__)
+
+#define CATCH_INFO(...) HARNESS_FRONT_INFO(HARNESS_FRONT_UNIQUE(harness_front_info_), __VA_ARGS__)
+#define CATCH_UNSCOPED_INFO(...) HARNESS_FRONT_UNSCOPED_INFO(__VA_ARGS__)
+#define CATCH_CAPTURE(...) HARNESS_FRONT_CAPTURE(HARNESS_FRONT_UNIQUE(harness_front_capture_), __VA_ARGS__)
+#define CATCH_WARN(...)                                                                                \
+  ::harness::front::warn((::harness::front::MessageStream() << __VA_ARGS__).text(),                     \
+                         ::harness::SourceLocation::current())
+#define CATCH_FAIL(...)                                                                                \
+  ::harness::front::plain_failed(true, "FAIL", (::harness::front::MessageStream() << "" __VA_ARGS__).text(), \
+                                 ::harness::SourceLocation::current())
+#define CATCH_FAIL_CHECK(...)                                                                          \
+  ::harness::front::plain_failed(false, "FAIL_CHECK",                                                  \
+                                 (::harness::front::MessageStream() << "" __VA_ARGS__).text(),          \
+                                 ::harness::SourceLocation::current())
+#define CATCH_SUCCEED(...) static_cast<void>(0)
+#define CATCH_SKIP(...) ::harness::skip((::harness::front::MessageStream() << "" __VA_ARGS__).text())
+
+#if !defined(CATCH_CONFIG_PREFIX_ALL)
+#define TEST_CASE(...) CATCH_TEST_CASE(__VA_ARGS__)
+#define TEST_CASE_METHOD(...) CATCH_TEST_CASE_METHOD(__VA_ARGS__)
+#define SCENARIO(...) CATCH_SCENARIO(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE(...) CATCH_TEMPLATE_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_METHOD(...) CATCH_TEMPLATE_TEST_CASE_METHOD(__VA_ARGS__)
+#define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
+#define SECTION(...) CATCH_SECTION(__VA_ARGS__)
+#define DYNAMIC_SECTION(...) CATCH_DYNAMIC_SECTION(__VA_ARGS__)
+#define GIVEN(...) CATCH_GIVEN(__VA_ARGS__)
+#define AND_GIVEN(...) CATCH_AND_GIVEN(__VA_ARGS__)
+#define WHEN(...) CATCH_WHEN(__VA_ARGS__)
+#define AND_WHEN(...) CATCH_AND_WHEN(__VA_ARGS__)
+#define THEN(...) CATCH_THEN(__VA_ARGS__)
+#define AND_THEN(...) CATCH_AND_THEN(__VA_ARGS__)
+#define BENCHMARK(...) CATCH_BENCHMARK(__VA_ARGS__)
+#define GENERATE(...) CATCH_GENERATE(__VA_ARGS__)
+#define GENERATE_COPY(...) CATCH_GENERATE_COPY(__VA_ARGS__)
+#define GENERATE_REF(...) CATCH_GENERATE_REF(__VA_ARGS__)
+#define REQUIRE(...) CATCH_REQUIRE(__VA_ARGS__)
+#define CHECK(...) CATCH_CHECK(__VA_ARGS__)
+#define REQUIRE_FALSE(...) CATCH_REQUIRE_FALSE(__VA_ARGS__)
+#define CHECK_FALSE(...) CATCH_CHECK_FALSE(__VA_ARGS__)
+#define CHECK_NOFAIL(...) CATCH_CHECK_NOFAIL(__VA_ARGS__)
+#define CHECKED_IF(...) CATCH_CHECKED_IF(__VA_ARGS__)
+#define CHECKED_ELSE(...) CATCH_CHECKED_ELSE(__VA_ARGS__)
+#define STATIC_REQUIRE(...) CATCH_STATIC_REQUIRE(__VA_ARGS__)
+#define STATIC_CHECK(...) CATCH_STATIC_CHECK(__VA_ARGS__)
+#define STATIC_REQUIRE_FALSE(...) CATCH_STATIC_REQUIRE_FALSE(__VA_ARGS__)
+#define STATIC_CHECK_FALSE(...) CATCH_STATIC_CHECK_FALSE(__VA_ARGS__)
+#define REQUIRE_THAT(...) CATCH_REQUIRE_THAT(__VA_ARGS__)
+#define CHECK_THAT(...) CATCH_CHECK_THAT(__VA_ARGS__)
+#define REQUIRE_THROWS(...) CATCH_REQUIRE_THROWS(__VA_ARGS__)
+#define CHECK_THROWS(...) CATCH_CHECK_THROWS(__VA_ARGS__)
+#define REQUIRE_THROWS_AS(...) CATCH_REQUIRE_THROWS_AS(__VA_ARGS__)
+#define CHECK_THROWS_AS(...) CATCH_CHECK_THROWS_AS(__VA_ARGS__)
+#define REQUIRE_THROWS_WITH(...) CATCH_REQUIRE_THROWS_WITH(__VA_ARGS__)
+#define CHECK_THROWS_WITH(...) CATCH_CHECK_THROWS_WITH(__VA_ARGS__)
+#define REQUIRE_THROWS_MATCHES(...) CATCH_REQUIRE_THROWS_MATCHES(__VA_ARGS__)
+#define CHECK_THROWS_MATCHES(...) CATCH_CHECK_THROWS_MATCHES(__VA_ARGS__)
+#define REQUIRE_NOTHROW(...) CATCH_REQUIRE_NOTHROW(__VA_ARGS__)
+#define CHECK_NOTHROW(...) CATCH_CHECK_NOTHROW(__VA_ARGS__)
+#define INFO(...) CATCH_INFO(__VA_ARGS__)
+#define UNSCOPED_INFO(...) CATCH_UNSCOPED_INFO(__VA_ARGS__)
+#define CAPTURE(...) CATCH_CAPTURE(__VA_ARGS__)
+#define WARN(...) CATCH_WARN(__VA_ARGS__)
+#define FAIL(...) CATCH_FAIL(__VA_ARGS__)
+#define FAIL_CHECK(...) CATCH_FAIL_CHECK(__VA_ARGS__)
+#define SUCCEED(...) CATCH_SUCCEED(__VA_ARGS__)
+#define SKIP(...) CATCH_SKIP(__VA_ARGS__)
+#endif
+
+// main() for a file that asks for it; harness::catch2_main gives one too.
+#if defined(CATCH_CONFIG_MAIN)
+int main(int argc, char* argv[]) {
+  return ::harness::front::run_tests(argc, argv, ::harness::front::Dialect::catch2);
+}
+#endif

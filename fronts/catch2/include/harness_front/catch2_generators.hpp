@@ -1,0 +1,228 @@
+#pragma once
+// Catch2's GENERATE on the harness's sections: each value a generator gives is a section of its
+// own that holds the rest of its scope, so the test's body runs once per value (and per leaf
+// section after it), as Catch2 runs it. Included by catch2.hpp.
+//
+//     TEST_CASE("squares") {
+//       const int n = GENERATE(1, 2, range(5, 8));   // 1, 2, 5, 6, 7
+//       SECTION("positive") { CHECK(n * n > 0); }
+//     }
+//
+// A generator's values are made whole on each run (random ones from the run's seed, so the same
+// on every run): values, range, from_range, table, take, filter, map, repeat, random. A failure
+// report names the value as a section: `with section "GENERATE #2: 5"`.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "harness_front/engine.hpp"
+
+namespace harness::front {
+
+// What a generator gives: its values, in order.
+template <class T>
+struct Generated {
+  std::vector<T> values;
+};
+
+template <class T>
+struct is_generated : std::false_type {};
+template <class T>
+struct is_generated<Generated<T>> : std::true_type {};
+
+// An unbounded random generator: one value alone, `n` of them under take(n, ...).
+template <class T>
+struct RandomValues {
+  T low, high;
+};
+
+// A value from the run's seed (--rng-seed, else a fixed one): the `index`th draw of the generator
+// at `site` in [low, high].
+std::int64_t random_integer(std::int64_t low, std::int64_t high, std::uint64_t site, std::uint64_t index);
+double random_real(double low, double high, std::uint64_t site, std::uint64_t index);
+
+template <class T>
+std::vector<T> draw(const RandomValues<T>& random, std::size_t count) {
+  // The site is the bounds: two generators of the same bounds draw the same values, on every run.
+  const std::uint64_t site = static_cast<std::uint64_t>(static_cast<std::int64_t>(random.low) * 31 +
+                                                        static_cast<std::int64_t>(random.high));
+  std::vector<T> values;
+  for (std::size_t i = 0; i < count; ++i) {
+    if constexpr (std::is_floating_point_v<T>) {
+      values.push_back(static_cast<T>(random_real(random.low, random.high, site, i)));
+    } else {
+      values.push_back(static_cast<T>(random_integer(static_cast<std::int64_t>(random.low),
+                                                     static_cast<std::int64_t>(random.high), site, i)));
+    }
+  }
+  return values;
+}
+
+template <class T>
+Generated<T> as_generated(const Generated<T>& given) {
+  return given;
+}
+template <class T>
+Generated<T> as_generated(const RandomValues<T>& random) {
+  return Generated<T>{draw(random, 1)};
+}
+
+// GENERATE(as<std::string>{}, "a", "b"): the values' type, given first.
+template <class T>
+struct As {};
+
+// The type a GENERATE of these arguments gives: the first's (a value, or a generator's values).
+template <class T>
+struct GeneratedType {
+  using type = std::decay_t<T>;
+};
+template <class T>
+struct GeneratedType<Generated<T>> {
+  using type = T;
+};
+template <class T>
+struct GeneratedType<RandomValues<T>> {
+  using type = T;
+};
+template <class T>
+struct GeneratedType<As<T>> {
+  using type = T;
+};
+template <class T>
+struct is_as : std::false_type {};
+template <class T>
+struct is_as<As<T>> : std::true_type {};
+
+template <class T, class A>
+void append(std::vector<T>& values, const A& given) {
+  using D = std::decay_t<A>;
+  if constexpr (is_as<D>::value) {
+    return;
+  } else if constexpr (is_generated<D>::value) {
+    for (const auto& value : given.values) values.push_back(static_cast<T>(value));
+  } else if constexpr (requires { given.low; given.high; }) {
+    for (const auto& value : as_generated(given).values) values.push_back(static_cast<T>(value));
+  } else {
+    values.push_back(static_cast<T>(given));
+  }
+}
+
+// The name of the section of a value: "GENERATE #2: 5" for a number or a text, "GENERATE #2" for
+// anything else, whose text (bytes of a std::string within a tuple) could differ from run to run
+// and must not, as the sections' tree knows a section by its name.
+template <class T>
+std::string generated_name(std::size_t index, const T& value) {
+  std::string name = "GENERATE #" + std::to_string(index + 1);
+  if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_convertible_v<const T&, std::string_view>) {
+    name.append(": ").append(value_text(value));
+  }
+  return name;
+}
+
+template <class First, class... Rest>
+auto generate(SourceLocation at, const First& first, const Rest&... rest) {
+  using T = typename GeneratedType<std::decay_t<First>>::type;
+  std::vector<T> values;
+  append(values, first);
+  (append(values, rest), ...);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < values.size(); ++i) names.push_back(generated_name(i, values[i]));
+  if (values.empty()) fail("GENERATE has no values", at);
+  return values[open_generator(values.size(), names, at)];
+}
+
+}  // namespace harness::front
+
+namespace Catch::Generators {
+
+template <class T>
+using as = ::harness::front::As<T>;
+
+template <class T>
+::harness::front::Generated<T> values(std::initializer_list<T> given) {
+  return {std::vector<T>(given)};
+}
+template <class T>
+::harness::front::Generated<T> value(T given) {
+  return {std::vector<T>{std::move(given)}};
+}
+// From `start` up to, not including, `end`, by `step`.
+template <class T>
+::harness::front::Generated<T> range(T start, T end, T step) {
+  std::vector<T> out;
+  if (step > T(0)) {
+    for (T v = start; v < end; v += step) out.push_back(v);
+  } else if (step < T(0)) {
+    for (T v = start; v > end; v += step) out.push_back(v);
+  }
+  return {std::move(out)};
+}
+template <class T>
+::harness::front::Generated<T> range(T start, T end) {
+  return range(start, end, start <= end ? T(1) : T(-1));
+}
+template <class Range>
+auto from_range(const Range& given) {
+  using T = std::remove_cvref_t<decltype(*std::begin(given))>;
+  return ::harness::front::Generated<T>{std::vector<T>(std::begin(given), std::end(given))};
+}
+template <class Iterator>
+auto from_range(Iterator begin, Iterator end) {
+  using T = std::remove_cvref_t<decltype(*begin)>;
+  return ::harness::front::Generated<T>{std::vector<T>(begin, end)};
+}
+template <class... Ts>
+::harness::front::Generated<std::tuple<Ts...>> table(std::initializer_list<std::tuple<Ts...>> rows) {
+  return {std::vector<std::tuple<Ts...>>(rows)};
+}
+template <class T>
+::harness::front::Generated<T> take(std::size_t count, const ::harness::front::Generated<T>& given) {
+  std::vector<T> out;
+  for (std::size_t i = 0; i < count && i < given.values.size(); ++i) out.push_back(given.values[i]);
+  return {std::move(out)};
+}
+template <class T>
+::harness::front::Generated<T> take(std::size_t count, const ::harness::front::RandomValues<T>& random) {
+  return {::harness::front::draw(random, count)};
+}
+template <class T, class P>
+::harness::front::Generated<T> filter(P&& predicate, const ::harness::front::Generated<T>& given) {
+  std::vector<T> out;
+  for (const T& v : given.values) {
+    if (predicate(v)) out.push_back(v);
+  }
+  return {std::move(out)};
+}
+template <class U, class F, class T>
+::harness::front::Generated<U> map(F&& function, const ::harness::front::Generated<T>& given) {
+  std::vector<U> out;
+  for (const T& v : given.values) out.push_back(static_cast<U>(function(v)));
+  return {std::move(out)};
+}
+template <class F, class T>
+auto map(F&& function, const ::harness::front::Generated<T>& given) {
+  return map<std::decay_t<decltype(function(std::declval<const T&>()))>>(std::forward<F>(function), given);
+}
+template <class T>
+::harness::front::Generated<T> repeat(std::size_t times, const ::harness::front::Generated<T>& given) {
+  std::vector<T> out;
+  for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), given.values.begin(), given.values.end());
+  return {std::move(out)};
+}
+template <class T>
+  requires(std::is_arithmetic_v<T>)
+::harness::front::RandomValues<T> random(T low, T high) {
+  return {low, high};
+}
+
+}  // namespace Catch::Generators
+
+namespace Catch {
+using namespace Generators;
+}  // namespace Catch

@@ -1,0 +1,87 @@
+// The fronts' entry: the command line translated, the tests chosen, and the harness's front_run
+// over them.
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "command_translation.hpp"
+#include "harness/cli/gate.hpp"
+#include "harness/core/test_registry.hpp"
+#include "harness/front_main.hpp"
+#include "harness_front/engine.hpp"
+#include "platform/system.hpp"
+
+namespace harness::front {
+namespace {
+
+// Whether the last run only showed the help or a listing.
+bool shown_only = false;
+
+// The JUnit file of --out, which takes the place of the runner's.
+std::optional<std::string> junit_file;
+
+void give_junit_file(RunnerRequests& runner) {
+  if (junit_file) runner.junit_file = junit_file;
+}
+
+}  // namespace
+
+int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra) {
+  std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  const TestTable all = declared_tests();
+  // Ordered first, so that two tests of one name end the process whatever the selection.
+  static const std::vector<const TestEntry*> ordered =
+      strictly_ordered(all) ? std::vector<const TestEntry*>() : ordered_tests(all);
+  const TestTable declared = ordered.empty() ? all : TestTable(ordered);
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  std::variant<Translation, std::string> translated = translate_arguments(dialect, arguments);
+  if (const auto* error = std::get_if<std::string>(&translated)) {
+    // As the harness's own usage errors end the run.
+    (void)platform::write_stderr("error: " + *error + "\n");
+    std::exit(101);
+  }
+  Translation& translation = std::get<Translation>(translated);
+  if (translation.gated) open_gate_for_executable();
+  shown_only = translation.exits;
+  if (translation.seed) set_random_seed(*translation.seed);
+
+  // Copies, kept for the program's run: the harness's table views them.
+  static std::vector<TestEntry> chosen;
+  chosen.clear();
+  std::string tags;
+  for (const TestEntry& entry : declared) {
+    // What a selection reads of a test is in its entry: the tags or the suite are its labels, a
+    // hidden Catch2 test is ignored as hidden.
+    tags.clear();
+    for (std::string_view label : entry.labels) {
+      for (char c : label) tags.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      tags.push_back('\n');
+    }
+    const bool hidden = entry.ignore && entry.ignore_message == HIDDEN;
+    if (hidden) tags.append(".\n");
+    const SpecSubject subject{entry.name, tags, entry.labels.empty() ? std::string_view() : entry.labels.front(),
+                              entry.source_file, hidden};
+    TestEntry copy = entry;
+    if (dialect == Dialect::catch2) {
+      if (!translation.spec.selects(subject)) continue;
+      // A hidden test that a spec names runs; without a spec it shows as ignored.
+      if (hidden && !translation.spec.filters.empty()) {
+        copy.ignore = false;
+        copy.has_ignore_message = false;
+        copy.ignore_message = {};
+      }
+    } else {
+      if (!translation.filters.selects(subject)) continue;
+      if (translation.run_skipped && entry.ignore_message == SKIPPED) copy.ignore = false;
+    }
+    chosen.push_back(copy);
+  }
+  junit_file = std::move(translation.junit_file);
+  return front_run(argc, argv, translation.arguments, TestTable(chosen), &give_junit_file);
+}
+
+bool only_shown() { return shown_only; }
+
+}  // namespace harness::front

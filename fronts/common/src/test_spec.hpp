@@ -1,0 +1,61 @@
+#pragma once
+// Which declared tests a Catch2 test spec or doctest's filters select.
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace harness::front {
+
+// What a selection looks at of one test.
+struct SpecSubject {
+  std::string_view name;
+  // The lower-case tags, each followed by '\n' (Declared::tags); a doctest suite is its tag.
+  std::string_view tags;
+  std::string_view group;
+  std::string_view file;
+  bool hidden = false;
+};
+
+// Whether `text` matches `pattern` regardless of case: '*' stands for any run of characters,
+// and '?' for any one character when `question_marks` is set.
+bool wildcard_match(std::string_view pattern, std::string_view text, bool question_marks);
+
+// A Catch2 test spec: tests that match any of its filters; a filter matches when all of its
+// patterns do.
+struct TestSpec {
+  struct Pattern {
+    enum class Kind { name, tag };
+    Kind kind = Kind::name;
+    std::string text;  // lower case; a name may hold '*'
+    bool excluded = false;
+  };
+  struct Filter {
+    std::vector<Pattern> patterns;
+  };
+  std::vector<Filter> filters;
+
+  // Whether the spec selects `test`. Without filters every test (a hidden one stays ignored);
+  // with filters, a hidden test only by a filter with a pattern it matches that is not an
+  // exclusion (a filter of exclusions alone selects no hidden test).
+  bool selects(const SpecSubject& test) const;
+};
+
+// The spec of Catch2's test-spec arguments, each a list of filters separated by ',': names
+// ("adds *", "\"quoted, name\""), tags ("[math]", "[.]"), '~' or "exclude:" before a pattern to
+// exclude it, '\' to escape the next character. Returns the error text for a spec that does not
+// read (an unclosed quote or tag).
+std::variant<TestSpec, std::string> parse_test_spec(const std::vector<std::string>& arguments);
+
+// doctest's filters, each a list of patterns: a test is selected when it matches one of each
+// non-empty inclusive list and none of any exclusive one. Skipped tests stay skipped.
+struct DoctestFilters {
+  std::vector<std::string> test_cases{}, test_cases_excluded{};
+  std::vector<std::string> suites{}, suites_excluded{};
+  std::vector<std::string> files{}, files_excluded{};
+
+  bool selects(const SpecSubject& test) const;
+};
+
+}  // namespace harness::front
