@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,41 @@ bool equal_ignoring_case(const char* a, const char* b) {
 bool equal_text(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   return std::strcmp(a, b) == 0;
+}
+
+bool equal_wide(const wchar_t* a, const wchar_t* b, bool ignoring_case) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
+    if (ignoring_case ? std::towlower(static_cast<std::wint_t>(*a)) != std::towlower(static_cast<std::wint_t>(*b))
+                      : *a != *b) {
+      return false;
+    }
+  }
+  return *a == *b;
+}
+
+// L"..." with printable ASCII as it is and every other character by its number, so that the text
+// reads the same whatever the locale.
+std::string wide_text(const wchar_t* text) {
+  if (text == nullptr) return "nullptr";
+  std::string shown = "L\"";
+  for (; *text != L'\0'; ++text) {
+    const auto c = static_cast<std::uint32_t>(*text);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      constexpr char DIGITS[] = "0123456789ABCDEF";
+      std::string digits;
+      for (std::uint32_t rest = c; rest != 0 || digits.empty(); rest /= 16) {
+        digits.insert(digits.begin(), DIGITS[rest % 16]);
+      }
+      shown += "\\x" + digits;
+    }
+  }
+  return shown + '"';
 }
 
 // Distance in units in the last place, on the sign-and-magnitude bits made monotonic.
@@ -236,6 +272,27 @@ AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, cons
   if (!equal_ignoring_case(a, b)) return AssertionSuccess();
   return failed_with(std::string("Expected: (") + a_text + ") != (" + b_text + ") (ignoring case), actual: " +
                      print(a) + " vs " + print(b));
+}
+
+AssertionResult compare_str_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (equal_wide(a, b, false)) return AssertionSuccess();
+  return equality_failure(a_text, b_text, wide_text(a), wide_text(b), false);
+}
+
+AssertionResult compare_str_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (!equal_wide(a, b, false)) return AssertionSuccess();
+  return relation_failure(a_text, b_text, "!=", wide_text(a), wide_text(b));
+}
+
+AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (equal_wide(a, b, true)) return AssertionSuccess();
+  return equality_failure(a_text, b_text, wide_text(a), wide_text(b), true);
+}
+
+AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (!equal_wide(a, b, true)) return AssertionSuccess();
+  return failed_with(std::string("Expected: (") + a_text + ") != (" + b_text + ") (ignoring case), actual: " +
+                     wide_text(a) + " vs " + wide_text(b));
 }
 
 AssertionResult compare_float_eq(const char* a_text, const char* b_text, float a, float b) {

@@ -112,18 +112,26 @@ Outcome equality_outcome(const char* a_text, const char* b_text, const std::stri
 Outcome relation_outcome(const char* a_text, const char* b_text, const char* relation, const std::string& a,
                          const std::string& b);
 
-template <class A, class B>
+// Left out for an integer and a pointer: the integer can only be the literal 0 or NULL, which the
+// overload below takes as the null pointer, as GoogleTest does.
+template <class A, class B, std::enable_if_t<!(std::is_integral_v<A> && std::is_pointer_v<B>), int> = 0>
 Outcome compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
   // Plain ==: two C strings compare as pointers, as GoogleTest's EXPECT_EQ compares them.
   if (a == b) return {};
-  return equality_outcome(a_text, b_text, print(a), print(b));
+  return equality_outcome(a_text, b_text, compared(a), compared(b));
+}
+// EXPECT_EQ(NULL, p) and EXPECT_EQ(0, p).
+template <class B>
+Outcome compare_eq(const char* a_text, const char* b_text, std::nullptr_t, B* b) {
+  if (b == nullptr) return {};
+  return equality_outcome(a_text, b_text, "NULL", compared(b));
 }
 
 #define GTEST_DETAIL_RELATION_(name, op)                                                           \
   template <class A, class B>                                                                      \
   Outcome compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) {         \
     if (a op b) return {};                                                                         \
-    return relation_outcome(a_text, b_text, #op, print(a), print(b));                              \
+    return relation_outcome(a_text, b_text, #op, compared(a), compared(b));                        \
   }
 GTEST_DETAIL_RELATION_(ne, !=)
 GTEST_DETAIL_RELATION_(lt, <)
@@ -137,9 +145,33 @@ AssertionResult compare_str_eq(const char* a_text, const char* b_text, const cha
 AssertionResult compare_str_ne(const char* a_text, const char* b_text, const char* a, const char* b);
 AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const char* a, const char* b);
 AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const char* a, const char* b);
-// The same for std::string arguments, as GoogleTest takes them through c_str().
+// Wide C strings, as GoogleTest compares them with STREQ and STRNE; STRCASEEQ and STRCASENE take
+// them too (GoogleTest does not), ignoring case as towlower does. Printed L"...".
+AssertionResult compare_str_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+// The same for std::string and std::wstring arguments, as GoogleTest takes them through c_str().
 inline const char* c_text(const char* text) { return text; }
 inline const char* c_text(const std::string& text) { return text.c_str(); }
+inline const wchar_t* c_text(const wchar_t* text) { return text; }
+inline const wchar_t* c_text(const std::wstring& text) { return text.c_str(); }
+// nullptr (or NULL) as either kind of C string, the other argument's; two of them as two null
+// narrow strings.
+struct NullText {
+  operator const char*() const { return nullptr; }
+  operator const wchar_t*() const { return nullptr; }
+};
+inline NullText c_text(std::nullptr_t) { return {}; }
+#define GTEST_DETAIL_NULL_TEXTS_(compare)                                                    \
+  inline AssertionResult compare(const char* a_text, const char* b_text, NullText, NullText) { \
+    return compare(a_text, b_text, static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); \
+  }
+GTEST_DETAIL_NULL_TEXTS_(compare_str_eq)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_ne)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_case_eq)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_case_ne)
+#undef GTEST_DETAIL_NULL_TEXTS_
 
 // Floating-point values within 4 units in the last place of each other; a NaN equals nothing.
 AssertionResult compare_float_eq(const char* a_text, const char* b_text, float a, float b);
