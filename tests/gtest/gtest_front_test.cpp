@@ -91,6 +91,18 @@ TEST(GtestFront, GoogleTestsSemanticsPass) {
   EXPECT_EQ(passing.err.find("environment set up\n", set_up + 1), std::string::npos) << "set up twice";
 }
 
+// What CaptureStdout took stays out of the test's output; what was written before and after it,
+// and what a capture left open took, are where they were.
+TEST(GtestFront, CapturedStdoutIsTheTestsToRead) {
+  const ProgramRun shown = run({"--gtest_filter=Capture.StdoutAndStderrApart", "--show-output"});
+  EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+  EXPECT_TRUE(contains(shown.out, "before\nafter\n")) << shown.out;
+  EXPECT_FALSE(contains(shown.out + shown.err, "to std")) << shown.out << shown.err;
+  EXPECT_FALSE(contains(shown.out + shown.err, "never read")) << shown.out << shown.err;
+  const ProgramRun parallel = run({"--gtest_filter=Capture.Own*", "--test-threads", "4", "--gtest_repeat=20"});
+  EXPECT_EQ(parallel.status, 0) << parallel.out;
+}
+
 // Value-parameterised and typed suites carry GoogleTest's names; DISABLED_ tests are listed and
 // ignored unless asked for.
 TEST(GtestFront, NamesAsGoogleTestGivesThem) {

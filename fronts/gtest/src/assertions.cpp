@@ -35,6 +35,24 @@ struct TestRecord {
 };
 thread_local TestRecord record;
 
+// The calling thread's CaptureStdout and CaptureStderr, while open.
+struct StreamCapture {
+  std::string text;
+  std::optional<::harness::StreamDiversion> diversion;
+
+  void start(bool standard_error) {
+    diversion.reset();
+    text.clear();
+    diversion.emplace(standard_error, text);
+  }
+  std::string end() {
+    diversion.reset();
+    return std::move(text);
+  }
+};
+thread_local StreamCapture stdout_capture;
+thread_local StreamCapture stderr_capture;
+
 std::string joined(std::string text, const std::string& more) {
   if (more.empty()) return text;
   if (!text.empty()) text += '\n';
@@ -349,6 +367,8 @@ std::string trace_line(const char* file, int line, const Message& message) {
 
 void begin_test() {
   record = TestRecord{};
+  (void)stdout_capture.end();
+  (void)stderr_capture.end();
   if (!environments().empty()) (void)::harness::shared<EnvironmentsSetUp>();
 }
 
@@ -503,4 +523,12 @@ Environment* AddGlobalTestEnvironment(Environment* environment) {
   return environment;
 }
 
+namespace internal {
+
+void CaptureStdout() { detail::stdout_capture.start(false); }
+void CaptureStderr() { detail::stderr_capture.start(true); }
+std::string GetCapturedStdout() { return detail::stdout_capture.end(); }
+std::string GetCapturedStderr() { return detail::stderr_capture.end(); }
+
+}  // namespace internal
 }  // namespace testing

@@ -311,6 +311,21 @@ class Environment {
 // Adds `environment`, which the run owns from then on, and returns it.
 Environment* AddGlobalTestEnvironment(Environment* environment);
 
+namespace internal {
+
+// What the calling thread writes to std::cout (CaptureStdout) or to std::cerr and std::clog
+// (CaptureStderr) from now on, kept apart from the test's own captured output until
+// GetCapturedStdout() / GetCapturedStderr() ends the capture and returns it. Per thread, as the
+// harness's capture is, so tests on parallel threads capture only their own writes; printf and
+// writes to the file descriptors are not captured. A capture still open when the test ends is
+// dropped; starting one while one is open starts it afresh.
+void CaptureStdout();
+void CaptureStderr();
+std::string GetCapturedStdout();
+std::string GetCapturedStderr();
+
+}  // namespace internal
+
 // Reads GoogleTest's flags (--gtest_*) out of the command line, leaving the others for the
 // harness; an unknown --gtest_ flag ends the process with a usage error naming it.
 void InitGoogleTest(int* argc, char** argv);
