@@ -103,6 +103,46 @@ TEST(GtestFront, CapturedStdoutIsTheTestsToRead) {
   EXPECT_EQ(parallel.status, 0) << parallel.out;
 }
 
+// A flag set in a suite's own main before RUN_ALL_TESTS acts as the command-line flag would, and
+// wins over it; what the command line gave is readable there.
+TEST(GtestFront, FlagsSetInMainAct) {
+  struct Case {
+    const char* set;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"", {"--gtest_filter=Flags.A"}, 0, {"Flags.A"}},
+      {"filter=Flags.B", {}, 0, {"Flags.B"}},
+      {"filter=Flags.B", {"--gtest_filter=Flags.A"}, 0, {"Flags.B"}},
+      {"filter=-Flags.Fails", {}, 0, {"Flags.A", "Flags.B", "Flags.DISABLED_C"}},
+      {"filter=Flags.*C;also_run_disabled_tests=1", {}, 0, {"Flags.DISABLED_C"}},
+      {"filter=Flags.A;repeat=3", {"--test-threads", "1"}, 0, {"Flags.A", "Flags.A", "Flags.A"}},
+      {"filter=Flags.A:Flags.Fails;fail_fast=1", {"--test-threads", "1"}, 101, {"Flags.A", "Flags.Fails"}},
+      {"filter=Flags.A;shuffle=1;random_seed=7", {}, 0, {"Flags.A"}},
+      {"filter=Flags.A;catch_exceptions=0;break_on_failure=1;print_time=0;death_test_style=fast;color=no", {}, 0,
+       {"Flags.A"}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun flagged = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, c.args,
+                                                         {{"NO_COLOR", "1"}, {"FLAGS_FIXTURE_SET", c.set}});
+    EXPECT_EQ(flagged.status, c.status) << c.set << "\n" << flagged.out << flagged.err;
+    EXPECT_EQ(ran(flagged.out), c.ran) << c.set << "\n" << flagged.out;
+  }
+  const ProgramRun read = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {"--gtest_filter=Flags.B"}, {});
+  EXPECT_TRUE(contains(read.out, "filter before: Flags.B\n")) << read.out;
+  const ProgramRun listing = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {},
+                                                       {{"FLAGS_FIXTURE_SET", "list_tests=1;filter=Flags.A"}});
+  EXPECT_TRUE(contains(listing.out, "Flags.\n  A\n")) << listing.out;
+  const ProgramRun brief = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {},
+                                                     {{"FLAGS_FIXTURE_SET", "filter=Flags.A;brief=1"}});
+  EXPECT_FALSE(contains(brief.out, "test Flags.A ... ok")) << brief.out;
+  const ProgramRun forever = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {}, {{"FLAGS_FIXTURE_SET", "repeat=-1"}});
+  EXPECT_TRUE(contains(forever.err, "--gtest_repeat=-1: a number of rounds from 1 to 100000")) << forever.err;
+  EXPECT_NE(forever.status, 0);
+}
+
 // Value-parameterised and typed suites carry GoogleTest's names; DISABLED_ tests are listed and
 // ignored unless asked for.
 TEST(GtestFront, NamesAsGoogleTestGivesThem) {

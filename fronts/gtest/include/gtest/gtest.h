@@ -311,6 +311,27 @@ class Environment {
 // Adds `environment`, which the run owns from then on, and returns it.
 Environment* AddGlobalTestEnvironment(Environment* environment);
 
+// GoogleTest's flags, as GTEST_FLAG(name), GTEST_FLAG_GET(name) and GTEST_FLAG_SET(name, value)
+// name them. Each starts as its GTEST_<NAME> variable gives it (else GoogleTest's default);
+// InitGoogleTest sets the ones its command line gives; RUN_ALL_TESTS runs as they then are, so
+// that a value set in a suite's own main before RUN_ALL_TESTS acts as the command-line flag would.
+// catch_exceptions, break_on_failure, print_time and death_test_style are read and without
+// effect: the harness always catches exceptions, prints times with --report-time, and runs each
+// death statement in a process of its own.
+extern std::string FLAGS_gtest_filter;
+extern bool FLAGS_gtest_list_tests;
+extern std::string FLAGS_gtest_output;
+extern int FLAGS_gtest_repeat;
+extern bool FLAGS_gtest_shuffle;
+extern int FLAGS_gtest_random_seed;
+extern bool FLAGS_gtest_also_run_disabled_tests;
+extern bool FLAGS_gtest_fail_fast;
+extern bool FLAGS_gtest_brief;
+extern std::string FLAGS_gtest_color;
+extern bool FLAGS_gtest_catch_exceptions;
+extern bool FLAGS_gtest_break_on_failure;
+extern bool FLAGS_gtest_print_time;
+
 namespace internal {
 
 // What the calling thread writes to std::cout (CaptureStdout) or to std::cerr and std::clog
