@@ -275,12 +275,93 @@ class TestInfo {
   std::string name_;
 };
 
+class UnitTest;
+class TestSuite;
+class TestPartResult;
+
+// GoogleTest's events, for a listener to override. A class derived from one compiles; handing it
+// to the run (TestEventListeners::Append) does not: the harness reports a run itself, in every
+// format it writes, and calls no listener.
+class TestEventListener {
+ public:
+  virtual ~TestEventListener() = default;
+  virtual void OnTestProgramStart(const UnitTest&) = 0;
+  virtual void OnTestIterationStart(const UnitTest&, int) = 0;
+  virtual void OnEnvironmentsSetUpStart(const UnitTest&) = 0;
+  virtual void OnEnvironmentsSetUpEnd(const UnitTest&) = 0;
+  virtual void OnTestSuiteStart(const TestSuite&) {}
+  virtual void OnTestCaseStart(const TestSuite&) {}
+  virtual void OnTestStart(const TestInfo&) = 0;
+  virtual void OnTestDisabled(const TestInfo&) {}
+  virtual void OnTestPartResult(const TestPartResult&) = 0;
+  virtual void OnTestEnd(const TestInfo&) = 0;
+  virtual void OnTestSuiteEnd(const TestSuite&) {}
+  virtual void OnTestCaseEnd(const TestSuite&) {}
+  virtual void OnEnvironmentsTearDownStart(const UnitTest&) = 0;
+  virtual void OnEnvironmentsTearDownEnd(const UnitTest&) = 0;
+  virtual void OnTestIterationEnd(const UnitTest&, int) = 0;
+  virtual void OnTestProgramEnd(const UnitTest&) = 0;
+};
+
+// A listener that does nothing, to override only what one needs.
+class EmptyTestEventListener : public TestEventListener {
+ public:
+  void OnTestProgramStart(const UnitTest&) override {}
+  void OnTestIterationStart(const UnitTest&, int) override {}
+  void OnEnvironmentsSetUpStart(const UnitTest&) override {}
+  void OnEnvironmentsSetUpEnd(const UnitTest&) override {}
+  void OnTestStart(const TestInfo&) override {}
+  void OnTestPartResult(const TestPartResult&) override {}
+  void OnTestEnd(const TestInfo&) override {}
+  void OnEnvironmentsTearDownStart(const UnitTest&) override {}
+  void OnEnvironmentsTearDownEnd(const UnitTest&) override {}
+  void OnTestIterationEnd(const UnitTest&, int) override {}
+  void OnTestProgramEnd(const UnitTest&) override {}
+};
+
+namespace detail {
+template <class T>
+inline constexpr bool never = false;
+}  // namespace detail
+
+// The run's listeners: none to add or take away here, and a suite that does either fails to
+// compile, with the reason, at the line that does it.
+class TestEventListeners {
+ public:
+  template <class Listener = TestEventListener>
+  void Append(Listener*) {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::Append: the harness's GoogleTest front calls no event listeners; the "
+                  "harness reports the run itself (--format pretty|terse|json|junit, --gtest_output=xml); "
+                  "see docs/coming-from-googletest.md");
+  }
+  template <class Listener = TestEventListener>
+  Listener* Release(Listener*) {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::Release: the harness's GoogleTest front has no listeners to take away; "
+                  "its output is chosen by --format and --quiet (--gtest_brief); see docs/coming-from-googletest.md");
+    return nullptr;
+  }
+  template <class Listener = TestEventListener>
+  Listener* default_result_printer() const {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::default_result_printer: the harness's GoogleTest front has no result "
+                  "printer to take away; its output is chosen by --format and --quiet (--gtest_brief)");
+    return nullptr;
+  }
+};
+
 // The run, as far as a test asks about it.
 class UnitTest {
  public:
   static UnitTest* GetInstance();
   // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
   const TestInfo* current_test_info() const;
+  // The listeners, which take none (TestEventListeners).
+  TestEventListeners& listeners() {
+    static TestEventListeners none;
+    return none;
+  }
 };
 
 // A folder for temporary files, with a trailing separator: the run's own when the harness gives
