@@ -36,7 +36,9 @@ std::vector<std::string> listed(const std::string& listing) {
   std::size_t start = 0;
   while (start < listing.size()) {
     const std::size_t end = listing.find('\n', start);
-    const std::string line = listing.substr(start, end - start);
+    std::string line = listing.substr(start, end - start);
+    // Without the parameter's comment ("  # GetParam() = 1").
+    if (const std::size_t comment = line.find("  #", 2); comment != std::string::npos) line.resize(comment);
     start = end == std::string::npos ? listing.size() : end + 1;
     if (line.starts_with("  ")) {
       names.push_back(suite + line.substr(2));
@@ -150,13 +152,13 @@ TEST(GtestFront, NamesAsGoogleTestGivesThem) {
   ASSERT_EQ(listing.status, 0) << listing.err;
   EXPECT_EQ(listing.out,
             "DISABLED_Names.\n  Off\n"
-            "Named/Param.\n  Positive/v3\n  Positive/v4\n"
+            "Named/Param.\n  Positive/v3  # GetParam() = 3\n  Positive/v4  # GetParam() = 4\n"
             "Names.\n  DISABLED_Off\n  Plain\n"
-            "Of/Shaped/0.\n  Copies\n  HasSize\n"
-            "Pairs.\n  Combined/0\n  Combined/1\n"
-            "Small/Param.\n  Positive/0\n  Positive/1\n"
-            "Typed/0.\n  ZeroIsFalse\n"
-            "Typed/1.\n  ZeroIsFalse\n");
+            "Of/Shaped/0.  # TypeParam = char\n  Copies\n  HasSize\n"
+            "Pairs.\n  Combined/0  # GetParam() = (false, 7)\n  Combined/1  # GetParam() = (true, 7)\n"
+            "Small/Param.\n  Positive/0  # GetParam() = 1\n  Positive/1  # GetParam() = 2\n"
+            "Typed/0.  # TypeParam = int\n  ZeroIsFalse\n"
+            "Typed/1.  # TypeParam = double\n  ZeroIsFalse\n");
 
   const ProgramRun disabled = run({"--gtest_filter=*Names.*"});
   EXPECT_EQ(disabled.status, 0) << disabled.out;

@@ -506,6 +506,10 @@ const TestInfo* UnitTest::current_test_info() const {
   const std::size_t dot = name.find('.');
   info.suite_ = std::string(name.substr(0, dot));
   info.name_ = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+  const detail::Parameter* parameter = detail::parameter_of(name);
+  info.has_type_ = parameter != nullptr && parameter->is_type;
+  info.has_value_ = parameter != nullptr && !parameter->is_type;
+  info.param_ = parameter != nullptr ? parameter->text : std::string();
   return &info;
 }
 

@@ -239,18 +239,25 @@ unsigned repeat_count(const Flags& flags) {
   return static_cast<unsigned>(*count);
 }
 
-// "Suite.\n  Name\n", GoogleTest's listing: each suite's name with its dot, its tests under it.
+// "Suite.\n  Name\n", GoogleTest's listing: each suite's name with its dot, its tests under it; a
+// typed suite's type after its name ("  # TypeParam = int"), a value-parameterised test's value
+// after its name ("  # GetParam() = 1").
 void list(const std::vector<const ::harness::TestEntry*>& tests) {
   std::string text;
   std::string_view suite;
   for (const ::harness::TestEntry* entry : tests) {
     const std::size_t dot = entry->name.find('.');
     const std::string_view its_suite = entry->name.substr(0, dot == std::string_view::npos ? 0 : dot);
+    const detail::Parameter* parameter = detail::parameter_of(entry->name);
     if (its_suite != suite || text.empty()) {
       suite = its_suite;
-      text.append(suite).append(".\n");
+      text.append(suite).append(".");
+      if (parameter != nullptr && parameter->is_type) text.append("  # TypeParam = ").append(parameter->text);
+      text.append("\n");
     }
-    text.append("  ").append(entry->name.substr(dot == std::string_view::npos ? 0 : dot + 1)).append("\n");
+    text.append("  ").append(entry->name.substr(dot == std::string_view::npos ? 0 : dot + 1));
+    if (parameter != nullptr && !parameter->is_type) text.append("  # GetParam() = ").append(parameter->text);
+    text.append("\n");
   }
   (void)platform::write_stdout(text);
 }

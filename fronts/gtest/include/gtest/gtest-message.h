@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <harness/value_text.hpp>
 
@@ -106,13 +107,26 @@ concept smart_pointer = requires(const T& value) {
   { value.get() } -> std::same_as<typename T::element_type*>;
 };
 template <class T>
+concept tuple_like = requires { std::tuple_size<T>::value; } && !::harness::detail::range<T>;
+
+template <class T>
+std::string compared(const T& value);
+template <class T, std::size_t... I>
+std::string tuple_text(const T& value, std::index_sequence<I...>) {
+  using std::get;
+  std::string text = "(";
+  ((text += (I == 0 ? "" : ", ") + compared(get<I>(value))), ...);
+  return text + ")";
+}
+
+template <class T>
 concept container = ::harness::detail::range<T> && !::harness::detail::string_text<T> && requires {
   typename T::const_iterator;
 };
 
 // The words of a comparison's operand (EXPECT_EQ and the relations), as GoogleTest prints them: a
 // null pointer as NULL, nullptr as (nullptr), a smart pointer as (ptr = ..., value = ...), a
-// container as { a, b } (32 elements, then ...), a pair as (a, b), an optional as (value) or
+// container as { a, b } (32 elements, then ...), a pair or tuple as (a, b), an optional as (value) or
 // (nullopt), an unscoped enumeration as its number; the user's PrintTo first, everything else as
 // print() gives it.
 template <class T>
@@ -133,6 +147,8 @@ std::string compared(const T& value) {
     return value ? "(" + compared(*value) + ")" : std::string("(nullopt)");
   } else if constexpr (::harness::detail::is_pair<U>) {
     return "(" + compared(value.first) + ", " + compared(value.second) + ")";
+  } else if constexpr (tuple_like<U>) {
+    return tuple_text(value, std::make_index_sequence<std::tuple_size<U>::value>());
   } else if constexpr (container<U>) {
     std::string text = "{";
     std::size_t shown = 0;

@@ -265,14 +265,19 @@ class TestInfo {
   const char* test_suite_name() const { return suite_.c_str(); }
   const char* test_case_name() const { return suite_.c_str(); }
   const char* name() const { return name_.c_str(); }
-  // The parameter's and the type's text are not kept: null, as for a test without them.
-  const char* type_param() const { return nullptr; }
-  const char* value_param() const { return nullptr; }
+  // A typed test's type, as the compiler names it ("int"); null for other tests.
+  const char* type_param() const { return has_type_ ? param_.c_str() : nullptr; }
+  // A value-parameterised test's value, as GoogleTest prints it ("1", "\"a b\"", "(false, 7)"); null for
+  // other tests.
+  const char* value_param() const { return has_value_ ? param_.c_str() : nullptr; }
 
  private:
   friend class UnitTest;
   std::string suite_;
   std::string name_;
+  std::string param_;
+  bool has_type_ = false;
+  bool has_value_ = false;
 };
 
 class UnitTest;
