@@ -119,10 +119,11 @@ std::string tuple_text(const T& value, std::index_sequence<I...>) {
   return text + ")";
 }
 
+// Not one whose elements are of its own type (std::filesystem::path), which would print forever.
 template <class T>
 concept container = ::harness::detail::range<T> && !::harness::detail::string_text<T> && requires {
   typename T::const_iterator;
-};
+} && !std::is_same_v<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>, T>;
 
 // The words of a comparison's operand (EXPECT_EQ and the relations), as GoogleTest prints them: a
 // null pointer as NULL, nullptr as (nullptr), a smart pointer as (ptr = ..., value = ...), a
