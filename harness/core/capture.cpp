@@ -23,6 +23,9 @@ struct CaptureSlot {
 namespace {
 
 thread_local CaptureBuffer* tls_capture = nullptr;
+// Where a StreamDiversion sends the calling thread's std::cout and std::cerr, when it does.
+thread_local std::string* tls_diverted_out = nullptr;
+thread_local std::string* tls_diverted_err = nullptr;
 
 // The slots of the threads that have captured, each made at its thread's first capture: a test's
 // capture takes no global lock. A slot outlives its thread, since code that runs as a thread ends
@@ -74,7 +77,9 @@ class DispatchBuf : public std::streambuf {
 
  private:
   void emit(std::string_view bytes) {
-    if (tls_capture != nullptr) {
+    if (std::string* diverted = is_stderr_ ? tls_diverted_err : tls_diverted_out; diverted != nullptr) {
+      diverted->append(bytes);
+    } else if (tls_capture != nullptr) {
       append(*tls_capture, bytes);
     } else if (is_stderr_) {
       (void)platform::write_stderr(bytes);  // nowhere to report a failed diagnostic write
@@ -122,6 +127,14 @@ CapturedOutput CaptureScope::finish() {
 }
 
 CaptureBuffer* current_capture_buffer() { return tls_capture; }
+
+StreamDiversion::StreamDiversion(bool standard_error, std::string& into)
+    : slot_(standard_error ? &tls_diverted_err : &tls_diverted_out), previous_(*slot_) {
+  install_capture_streams();
+  *slot_ = &into;
+}
+
+StreamDiversion::~StreamDiversion() { *slot_ = previous_; }
 
 CaptureAttach::CaptureAttach(CaptureBuffer* buffer) noexcept : previous_(tls_capture), attached_(buffer != nullptr) {
   if (attached_) tls_capture = buffer;

@@ -64,6 +64,22 @@ class CaptureAttach {
   bool attached_;
 };
 
+// While alive, what the calling thread writes to std::cout (to std::cerr and std::clog, when
+// `standard_error`) is appended to `into` instead of going to its capture or the process; its
+// failure reports still go where they went. Installs the capture streams. A second diversion of
+// the same stream on the same thread replaces the first until it ends.
+class StreamDiversion {
+ public:
+  StreamDiversion(bool standard_error, std::string& into);
+  ~StreamDiversion();
+  StreamDiversion(const StreamDiversion&) = delete;
+  StreamDiversion& operator=(const StreamDiversion&) = delete;
+
+ private:
+  std::string** slot_;
+  std::string* previous_;
+};
+
 // Writes to the calling thread's standard error: its capture buffer when capture is on, else the
 // process's standard error (write errors ignored, as for any diagnostic text).
 void write_thread_stderr(std::string_view bytes);

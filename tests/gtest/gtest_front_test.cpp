@@ -36,7 +36,9 @@ std::vector<std::string> listed(const std::string& listing) {
   std::size_t start = 0;
   while (start < listing.size()) {
     const std::size_t end = listing.find('\n', start);
-    const std::string line = listing.substr(start, end - start);
+    std::string line = listing.substr(start, end - start);
+    // Without the parameter's comment ("  # GetParam() = 1").
+    if (const std::size_t comment = line.find("  #", 2); comment != std::string::npos) line.resize(comment);
     start = end == std::string::npos ? listing.size() : end + 1;
     if (line.starts_with("  ")) {
       names.push_back(suite + line.substr(2));
@@ -91,6 +93,58 @@ TEST(GtestFront, GoogleTestsSemanticsPass) {
   EXPECT_EQ(passing.err.find("environment set up\n", set_up + 1), std::string::npos) << "set up twice";
 }
 
+// What CaptureStdout took stays out of the test's output; what was written before and after it,
+// and what a capture left open took, are where they were.
+TEST(GtestFront, CapturedStdoutIsTheTestsToRead) {
+  const ProgramRun shown = run({"--gtest_filter=Capture.StdoutAndStderrApart", "--show-output"});
+  EXPECT_EQ(shown.status, 0) << shown.out << shown.err;
+  EXPECT_TRUE(contains(shown.out, "before\nafter\n")) << shown.out;
+  EXPECT_FALSE(contains(shown.out + shown.err, "to std")) << shown.out << shown.err;
+  EXPECT_FALSE(contains(shown.out + shown.err, "never read")) << shown.out << shown.err;
+  const ProgramRun parallel = run({"--gtest_filter=Capture.Own*", "--test-threads", "4", "--gtest_repeat=20"});
+  EXPECT_EQ(parallel.status, 0) << parallel.out;
+}
+
+// A flag set in a suite's own main before RUN_ALL_TESTS acts as the command-line flag would, and
+// wins over it; what the command line gave is readable there.
+TEST(GtestFront, FlagsSetInMainAct) {
+  struct Case {
+    const char* set;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"", {"--gtest_filter=Flags.A"}, 0, {"Flags.A"}},
+      {"filter=Flags.B", {}, 0, {"Flags.B"}},
+      {"filter=Flags.B", {"--gtest_filter=Flags.A"}, 0, {"Flags.B"}},
+      {"filter=-Flags.Fails", {}, 0, {"Flags.A", "Flags.B", "Flags.DISABLED_C"}},
+      {"filter=Flags.*C;also_run_disabled_tests=1", {}, 0, {"Flags.DISABLED_C"}},
+      {"filter=Flags.A;repeat=3", {"--test-threads", "1"}, 0, {"Flags.A", "Flags.A", "Flags.A"}},
+      {"filter=Flags.A:Flags.Fails;fail_fast=1", {"--test-threads", "1"}, 101, {"Flags.A", "Flags.Fails"}},
+      {"filter=Flags.A;shuffle=1;random_seed=7", {}, 0, {"Flags.A"}},
+      {"filter=Flags.A;catch_exceptions=0;break_on_failure=1;print_time=0;death_test_style=fast;color=no", {}, 0,
+       {"Flags.A"}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun flagged = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, c.args,
+                                                         {{"NO_COLOR", "1"}, {"FLAGS_FIXTURE_SET", c.set}});
+    EXPECT_EQ(flagged.status, c.status) << c.set << "\n" << flagged.out << flagged.err;
+    EXPECT_EQ(ran(flagged.out), c.ran) << c.set << "\n" << flagged.out;
+  }
+  const ProgramRun read = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {"--gtest_filter=Flags.B"}, {});
+  EXPECT_TRUE(contains(read.out, "filter before: Flags.B\n")) << read.out;
+  const ProgramRun listing = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {},
+                                                       {{"FLAGS_FIXTURE_SET", "list_tests=1;filter=Flags.A"}});
+  EXPECT_TRUE(contains(listing.out, "Flags.\n  A\n")) << listing.out;
+  const ProgramRun brief = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {},
+                                                     {{"FLAGS_FIXTURE_SET", "filter=Flags.A;brief=1"}});
+  EXPECT_FALSE(contains(brief.out, "test Flags.A ... ok")) << brief.out;
+  const ProgramRun forever = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {}, {{"FLAGS_FIXTURE_SET", "repeat=-1"}});
+  EXPECT_TRUE(contains(forever.err, "--gtest_repeat=-1: a number of rounds from 1 to 100000")) << forever.err;
+  EXPECT_NE(forever.status, 0);
+}
+
 // Value-parameterised and typed suites carry GoogleTest's names; DISABLED_ tests are listed and
 // ignored unless asked for.
 TEST(GtestFront, NamesAsGoogleTestGivesThem) {
@@ -98,13 +152,13 @@ TEST(GtestFront, NamesAsGoogleTestGivesThem) {
   ASSERT_EQ(listing.status, 0) << listing.err;
   EXPECT_EQ(listing.out,
             "DISABLED_Names.\n  Off\n"
-            "Named/Param.\n  Positive/v3\n  Positive/v4\n"
+            "Named/Param.\n  Positive/v3  # GetParam() = 3\n  Positive/v4  # GetParam() = 4\n"
             "Names.\n  DISABLED_Off\n  Plain\n"
-            "Of/Shaped/0.\n  Copies\n  HasSize\n"
-            "Pairs.\n  Combined/0\n  Combined/1\n"
-            "Small/Param.\n  Positive/0\n  Positive/1\n"
-            "Typed/0.\n  ZeroIsFalse\n"
-            "Typed/1.\n  ZeroIsFalse\n");
+            "Of/Shaped/0.  # TypeParam = char\n  Copies\n  HasSize\n"
+            "Pairs.\n  Combined/0  # GetParam() = (false, 7)\n  Combined/1  # GetParam() = (true, 7)\n"
+            "Small/Param.\n  Positive/0  # GetParam() = 1\n  Positive/1  # GetParam() = 2\n"
+            "Typed/0.  # TypeParam = int\n  ZeroIsFalse\n"
+            "Typed/1.  # TypeParam = double\n  ZeroIsFalse\n");
 
   const ProgramRun disabled = run({"--gtest_filter=*Names.*"});
   EXPECT_EQ(disabled.status, 0) << disabled.out;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -33,6 +34,24 @@ struct TestRecord {
   unsigned death_statements = 0;
 };
 thread_local TestRecord record;
+
+// The calling thread's CaptureStdout and CaptureStderr, while open.
+struct StreamCapture {
+  std::string text;
+  std::optional<::harness::StreamDiversion> diversion;
+
+  void start(bool standard_error) {
+    diversion.reset();
+    text.clear();
+    diversion.emplace(standard_error, text);
+  }
+  std::string end() {
+    diversion.reset();
+    return std::move(text);
+  }
+};
+thread_local StreamCapture stdout_capture;
+thread_local StreamCapture stderr_capture;
 
 std::string joined(std::string text, const std::string& more) {
   if (more.empty()) return text;
@@ -80,6 +99,41 @@ bool equal_ignoring_case(const char* a, const char* b) {
 bool equal_text(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   return std::strcmp(a, b) == 0;
+}
+
+bool equal_wide(const wchar_t* a, const wchar_t* b, bool ignoring_case) {
+  if (a == nullptr || b == nullptr) return a == b;
+  for (; *a != L'\0' && *b != L'\0'; ++a, ++b) {
+    if (ignoring_case ? std::towlower(static_cast<std::wint_t>(*a)) != std::towlower(static_cast<std::wint_t>(*b))
+                      : *a != *b) {
+      return false;
+    }
+  }
+  return *a == *b;
+}
+
+// L"..." with printable ASCII as it is and every other character by its number, so that the text
+// reads the same whatever the locale.
+std::string wide_text(const wchar_t* text) {
+  if (text == nullptr) return "nullptr";
+  std::string shown = "L\"";
+  for (; *text != L'\0'; ++text) {
+    const auto c = static_cast<std::uint32_t>(*text);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      constexpr char DIGITS[] = "0123456789ABCDEF";
+      std::string digits;
+      for (std::uint32_t rest = c; rest != 0 || digits.empty(); rest /= 16) {
+        digits.insert(digits.begin(), DIGITS[rest % 16]);
+      }
+      shown += "\\x" + digits;
+    }
+  }
+  return shown + '"';
 }
 
 // Distance in units in the last place, on the sign-and-magnitude bits made monotonic.
@@ -238,6 +292,27 @@ AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, cons
                      print(a) + " vs " + print(b));
 }
 
+AssertionResult compare_str_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (equal_wide(a, b, false)) return AssertionSuccess();
+  return equality_failure(a_text, b_text, wide_text(a), wide_text(b), false);
+}
+
+AssertionResult compare_str_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (!equal_wide(a, b, false)) return AssertionSuccess();
+  return relation_failure(a_text, b_text, "!=", wide_text(a), wide_text(b));
+}
+
+AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (equal_wide(a, b, true)) return AssertionSuccess();
+  return equality_failure(a_text, b_text, wide_text(a), wide_text(b), true);
+}
+
+AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b) {
+  if (!equal_wide(a, b, true)) return AssertionSuccess();
+  return failed_with(std::string("Expected: (") + a_text + ") != (" + b_text + ") (ignoring case), actual: " +
+                     wide_text(a) + " vs " + wide_text(b));
+}
+
 AssertionResult compare_float_eq(const char* a_text, const char* b_text, float a, float b) {
   return almost_equal<std::uint32_t>(a_text, b_text, a, b);
 }
@@ -292,6 +367,8 @@ std::string trace_line(const char* file, int line, const Message& message) {
 
 void begin_test() {
   record = TestRecord{};
+  (void)stdout_capture.end();
+  (void)stderr_capture.end();
   if (!environments().empty()) (void)::harness::shared<EnvironmentsSetUp>();
 }
 
@@ -429,6 +506,10 @@ const TestInfo* UnitTest::current_test_info() const {
   const std::size_t dot = name.find('.');
   info.suite_ = std::string(name.substr(0, dot));
   info.name_ = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+  const detail::Parameter* parameter = detail::parameter_of(name);
+  info.has_type_ = parameter != nullptr && parameter->is_type;
+  info.has_value_ = parameter != nullptr && !parameter->is_type;
+  info.param_ = parameter != nullptr ? parameter->text : std::string();
   return &info;
 }
 
@@ -446,4 +527,12 @@ Environment* AddGlobalTestEnvironment(Environment* environment) {
   return environment;
 }
 
+namespace internal {
+
+void CaptureStdout() { detail::stdout_capture.start(false); }
+void CaptureStderr() { detail::stderr_capture.start(true); }
+std::string GetCapturedStdout() { return detail::stdout_capture.end(); }
+std::string GetCapturedStderr() { return detail::stderr_capture.end(); }
+
+}  // namespace internal
 }  // namespace testing

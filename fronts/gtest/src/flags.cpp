@@ -23,7 +23,8 @@
 namespace testing {
 namespace {
 
-// GoogleTest's flags as given, by --gtest_<name>=<value> or the variable GTEST_<NAME>.
+// What the run takes of GoogleTest's flags (FLAGS_gtest_*), read when RUN_ALL_TESTS starts: each
+// set to anything but its default, or absent.
 struct Flags {
   std::optional<std::string> filter;
   bool list_tests = false;
@@ -48,10 +49,8 @@ Given& given() {
   return state;
 }
 
-// Read, and accepted without effect: the harness always catches exceptions and prints times
-// when asked with --report-time; the death tests' style is its own (a process per statement).
-constexpr std::string_view WITHOUT_EFFECT[] = {"catch_exceptions", "death_test_style", "print_time",
-                                               "stack_trace_depth", "print_utf8", "death_test_use_fork"};
+// Read, and accepted without effect: GoogleTest's flags of no meaning here.
+constexpr std::string_view WITHOUT_EFFECT[] = {"stack_trace_depth", "print_utf8", "death_test_use_fork"};
 
 // GoogleTest's reading of a boolean flag: absent value, or anything but 0, f, F, false, is true.
 bool flag_true(std::optional<std::string_view> value) {
@@ -61,33 +60,100 @@ bool flag_true(std::optional<std::string_view> value) {
 
 [[noreturn]] void refuse(const std::string& what) { ::harness::exit_with_error(what); }
 
-// Takes one flag, its name after "gtest_"; refuses a flag it does not know.
-void take(Flags& flags, std::string_view name, std::optional<std::string_view> value, bool from_environment) {
+std::optional<int> signed_number(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// The variables whose values are not numbers, refused when the run starts: they are read before
+// main, where no usage error can be given.
+std::vector<std::string>& unreadable_variables() {
+  static std::vector<std::string> named;
+  return named;
+}
+
+std::optional<std::string> variable(std::string_view name) {
+  std::string variable = "GTEST_";
+  for (const char c : name) variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return platform::get_env(variable);
+}
+std::string text_variable(std::string_view name, const char* otherwise) {
+  return variable(name).value_or(otherwise);
+}
+bool bool_variable(std::string_view name, bool otherwise) {
+  const std::optional<std::string> value = variable(name);
+  return value ? flag_true(*value) : otherwise;
+}
+int int_variable(std::string_view name, int otherwise) {
+  const std::optional<std::string> value = variable(name);
+  if (!value) return otherwise;
+  const std::optional<int> number = signed_number(*value);
+  if (!number) unreadable_variables().push_back("GTEST_" + std::string(name) + "=" + *value);
+  return number.value_or(otherwise);
+}
+
+}  // namespace
+
+std::string FLAGS_gtest_filter = text_variable("filter", "*");
+bool FLAGS_gtest_list_tests = bool_variable("list_tests", false);
+std::string FLAGS_gtest_output = text_variable("output", "");
+int FLAGS_gtest_repeat = int_variable("repeat", 1);
+bool FLAGS_gtest_shuffle = bool_variable("shuffle", false);
+int FLAGS_gtest_random_seed = int_variable("random_seed", 0);
+bool FLAGS_gtest_also_run_disabled_tests = bool_variable("also_run_disabled_tests", false);
+bool FLAGS_gtest_fail_fast = bool_variable("fail_fast", false);
+bool FLAGS_gtest_brief = bool_variable("brief", false);
+std::string FLAGS_gtest_color = text_variable("color", "auto");
+bool FLAGS_gtest_catch_exceptions = true;
+bool FLAGS_gtest_break_on_failure = false;
+bool FLAGS_gtest_print_time = true;
+std::string FLAGS_gtest_death_test_style = "threadsafe";
+
+namespace {
+
+// Takes one flag of the command line, its name after "gtest_"; refuses a flag it does not know.
+void take(std::string_view name, std::optional<std::string_view> value) {
   const auto text = [&]() -> std::string {
     if (!value) refuse("--gtest_" + std::string(name) + " needs a value (--gtest_" + std::string(name) + "=...)");
     return std::string(*value);
   };
+  const auto number = [&](const char* what) {
+    const std::string given = text();
+    const std::optional<int> parsed = signed_number(given);
+    if (!parsed) refuse("--gtest_" + std::string(name) + "=" + given + ": " + what);
+    return *parsed;
+  };
   if (name == "filter") {
-    flags.filter = text();
+    FLAGS_gtest_filter = text();
   } else if (name == "list_tests") {
-    flags.list_tests = flag_true(value);
+    FLAGS_gtest_list_tests = flag_true(value);
   } else if (name == "output") {
-    flags.output = text();
+    FLAGS_gtest_output = text();
   } else if (name == "repeat") {
-    flags.repeat = text();
+    FLAGS_gtest_repeat = number("a number of rounds from 1 to 100000");
   } else if (name == "shuffle") {
-    flags.shuffle = flag_true(value);
+    FLAGS_gtest_shuffle = flag_true(value);
   } else if (name == "random_seed") {
-    flags.random_seed = text();
+    FLAGS_gtest_random_seed = number("not a number");
   } else if (name == "also_run_disabled_tests") {
-    flags.also_run_disabled_tests = flag_true(value);
+    FLAGS_gtest_also_run_disabled_tests = flag_true(value);
   } else if (name == "fail_fast") {
-    flags.fail_fast = flag_true(value);
+    FLAGS_gtest_fail_fast = flag_true(value);
   } else if (name == "brief") {
-    flags.brief = flag_true(value);
+    FLAGS_gtest_brief = flag_true(value);
   } else if (name == "color") {
-    flags.color = text();
-  } else if (!from_environment) {
+    FLAGS_gtest_color = text();
+  } else if (name == "catch_exceptions") {
+    FLAGS_gtest_catch_exceptions = flag_true(value);
+  } else if (name == "break_on_failure") {
+    FLAGS_gtest_break_on_failure = flag_true(value);
+  } else if (name == "print_time") {
+    FLAGS_gtest_print_time = flag_true(value);
+  } else if (name == "death_test_style") {
+    FLAGS_gtest_death_test_style = text();
+  } else {
     for (const std::string_view accepted : WITHOUT_EFFECT) {
       if (name == accepted) return;
     }
@@ -98,18 +164,21 @@ void take(Flags& flags, std::string_view name, std::optional<std::string_view> v
   }
 }
 
-// The flags GoogleTest also reads from its variables, where the command line gives none.
-void take_environment(Flags& flags, const std::vector<std::string>& named) {
-  constexpr std::string_view NAMES[] = {"filter", "output", "repeat", "shuffle", "random_seed",
-                                        "also_run_disabled_tests", "fail_fast", "brief", "color", "list_tests"};
-  for (const std::string_view name : NAMES) {
-    bool on_command_line = false;
-    for (const std::string& given_name : named) on_command_line = on_command_line || given_name == name;
-    if (on_command_line) continue;
-    std::string variable = "GTEST_";
-    for (const char c : name) variable += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (const std::optional<std::string> value = platform::get_env(variable)) take(flags, name, *value, true);
-  }
+// The flags as they are when the run starts.
+Flags flags_now() {
+  if (!unreadable_variables().empty()) refuse(unreadable_variables().front() + " is not a number");
+  Flags flags;
+  if (FLAGS_gtest_filter != "*") flags.filter = FLAGS_gtest_filter;
+  flags.list_tests = FLAGS_gtest_list_tests;
+  if (!FLAGS_gtest_output.empty()) flags.output = FLAGS_gtest_output;
+  if (FLAGS_gtest_repeat != 1) flags.repeat = std::to_string(FLAGS_gtest_repeat);
+  flags.shuffle = FLAGS_gtest_shuffle;
+  if (FLAGS_gtest_random_seed != 0) flags.random_seed = std::to_string(FLAGS_gtest_random_seed);
+  flags.also_run_disabled_tests = FLAGS_gtest_also_run_disabled_tests;
+  flags.fail_fast = FLAGS_gtest_fail_fast;
+  flags.brief = FLAGS_gtest_brief;
+  if (FLAGS_gtest_color != "auto") flags.color = FLAGS_gtest_color;
+  return flags;
 }
 
 // GoogleTest's pattern: '*' any run of characters, '?' any one.
@@ -170,18 +239,25 @@ unsigned repeat_count(const Flags& flags) {
   return static_cast<unsigned>(*count);
 }
 
-// "Suite.\n  Name\n", GoogleTest's listing: each suite's name with its dot, its tests under it.
+// "Suite.\n  Name\n", GoogleTest's listing: each suite's name with its dot, its tests under it; a
+// typed suite's type after its name ("  # TypeParam = int"), a value-parameterised test's value
+// after its name ("  # GetParam() = 1").
 void list(const std::vector<const ::harness::TestEntry*>& tests) {
   std::string text;
   std::string_view suite;
   for (const ::harness::TestEntry* entry : tests) {
     const std::size_t dot = entry->name.find('.');
     const std::string_view its_suite = entry->name.substr(0, dot == std::string_view::npos ? 0 : dot);
+    const detail::Parameter* parameter = detail::parameter_of(entry->name);
     if (its_suite != suite || text.empty()) {
       suite = its_suite;
-      text.append(suite).append(".\n");
+      text.append(suite).append(".");
+      if (parameter != nullptr && parameter->is_type) text.append("  # TypeParam = ").append(parameter->text);
+      text.append("\n");
     }
-    text.append("  ").append(entry->name.substr(dot == std::string_view::npos ? 0 : dot + 1)).append("\n");
+    text.append("  ").append(entry->name.substr(dot == std::string_view::npos ? 0 : dot + 1));
+    if (parameter != nullptr && !parameter->is_type) text.append("  # GetParam() = ").append(parameter->text);
+    text.append("\n");
   }
   (void)platform::write_stdout(text);
 }
@@ -263,7 +339,6 @@ void InitGoogleTest(int* argc, char** argv) {
   Given& state = given();
   state.initialised = true;
   state.arguments.clear();
-  std::vector<std::string> named;
   int kept = 0;
   for (int i = 0; i < *argc; ++i) {
     std::string_view argument = argv[i];
@@ -274,8 +349,7 @@ void InitGoogleTest(int* argc, char** argv) {
       const std::string_view name = flag.substr(0, equals);
       std::optional<std::string_view> value;
       if (equals != std::string_view::npos) value = flag.substr(equals + 1);
-      take(state.flags, name, value, false);
-      named.emplace_back(name);
+      take(name, value);
       continue;
     }
     state.arguments.emplace_back(argument);
@@ -283,7 +357,6 @@ void InitGoogleTest(int* argc, char** argv) {
   }
   if (kept < *argc) argv[kept] = nullptr;
   *argc = kept;
-  take_environment(state.flags, named);
 }
 
 void InitGoogleTest() {
@@ -301,6 +374,7 @@ int RUN_ALL_TESTS() {
   detail::run_if_death_child();
   Given& state = given();
   if (!state.initialised) InitGoogleTest();
+  state.flags = flags_now();
   const ::harness::TestTable declared = ::harness::declared_tests();
   const std::optional<std::string> serial = platform::get_env("HARNESS_SERIAL_TESTS");
   // What the run takes of each declared test: left out by the filter, marked ignored (DISABLED_,

@@ -5,8 +5,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace testing::detail {
+
+// The parameter of a value-parameterised test (its value as PrintToString shows it) or of a typed
+// one (its type's name).
+struct Parameter {
+  bool is_type = false;
+  std::string text;
+};
+// Every such test's, by its whole name, filled as the rows are made (while the test table is
+// first read); the names are the rows' own, kept for the program's run.
+std::unordered_map<std::string_view, Parameter>& parameters();
+// The parameter of the test named `test`, or null for a test without one.
+const Parameter* parameter_of(std::string_view test);
 
 // Whether `text` holds a match of the POSIX extended regular expression `regex` (is one, when
 // `whole`). Throws std::regex_error for an expression that is not one. Safe on parallel threads.

@@ -4,7 +4,11 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "fronts/gtest/src/front_state.hpp"
 
 namespace testing {
 namespace detail {
@@ -54,6 +58,16 @@ std::vector<std::string> listed_names(std::string_view list) {
 
 }  // namespace
 
+std::unordered_map<std::string_view, Parameter>& parameters() {
+  static auto* const kept = new std::unordered_map<std::string_view, Parameter>();
+  return *kept;
+}
+
+const Parameter* parameter_of(std::string_view test) {
+  const auto found = parameters().find(test);
+  return found == parameters().end() ? nullptr : &found->second;
+}
+
 bool ParamSuite::add(ParamPattern pattern) {
   patterns_.push_back(pattern);
   return true;
@@ -62,6 +76,7 @@ bool ParamSuite::add(ParamPattern pattern) {
 std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, const char* suite_name,
                                                          const ParamSuite& suite,
                                                          const std::vector<std::string>& labels,
+                                                         const std::vector<std::string>& values,
                                                          void (*run)(std::size_t)) {
   Rows& rows = new_rows();
   const std::string head = *prefix == '\0' ? std::string(suite_name) : std::string(prefix) + "/" + suite_name;
@@ -71,6 +86,7 @@ std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, con
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const std::string& name = rows.names.emplace_back(head + "." + pattern.name + "/" + labels[i]);
       rows.entries.push_back(row_entry(name, pattern.file, pattern.line, run, p * labels.size() + i));
+      parameters().emplace(name, Parameter{false, values[i]});
     }
   }
   return rows.entries;
@@ -78,7 +94,8 @@ std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, con
 
 std::span<const ::harness::TestEntry> typed_rows(const char* prefix, const char* suite, const char* test_names,
                                                  const char* file, int line, std::span<const std::string> labels,
-                                                 std::size_t tests, void (*run)(std::size_t)) {
+                                                 std::span<const std::string_view> types, std::size_t tests,
+                                                 void (*run)(std::size_t)) {
   Rows& rows = new_rows();
   const std::vector<std::string> names = listed_names(test_names);
   const std::string head = prefix == nullptr || *prefix == '\0' ? std::string(suite) : std::string(prefix) + "/" + suite;
@@ -87,6 +104,7 @@ std::span<const ::harness::TestEntry> typed_rows(const char* prefix, const char*
     for (std::size_t i = 0; i < labels.size(); ++i) {
       const std::string& name = rows.names.emplace_back(head + "/" + labels[i] + "." + names[t]);
       rows.entries.push_back(row_entry(name, file, line, run, t * labels.size() + i));
+      parameters().emplace(name, Parameter{true, std::string(types[i])});
     }
   }
   return rows.entries;

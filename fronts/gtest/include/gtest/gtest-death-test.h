@@ -131,7 +131,7 @@ class KilledBySignal {
 };
 
 // The flag that chooses GoogleTest's death test style: accepted, and without effect here.
-inline std::string FLAGS_gtest_death_test_style = "threadsafe";
+extern std::string FLAGS_gtest_death_test_style;
 
 }  // namespace testing
 

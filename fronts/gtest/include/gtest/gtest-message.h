@@ -5,9 +5,12 @@
 // gtest/gtest.h.
 #pragma GCC system_header
 
+#include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <harness/value_text.hpp>
 
@@ -95,6 +98,81 @@ std::string print(const T& value) {
         __builtin_addressof(value));
   } else {
     return ::harness::value_text(value);
+  }
+}
+
+template <class T>
+concept smart_pointer = requires(const T& value) {
+  typename T::element_type;
+  { value.get() } -> std::same_as<typename T::element_type*>;
+};
+template <class T>
+concept tuple_like = requires { std::tuple_size<T>::value; } && !::harness::detail::range<T>;
+
+template <class T>
+std::string compared(const T& value);
+template <class T, std::size_t... I>
+std::string tuple_text(const T& value, std::index_sequence<I...>) {
+  using std::get;
+  std::string text = "(";
+  ((text += (I == 0 ? "" : ", ") + compared(get<I>(value))), ...);
+  return text + ")";
+}
+
+// Not one whose elements are of its own type (std::filesystem::path), which would print forever.
+template <class T>
+concept container = ::harness::detail::range<T> && !::harness::detail::string_text<T> && requires {
+  typename T::const_iterator;
+} && !std::is_same_v<std::remove_cvref_t<decltype(*std::declval<const T&>().begin())>, T>;
+
+// The words of a comparison's operand (EXPECT_EQ and the relations), as GoogleTest prints them: a
+// null pointer as NULL, nullptr as (nullptr), a smart pointer as (ptr = ..., value = ...), a
+// container as { a, b } (32 elements, then ...), a pair or tuple as (a, b), an optional as (value) or
+// (nullopt), an unscoped enumeration as its number; the user's PrintTo first, everything else as
+// print() gives it.
+template <class T>
+std::string compared(const T& value) {
+  using U = std::remove_cv_t<T>;
+  if constexpr (print_to_able<U>) {
+    return print(value);
+  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+    return "(nullptr)";
+  } else if constexpr (std::is_pointer_v<U> || std::is_member_pointer_v<U>) {
+    return value == nullptr ? "NULL" : print(value);
+  } else if constexpr (smart_pointer<U>) {
+    if (value.get() == nullptr) return "(nullptr)";
+    std::string text = "(ptr = " + ::harness::value_text(static_cast<const void*>(value.get()));
+    if constexpr (!std::is_void_v<typename U::element_type>) text += ", value = " + compared(*value.get());
+    return text + ")";
+  } else if constexpr (::harness::detail::is_optional<U>) {
+    return value ? "(" + compared(*value) + ")" : std::string("(nullopt)");
+  } else if constexpr (::harness::detail::is_pair<U>) {
+    return "(" + compared(value.first) + ", " + compared(value.second) + ")";
+  } else if constexpr (tuple_like<U>) {
+    return tuple_text(value, std::make_index_sequence<std::tuple_size<U>::value>());
+  } else if constexpr (container<U>) {
+    std::string text = "{";
+    std::size_t shown = 0;
+    for (const auto& element : value) {
+      if (shown != 0) text += ',';
+      if (shown == ::harness::detail::RANGE_ELEMENTS_SHOWN) {
+        text += " ...";
+        break;
+      }
+      text += ' ';
+      text += compared(element);
+      ++shown;
+    }
+    return text + (shown == 0 ? "}" : " }");
+  } else if constexpr (std::is_enum_v<U> && std::is_convertible_v<U, long long> &&
+                       !::harness::detail::own_inserter<U>) {
+    if constexpr (std::is_signed_v<std::underlying_type_t<U>>) {
+      return ::harness::value_text(static_cast<long long>(value));
+    } else {
+      return ::harness::value_text(static_cast<unsigned long long>(value));
+    }
+  } else {
+    return print(value);
   }
 }
 

@@ -186,9 +186,12 @@ ParamSuite& param_suite() {
 
 // The entries of one instantiation: each pattern of `suite` once per label, named
 // "prefix/suite_name.pattern/label", each running `run` with its row; kept for the program's run.
+// `values` are the values as GoogleTest prints them (compared()), which TestInfo::value_param() and the
+// listing give.
 std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, const char* suite_name,
                                                          const ParamSuite& suite,
                                                          const std::vector<std::string>& labels,
+                                                         const std::vector<std::string>& values,
                                                          void (*run)(std::size_t));
 
 // One INSTANTIATE_TEST_SUITE_P of the fixture Suite: its values are made with its rows.
@@ -205,8 +208,13 @@ class Instantiation {
     values_.assign(generated.begin(), generated.end());
     std::vector<std::string> labels;
     labels.reserve(values_.size());
-    for (std::size_t i = 0; i < values_.size(); ++i) labels.push_back(label_(TestParamInfo<Param>(values_[i], i)));
-    return instantiation_rows(prefix_, suite_name_, param_suite<Suite>(), labels, run);
+    std::vector<std::string> texts;
+    texts.reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      labels.push_back(label_(TestParamInfo<Param>(values_[i], i)));
+      texts.push_back(compared(values_[i]));
+    }
+    return instantiation_rows(prefix_, suite_name_, param_suite<Suite>(), labels, texts, run);
   }
 
   // Runs the row `row` of rows(): pattern row / values, value row % values.

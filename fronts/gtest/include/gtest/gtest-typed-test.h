@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "gtest/gtest.h"
 
@@ -59,9 +60,11 @@ struct Templates {};
 // The entries of `runs` (one function per test and type, test by test) named
 // "prefix/suite/label.test", tests named by `test_names` ("A, B, C" for a registered list), each
 // running `run` with its row; kept for the program's run.
+// `types` are the types' names, which TestInfo::type_param() and the listing give.
 std::span<const ::harness::TestEntry> typed_rows(const char* prefix, const char* suite, const char* test_names,
                                                  const char* file, int line, std::span<const std::string> labels,
-                                                 std::size_t tests, void (*run)(std::size_t));
+                                                 std::span<const std::string_view> types, std::size_t tests,
+                                                 void (*run)(std::size_t));
 
 template <class Names, class... Ts>
 std::vector<std::string> type_labels(Types<Ts...>*) {
@@ -81,7 +84,8 @@ template <template <class> class Test, class... Ts, class Names>
 struct TypedTest<Test, Types<Ts...>, Names> {
   static std::span<const ::harness::TestEntry> rows(const char* suite, const char* name, const char* file, int line) {
     const std::vector<std::string> labels = type_labels<Names>(static_cast<Types<Ts...>*>(nullptr));
-    return typed_rows(nullptr, suite, name, file, line, labels, 1,
+    static constexpr std::string_view types[] = {::harness::type_name<Ts>()...};
+    return typed_rows(nullptr, suite, name, file, line, labels, types, 1,
                       [](std::size_t row) { RunsOver<Test, Ts...>::runs[row](); });
   }
 };
@@ -94,7 +98,8 @@ struct TypedSuite<Templates<Tests...>, Types<Ts...>, Names> {
   static std::span<const ::harness::TestEntry> rows(const char* prefix, const char* suite, const char* names,
                                                     const char* file, int line) {
     const std::vector<std::string> labels = type_labels<Names>(static_cast<Types<Ts...>*>(nullptr));
-    return typed_rows(prefix, suite, names, file, line, labels, sizeof...(Tests),
+    static constexpr std::string_view types[] = {::harness::type_name<Ts>()...};
+    return typed_rows(prefix, suite, names, file, line, labels, types, sizeof...(Tests),
                       [](std::size_t row) { runs[row / sizeof...(Ts)][row % sizeof...(Ts)](); });
   }
 };

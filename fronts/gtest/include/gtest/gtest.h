@@ -112,18 +112,26 @@ Outcome equality_outcome(const char* a_text, const char* b_text, const std::stri
 Outcome relation_outcome(const char* a_text, const char* b_text, const char* relation, const std::string& a,
                          const std::string& b);
 
-template <class A, class B>
+// Left out for an integer and a pointer: the integer can only be the literal 0 or NULL, which the
+// overload below takes as the null pointer, as GoogleTest does.
+template <class A, class B, std::enable_if_t<!(std::is_integral_v<A> && std::is_pointer_v<B>), int> = 0>
 Outcome compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
   // Plain ==: two C strings compare as pointers, as GoogleTest's EXPECT_EQ compares them.
   if (a == b) return {};
-  return equality_outcome(a_text, b_text, print(a), print(b));
+  return equality_outcome(a_text, b_text, compared(a), compared(b));
+}
+// EXPECT_EQ(NULL, p) and EXPECT_EQ(0, p).
+template <class B>
+Outcome compare_eq(const char* a_text, const char* b_text, std::nullptr_t, B* b) {
+  if (b == nullptr) return {};
+  return equality_outcome(a_text, b_text, "NULL", compared(b));
 }
 
 #define GTEST_DETAIL_RELATION_(name, op)                                                           \
   template <class A, class B>                                                                      \
   Outcome compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) {         \
     if (a op b) return {};                                                                         \
-    return relation_outcome(a_text, b_text, #op, print(a), print(b));                              \
+    return relation_outcome(a_text, b_text, #op, compared(a), compared(b));                        \
   }
 GTEST_DETAIL_RELATION_(ne, !=)
 GTEST_DETAIL_RELATION_(lt, <)
@@ -137,9 +145,33 @@ AssertionResult compare_str_eq(const char* a_text, const char* b_text, const cha
 AssertionResult compare_str_ne(const char* a_text, const char* b_text, const char* a, const char* b);
 AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const char* a, const char* b);
 AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const char* a, const char* b);
-// The same for std::string arguments, as GoogleTest takes them through c_str().
+// Wide C strings, as GoogleTest compares them with STREQ and STRNE; STRCASEEQ and STRCASENE take
+// them too (GoogleTest does not), ignoring case as towlower does. Printed L"...".
+AssertionResult compare_str_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_case_eq(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+AssertionResult compare_str_case_ne(const char* a_text, const char* b_text, const wchar_t* a, const wchar_t* b);
+// The same for std::string and std::wstring arguments, as GoogleTest takes them through c_str().
 inline const char* c_text(const char* text) { return text; }
 inline const char* c_text(const std::string& text) { return text.c_str(); }
+inline const wchar_t* c_text(const wchar_t* text) { return text; }
+inline const wchar_t* c_text(const std::wstring& text) { return text.c_str(); }
+// nullptr (or NULL) as either kind of C string, the other argument's; two of them as two null
+// narrow strings.
+struct NullText {
+  operator const char*() const { return nullptr; }
+  operator const wchar_t*() const { return nullptr; }
+};
+inline NullText c_text(std::nullptr_t) { return {}; }
+#define GTEST_DETAIL_NULL_TEXTS_(compare)                                                    \
+  inline AssertionResult compare(const char* a_text, const char* b_text, NullText, NullText) { \
+    return compare(a_text, b_text, static_cast<const char*>(nullptr), static_cast<const char*>(nullptr)); \
+  }
+GTEST_DETAIL_NULL_TEXTS_(compare_str_eq)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_ne)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_case_eq)
+GTEST_DETAIL_NULL_TEXTS_(compare_str_case_ne)
+#undef GTEST_DETAIL_NULL_TEXTS_
 
 // Floating-point values within 4 units in the last place of each other; a NaN equals nothing.
 AssertionResult compare_float_eq(const char* a_text, const char* b_text, float a, float b);
@@ -233,14 +265,95 @@ class TestInfo {
   const char* test_suite_name() const { return suite_.c_str(); }
   const char* test_case_name() const { return suite_.c_str(); }
   const char* name() const { return name_.c_str(); }
-  // The parameter's and the type's text are not kept: null, as for a test without them.
-  const char* type_param() const { return nullptr; }
-  const char* value_param() const { return nullptr; }
+  // A typed test's type, as the compiler names it ("int"); null for other tests.
+  const char* type_param() const { return has_type_ ? param_.c_str() : nullptr; }
+  // A value-parameterised test's value, as GoogleTest prints it ("1", "\"a b\"", "(false, 7)"); null for
+  // other tests.
+  const char* value_param() const { return has_value_ ? param_.c_str() : nullptr; }
 
  private:
   friend class UnitTest;
   std::string suite_;
   std::string name_;
+  std::string param_;
+  bool has_type_ = false;
+  bool has_value_ = false;
+};
+
+class UnitTest;
+class TestSuite;
+class TestPartResult;
+
+// GoogleTest's events, for a listener to override. A class derived from one compiles; handing it
+// to the run (TestEventListeners::Append) does not: the harness reports a run itself, in every
+// format it writes, and calls no listener.
+class TestEventListener {
+ public:
+  virtual ~TestEventListener() = default;
+  virtual void OnTestProgramStart(const UnitTest&) = 0;
+  virtual void OnTestIterationStart(const UnitTest&, int) = 0;
+  virtual void OnEnvironmentsSetUpStart(const UnitTest&) = 0;
+  virtual void OnEnvironmentsSetUpEnd(const UnitTest&) = 0;
+  virtual void OnTestSuiteStart(const TestSuite&) {}
+  virtual void OnTestCaseStart(const TestSuite&) {}
+  virtual void OnTestStart(const TestInfo&) = 0;
+  virtual void OnTestDisabled(const TestInfo&) {}
+  virtual void OnTestPartResult(const TestPartResult&) = 0;
+  virtual void OnTestEnd(const TestInfo&) = 0;
+  virtual void OnTestSuiteEnd(const TestSuite&) {}
+  virtual void OnTestCaseEnd(const TestSuite&) {}
+  virtual void OnEnvironmentsTearDownStart(const UnitTest&) = 0;
+  virtual void OnEnvironmentsTearDownEnd(const UnitTest&) = 0;
+  virtual void OnTestIterationEnd(const UnitTest&, int) = 0;
+  virtual void OnTestProgramEnd(const UnitTest&) = 0;
+};
+
+// A listener that does nothing, to override only what one needs.
+class EmptyTestEventListener : public TestEventListener {
+ public:
+  void OnTestProgramStart(const UnitTest&) override {}
+  void OnTestIterationStart(const UnitTest&, int) override {}
+  void OnEnvironmentsSetUpStart(const UnitTest&) override {}
+  void OnEnvironmentsSetUpEnd(const UnitTest&) override {}
+  void OnTestStart(const TestInfo&) override {}
+  void OnTestPartResult(const TestPartResult&) override {}
+  void OnTestEnd(const TestInfo&) override {}
+  void OnEnvironmentsTearDownStart(const UnitTest&) override {}
+  void OnEnvironmentsTearDownEnd(const UnitTest&) override {}
+  void OnTestIterationEnd(const UnitTest&, int) override {}
+  void OnTestProgramEnd(const UnitTest&) override {}
+};
+
+namespace detail {
+template <class T>
+inline constexpr bool never = false;
+}  // namespace detail
+
+// The run's listeners: none to add or take away here, and a suite that does either fails to
+// compile, with the reason, at the line that does it.
+class TestEventListeners {
+ public:
+  template <class Listener = TestEventListener>
+  void Append(Listener*) {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::Append: the harness's GoogleTest front calls no event listeners; the "
+                  "harness reports the run itself (--format pretty|terse|json|junit, --gtest_output=xml); "
+                  "see docs/coming-from-googletest.md");
+  }
+  template <class Listener = TestEventListener>
+  Listener* Release(Listener*) {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::Release: the harness's GoogleTest front has no listeners to take away; "
+                  "its output is chosen by --format and --quiet (--gtest_brief); see docs/coming-from-googletest.md");
+    return nullptr;
+  }
+  template <class Listener = TestEventListener>
+  Listener* default_result_printer() const {
+    static_assert(detail::never<Listener>,
+                  "TestEventListeners::default_result_printer: the harness's GoogleTest front has no result "
+                  "printer to take away; its output is chosen by --format and --quiet (--gtest_brief)");
+    return nullptr;
+  }
 };
 
 // The run, as far as a test asks about it.
@@ -249,6 +362,11 @@ class UnitTest {
   static UnitTest* GetInstance();
   // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
   const TestInfo* current_test_info() const;
+  // The listeners, which take none (TestEventListeners).
+  TestEventListeners& listeners() {
+    static TestEventListeners none;
+    return none;
+  }
 };
 
 // A folder for temporary files, with a trailing separator: the run's own when the harness gives
@@ -278,6 +396,42 @@ class Environment {
 
 // Adds `environment`, which the run owns from then on, and returns it.
 Environment* AddGlobalTestEnvironment(Environment* environment);
+
+// GoogleTest's flags, as GTEST_FLAG(name), GTEST_FLAG_GET(name) and GTEST_FLAG_SET(name, value)
+// name them. Each starts as its GTEST_<NAME> variable gives it (else GoogleTest's default);
+// InitGoogleTest sets the ones its command line gives; RUN_ALL_TESTS runs as they then are, so
+// that a value set in a suite's own main before RUN_ALL_TESTS acts as the command-line flag would.
+// catch_exceptions, break_on_failure, print_time and death_test_style are read and without
+// effect: the harness always catches exceptions, prints times with --report-time, and runs each
+// death statement in a process of its own.
+extern std::string FLAGS_gtest_filter;
+extern bool FLAGS_gtest_list_tests;
+extern std::string FLAGS_gtest_output;
+extern int FLAGS_gtest_repeat;
+extern bool FLAGS_gtest_shuffle;
+extern int FLAGS_gtest_random_seed;
+extern bool FLAGS_gtest_also_run_disabled_tests;
+extern bool FLAGS_gtest_fail_fast;
+extern bool FLAGS_gtest_brief;
+extern std::string FLAGS_gtest_color;
+extern bool FLAGS_gtest_catch_exceptions;
+extern bool FLAGS_gtest_break_on_failure;
+extern bool FLAGS_gtest_print_time;
+
+namespace internal {
+
+// What the calling thread writes to std::cout (CaptureStdout) or to std::cerr and std::clog
+// (CaptureStderr) from now on, kept apart from the test's own captured output until
+// GetCapturedStdout() / GetCapturedStderr() ends the capture and returns it. Per thread, as the
+// harness's capture is, so tests on parallel threads capture only their own writes; printf and
+// writes to the file descriptors are not captured. A capture still open when the test ends is
+// dropped; starting one while one is open starts it afresh.
+void CaptureStdout();
+void CaptureStderr();
+std::string GetCapturedStdout();
+std::string GetCapturedStderr();
+
+}  // namespace internal
 
 // Reads GoogleTest's flags (--gtest_*) out of the command line, leaving the others for the
 // harness; an unknown --gtest_ flag ends the process with a usage error naming it.
