@@ -133,7 +133,10 @@ TEST(GtestFront, FlagsSetInMainAct) {
     EXPECT_EQ(ran(flagged.out), c.ran) << c.set << "\n" << flagged.out;
   }
   const ProgramRun read = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {"--gtest_filter=Flags.B"}, {});
-  EXPECT_TRUE(contains(read.out, "filter before: Flags.B\n")) << read.out;
+  // The fixture prints it with printf, which ends a line with "\r\n" on Windows.
+  std::string printed = read.out;
+  std::erase(printed, '\r');
+  EXPECT_TRUE(contains(printed, "filter before: Flags.B\n")) << read.out;
   const ProgramRun listing = test_support::run_program(GTEST_FLAGS_FIXTURE_EXE, {},
                                                        {{"FLAGS_FIXTURE_SET", "list_tests=1;filter=Flags.A"}});
   EXPECT_TRUE(contains(listing.out, "Flags.\n  A\n")) << listing.out;

@@ -372,7 +372,18 @@ void begin_test() {
   if (!environments().empty()) (void)::harness::shared<EnvironmentsSetUp>();
 }
 
-void run_phases(Test& test) { test.run_phases(); }
+void run_phases(Test& test) {
+  // A capture the test left open closes with it, on its own thread: a diversion still open when
+  // the thread ends would be undone by a thread-local destructor after the thread's other
+  // thread-local storage is gone (MinGW frees it first).
+  struct CloseCaptures {
+    ~CloseCaptures() {
+      (void)stdout_capture.end();
+      (void)stderr_capture.end();
+    }
+  } close_captures;
+  test.run_phases();
+}
 
 void* suite_marker() {
   static char marker;
