@@ -21,7 +21,8 @@ packages=(cmake ninja-build g++ libncurses-dev gcc-12-source patch)
 add_purpose() {
   case "$1" in
     --suite) ;;
-    --tests) packages+=(libgtest-dev libgmock-dev nlohmann-json3-dev libxml2-utils python3 python3-jsonschema) ;;
+    # googletest: its samples, built unchanged against the GoogleTest front.
+    --tests) packages+=(libgtest-dev libgmock-dev googletest nlohmann-json3-dev libxml2-utils python3 python3-jsonschema) ;;
     # doctest and Catch2 2, for the fronts against the frameworks (bench/run_front_bench.py).
     --bench) packages+=(libbenchmark-dev libgtest-dev python3 bats valgrind catch2 doctest-dev) ;;
     --fuzz) packages+=(clang libclang-rt-14-dev) ;;
