@@ -100,80 +100,53 @@ void check_exception_type() {
                 "name the exception type without reference or cv-qualifiers");
 }
 
-// The exception checks' shared part: calls `callable`, reports what it did instead of throwing
-// an Exception whose what() `matcher` accepts (no matcher: any what()), and gives back the
-// exception caught, or nothing after a failure that went on.
-template <class Exception, class Callable, class Matcher>
-std::optional<Exception> caught_exception(OnFailure on_failure, std::string_view check, Callable& callable,
-                                          const Matcher* matcher, std::string_view message, SourceLocation location) {
-  const auto expectation = [&] {
-    if constexpr (std::is_same_v<Matcher, void>) {
-      return ThrowsExpectation{check, type_name<Exception>(), std::string()};
-    } else {
-      return ThrowsExpectation{check, type_name<Exception>(), matcher->describe()};
-    }
-  };
-  try {
-    callable();
-  } catch (const Exception& caught) {
-    if constexpr (!std::is_same_v<Matcher, void>) {
-      if (!message_matches(*matcher, caught.what())) [[unlikely]] {
-        throws_unmatched_in_handler(on_failure, expectation(), caught.what(),
-                                    message_explanation(*matcher, caught.what()), message, location);
-        return std::nullopt;
-      }
-    }
-    return Exception(caught);
-  } catch (...) {
-    throws_other_in_handler(on_failure, expectation(), message, location);
-    return std::nullopt;
-  }
-  throws_returned(on_failure, expectation(), message, location);
-  return std::nullopt;
-}
-
-// As caught_exception, for an Exception that cannot be copied: whether the check passed.
-template <class Exception, class Callable, class Matcher>
-bool exception_caught(OnFailure on_failure, std::string_view check, Callable& callable, const Matcher* matcher,
-                      std::string_view message, SourceLocation location) {
-  const auto expectation = [&] {
-    if constexpr (std::is_same_v<Matcher, void>) {
-      return ThrowsExpectation{check, type_name<Exception>(), std::string()};
-    } else {
-      return ThrowsExpectation{check, type_name<Exception>(), matcher->describe()};
-    }
-  };
-  try {
-    callable();
-  } catch (const Exception& caught) {
-    if constexpr (!std::is_same_v<Matcher, void>) {
-      if (!message_matches(*matcher, caught.what())) [[unlikely]] {
-        throws_unmatched_in_handler(on_failure, expectation(), caught.what(),
-                                    message_explanation(*matcher, caught.what()), message, location);
-        return false;
-      }
-    }
-    return true;
-  } catch (...) {
-    throws_other_in_handler(on_failure, expectation(), message, location);
-    return false;
-  }
-  throws_returned(on_failure, expectation(), message, location);
-  return false;
-}
-
-// The result of check_throws<Exception> and expect_throws<Exception>.
+// The result of check_throws<Exception> and expect_throws<Exception>: the exception caught, or
+// nothing after a failure that went on; for an Exception that cannot be copied, whether the check
+// passed.
 template <class Exception>
 using ThrowsResult = std::conditional_t<std::is_copy_constructible_v<Exception>, std::optional<Exception>, bool>;
 
+// The exception checks' shared part: calls `callable` and reports what it did instead of throwing
+// an Exception whose what() `matcher` accepts (no matcher: any what()).
 template <class Exception, class Matcher, class Callable>
 ThrowsResult<Exception> throws(OnFailure on_failure, std::string_view check, Callable& callable,
                                const Matcher* matcher, std::string_view message, SourceLocation location) {
-  if constexpr (std::is_copy_constructible_v<Exception>) {
-    return caught_exception<Exception, Callable, Matcher>(on_failure, check, callable, matcher, message, location);
-  } else {
-    return exception_caught<Exception, Callable, Matcher>(on_failure, check, callable, matcher, message, location);
+  constexpr bool copied = std::is_copy_constructible_v<Exception>;
+  const auto failed = [] {
+    if constexpr (copied) {
+      return std::optional<Exception>();
+    } else {
+      return false;
+    }
+  };
+  const auto expectation = [&] {
+    if constexpr (std::is_same_v<Matcher, void>) {
+      return ThrowsExpectation{check, type_name<Exception>(), std::string()};
+    } else {
+      return ThrowsExpectation{check, type_name<Exception>(), matcher->describe()};
+    }
+  };
+  try {
+    callable();
+  } catch (const Exception& caught) {
+    if constexpr (!std::is_same_v<Matcher, void>) {
+      if (!message_matches(*matcher, caught.what())) [[unlikely]] {
+        throws_unmatched_in_handler(on_failure, expectation(), caught.what(),
+                                    message_explanation(*matcher, caught.what()), message, location);
+        return failed();
+      }
+    }
+    if constexpr (copied) {
+      return std::optional<Exception>(caught);
+    } else {
+      return true;
+    }
+  } catch (...) {
+    throws_other_in_handler(on_failure, expectation(), message, location);
+    return failed();
   }
+  throws_returned(on_failure, expectation(), message, location);
+  return failed();
 }
 
 }  // namespace detail

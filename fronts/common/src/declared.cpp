@@ -86,29 +86,12 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
 Declared::Declared(void (*function)(), const Decorators& suite, const Decorators& what, const char* file,
                    unsigned line) noexcept
     : name_(what.name) {
-  const Decorators& skips = what.has_skip ? what : suite;
-  group_ = what.has_suite ? what.suite : suite.name;
-  if (!group_.empty()) tags_ = lower(group_) + "\n";
+  // The entry a constant declaration would have, but for the name, which is kept here, and the
+  // labels, which the suite gives through the tags.
+  entry_ = doctest_entry(suite, what, file, std::char_traits<char>::length(file), line, function);
   entry_.name = name_;
-  entry_.source_file = file;
-  entry_.start_line = entry_.end_line = line;
-  entry_.start_col = entry_.end_col = 1;
-  entry_.function = function;
-  if (skips.skip) {
-    entry_.ignore = true;
-    entry_.has_ignore_message = true;
-    entry_.ignore_message = SKIPPED;
-  }
-  if (what.should_fail || suite.should_fail) entry_.should_panic = ShouldPanicMode::yes;
-  const double timeout = what.timeout > 0 ? what.timeout : suite.timeout;
-  if (timeout > 0) {
-    // doctest's timeout fails a test that takes longer; the harness's ends it then, in a process
-    // of its own.
-    entry_.isolated = true;
-    entry_.timeout_ms = static_cast<unsigned>(timeout * 1000 + 0.5);
-    if (entry_.timeout_ms == 0) entry_.timeout_ms = 1;
-  }
-  entry_.class_name = group_;
+  group_ = entry_.class_name;
+  if (!group_.empty()) tags_ = lower(group_) + "\n";
   set_labels({});
 }
 

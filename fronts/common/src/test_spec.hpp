@@ -36,7 +36,7 @@ struct TestSpec {
   };
   std::vector<Filter> filters;
 
-  // Whether the spec selects `test`. Without filters every test (a hidden one stays ignored);
+  // Whether the patterns select `test`. Without filters every test (a hidden one stays ignored);
   // with filters, a hidden test only by a filter with a pattern it matches that is not an
   // exclusion (a filter of exclusions alone selects no hidden test).
   bool selects(const SpecSubject& test) const;
