@@ -17,6 +17,7 @@
 #include "harness/core/running_test.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/report/list_tests.hpp"
+#include "harness/report/output.hpp"
 #include "harness/report/trace.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/run/termination.hpp"
@@ -155,8 +156,11 @@ int run_with_options(const RunOptions& options, TestTable table) {
     }
     PreparedRun prepared = prepare_run(options, table);
     if (options.list) {
+      // The listing goes out in pieces of HELD_STDOUT_LIMIT bytes, not in a write per test.
+      HeldStdout held;
       StdoutStream out;
       list_tests(options, prepared.plan, out, prepared.log());
+      held.flush();
       return 0;
     }
     trace::start();

@@ -57,6 +57,9 @@ void WorkerPool::start_spare() {
   auto* made = new SpareThread;
   try {
     made->thread = std::thread([made] {
+      // What every worker makes first (its crash stack, and with it the allocator's arena of this
+      // thread) is made while the run is still being prepared, not as its first test starts.
+      platform::prepare_thread_for_crashes();
       std::function<void()> work;
       {
         std::unique_lock lock(made->mutex);
