@@ -14,9 +14,12 @@ format that this build does not accept (its output does not look like that forma
 with a message. GoogleTest runs the same 10,000 tests (built once at -O0, then reused) with its
 console output, XML and JSON reports.
 
-Per-test overhead is (median wall time - median wall time of a run that selects no test) / tests;
-peak memory per test likewise. "vs gtest" is a run's per-test overhead over GoogleTest's console
-per-test overhead measured in the same run. Compile times of the generated files come from the build's
+Per-test overhead is the slope between a run of one test and the run of 10,000 or 100,000 (the
+same arguments, the same round): (wall time - wall time of the one-test run) / (tests - 1), its
+median over the rounds; peak memory per test likewise, from the medians. A run that selects no
+test is no floor for it: GoogleTest still registers and filters every declared test there, which
+hid 40% of its cost per test. "vs gtest" is the median over the rounds of a run's per-test slope over
+GoogleTest's console slope in the same round. Compile times of the generated files come from the build's
 .ninja_log; our generated files are recompiled on every run of this script so that the figure is
 fresh, the GoogleTest one is not (it takes minutes). "table 100000: no test selected" starts the
 hand-written table the harness took before HARNESS_TEST: the reference for start-up time.
@@ -177,6 +180,7 @@ def main():
     ours = {10000: "scale_harness_10000", 100000: "scale_harness_100000"}
     table = "scale_table_100000"
     gtest = "scale_gtest_10000"
+    one_harness, one_gtest = "scale_harness_1", "scale_gtest_1"
     if args.startup or args.compile_cpu or args.compile_instructions:
         if not args.no_build:
             bc.build(["run_measured", *ours.values(), table])
@@ -191,7 +195,7 @@ def main():
         for target in [*ours.values(), table]:
             for obj in (bc.BUILD / "bench" / "CMakeFiles" / f"{target}.dir").glob("*.o"):
                 obj.unlink()
-        bc.build(["run_measured", *ours.values(), table, gtest])
+        bc.build(["run_measured", *ours.values(), table, gtest, one_harness, one_gtest])
 
     base_env = dict(os.environ, TOOLCHAIN_BOOTSTRAP="1")
     one_env = dict(base_env, TEST_THREADS="1")
@@ -210,8 +214,10 @@ def main():
                 continue
             for threads, env in (("default threads", base_env), ("1 thread", one_env)):
                 name = f"harness {count}: {fmt}, {threads}"
+                small = f"harness 1: {fmt}, {threads}"
                 contenders[name] = ([exe, *fmt_args], env)
-                baselines[name] = baselines_name
+                contenders[small] = ([bc.BIN / one_harness, *fmt_args], env)
+                baselines[name] = small
                 counts[name] = count
     # Start-up with the hand-written table of before HARNESS_TEST, beside the declared tests'.
     contenders["table 100000: no test selected"] = ([bc.BIN / table, "no_such_test"], base_env)
@@ -221,15 +227,18 @@ def main():
                          ("json", ["--gtest_output=json:/dev/null"])):
         name = f"gtest 10000: {label}"
         contenders[name] = ([gexe, *extra], base_env)
-        baselines[name] = "gtest 10000: no test selected"
+        contenders[f"gtest 1: {label}"] = ([bc.BIN / one_gtest, *extra], base_env)
+        baselines[name] = f"gtest 1: {label}"
         counts[name] = 10000
 
     samples = bc.interleaved(contenders, args.runs)
 
     def per_test_us(name):
-        return (bc.median_wall(samples[name]) - bc.median_wall(samples[baselines[name]])) / counts[name] * 1e6
+        return bc.statistics.median(bc.slopes(samples[baselines[name]], samples[name], 1, counts[name]))
 
-    gtest_console = per_test_us("gtest 10000: console")
+    def slopes_of(name):
+        return bc.slopes(samples[baselines[name]], samples[name], 1, counts[name])
+
     rows = []
     for name, runs in samples.items():
         wall, rss = bc.median_wall(runs), bc.median_rss_mib(runs)
@@ -237,8 +246,8 @@ def main():
         if name in baselines:
             base = samples[baselines[name]]
             per_test = f"{per_test_us(name):.2f}"
-            vs_gtest = f"{per_test_us(name) / gtest_console:.2f}x"
-            per_test_kib = f"{(rss - bc.median_rss_mib(base)) * 1024 / counts[name]:.3f}"
+            vs_gtest = f"{bc.median_ratio(slopes_of(name), slopes_of('gtest 10000: console')):.2f}x"
+            per_test_kib = f"{(rss - bc.median_rss_mib(base)) * 1024 / (counts[name] - 1):.3f}"
         rows.append([name, f"{wall * 1000:.0f}", per_test, vs_gtest, f"{rss:.1f}", per_test_kib])
     print(f"\nHarness overhead at scale: {args.runs} interleaved runs each, output to /dev/null\n")
     bc.print_table(["run", "median ms", "per test us", "vs gtest", "peak MiB", "peak KiB per test"], rows)

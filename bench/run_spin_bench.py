@@ -21,7 +21,7 @@ import sys
 import time
 from pathlib import Path
 
-from bench_common import BIN, build, print_table
+from bench_common import BIN, Figure, build, emit, print_table
 
 THREADS = {"1 thread": ["--test-threads", "1"], "default threads": []}
 COUNTS = (1, 10000)
@@ -80,6 +80,9 @@ def main():
                          against])
     print_table(["build, threads", "10,000: wall ms", "CPU ms", "CPU / wall", "per test us", "per test vs before"],
                 rows)
+    one = samples[("now", "1 thread", COUNTS[1])]
+    emit([Figure("CPU / wall, 10,000 tests, 1 thread", statistics.median(s[1] / s[0] for s in one), "", 1.1,
+                 "at most")])
 
 
 if __name__ == "__main__":

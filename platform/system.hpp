@@ -53,6 +53,14 @@ void set_os_thread_name(const std::string& name);
 void set_os_thread_name(std::uint64_t thread_id, const std::string& name);
 // Number of logical processors; 0 when the system reports none or the query fails.
 unsigned processor_count();
+// The processor the calling thread runs on now; -1 where the system does not say.
+int current_processor();
+// Moves the calling thread to processor `processor` (from current_processor) and leaves it free
+// again to run on any it was allowed before: a thread that takes over the work of another one
+// that is about to sleep then starts where that one ran, and the scheduler need not find it an
+// idle processor later. Failures are ignored, and -1 or an unknown processor does nothing; a
+// no-op on Windows.
+void move_to_processor(int processor);
 
 // Makes the process's standard streams binary (one line feed per line end) and its arguments
 // UTF-8, and stops a write to a closed pipe from killing the process. Call once at start-up.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/auxv.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -136,6 +137,20 @@ unsigned processor_count() {
   if (reported != 0) return reported;
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned>(online) : 0;
+}
+
+int current_processor() { return ::sched_getcpu(); }
+
+void move_to_processor(int processor) {
+  if (processor < 0 || processor >= CPU_SETSIZE) return;
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(processor, &allowed)) return;
+  cpu_set_t there;
+  CPU_ZERO(&there);
+  CPU_SET(processor, &there);
+  // The kernel moves the thread as the first call returns; the second leaves it where it is, as a
+  // running thread is not moved away from its processor without a reason.
+  if (::sched_setaffinity(0, sizeof there, &there) == 0) (void)::sched_setaffinity(0, sizeof allowed, &allowed);
 }
 
 void init_process() { std::signal(SIGPIPE, SIG_IGN); }

@@ -146,6 +146,10 @@ void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
   set_thread_description(thread.get(), name);
 }
 
+int current_processor() { return -1; }
+
+void move_to_processor(int) {}
+
 unsigned processor_count() {
   const DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
   if (count != 0) return count;

@@ -150,7 +150,15 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::add_worker() {
   if (threads_.size() >= limit_) return true;
   auto worker = std::make_shared<Worker>();
-  std::function<void()> work = [worker, context = context_] { run_worker(*worker, context); };
+  // The first worker starts on this thread's processor, which this thread leaves idle as it waits
+  // for results. Placed by the scheduler, a new thread could land beside a busy one (under
+  // `ctest -j2`, the test of the process beside it) and the two then share a processor for
+  // milliseconds while this one stays idle: the scheduler does not move a thread that has just run.
+  const int processor = threads_.empty() ? platform::current_processor() : -1;
+  std::function<void()> work = [worker, context = context_, processor] {
+    platform::move_to_processor(processor);
+    run_worker(*worker, context);
+  };
   try {
     std::thread thread = take_spare(work);
     if (!thread.joinable()) thread = std::thread(std::move(work));
