@@ -628,7 +628,11 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
     RunLoop loop(shape, context, report);
     loop.run();
   }
-  return report.finish();
+  // The end of the report goes out in one write, not in one per piece of the summary line.
+  HeldStdout held;
+  const bool passed = report.finish();
+  held.flush();
+  return passed;
 }
 
 PreparedRun prepare_run(const RunOptions& options, TestTable table) {
