@@ -37,6 +37,9 @@ BENCHES = {
     "gtest_front": ("run_gtest_front_bench.py", ["--runs", "15"], ["--runs", "1", "--compile-runs", "1"]),
 }
 
+# Benches that build nothing themselves (and take no --no-build).
+BUILDS_NOTHING = {"compile"}
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -53,7 +56,7 @@ def main():
             script, full, quick = BENCHES[name]
             figures_file = Path(scratch) / f"{name}.jsonl"
             argv = [sys.executable, str(HERE / script), *(quick if args.quick else full)]
-            if args.no_build:
+            if args.no_build and name not in BUILDS_NOTHING:
                 argv.append("--no-build")
             print(f"\n=== {name}: {' '.join(argv[1:])}", flush=True)
             status = subprocess.run(argv, cwd=HERE, env=dict(os.environ, BENCH_FIGURES=str(figures_file))).returncode
