@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,11 +144,28 @@ FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::str
   return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
+// Why a test's process could not be started: no scratch directory could be made for it.
+class NoScratch : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The test's scratch directory, in the run's temporary directory; throws NoScratch, naming that
+// directory and the system's reason, when it cannot be made (TMPDIR missing, a file, full).
+platform::TempDir make_scratch() {
+  try {
+    return platform::TempDir::create(".isolated");
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw NoScratch("no scratch directory could be made for it in the temporary directory \"" +
+                    platform::path_bytes(platform::scratch_root()) + "\": " + error.code().message());
+  }
+}
+
 // run_isolated past the check for a test not to run; `process_ran` turns true once the test's
 // process has run, so that an exception says which side of that it came from.
 FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
-  const platform::TempDir scratch = platform::TempDir::create(".isolated");
+  const platform::TempDir scratch = make_scratch();
   const std::filesystem::path result_file = scratch.path() / "outcome";
   // What the test makes in temporary directories lands in the run's own, which the run removes
   // however the test's process ends.
@@ -221,6 +240,7 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   // unreported and look like the test's crash.
   bool process_ran = false;
   const std::string_view what = "the test's process could not be started";
+  const RecordedTask task(entry.name);
   try {
     return run_in_a_process(entry, options, process_ran);
   } catch (const platform::SpawnError& error) {
