@@ -33,8 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* PROTOCOL_VARIABLE = "HARNESS_CHILD_PROTOCOL";
 constexpr const char* TEST_VARIABLE = "HARNESS_CHILD_TEST";
 constexpr const char* RESULT_VARIABLE = "HARNESS_CHILD_RESULT";
-// Set when the run has shown the note on backtraces, which a run shows once.
-constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
 constexpr std::string_view PROTOCOL = "2";
 constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
 constexpr std::string_view RECORD_END = "end\n";
@@ -47,7 +45,7 @@ const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignore
 // ---- The record the child writes ---------------------------------------------------------------
 //
 //   harness isolated test 2
-//   <kind> <skipped 0|1> <backtrace note written 0|1> <nanoseconds the test took>
+//   <kind> <skipped 0|1> <a failure report came to the backtrace note 0|1> <nanoseconds the test took>
 //   <bytes of the skip reason> <bytes of the message>
 //   <the reason><the message>end
 //
@@ -175,13 +173,17 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
-      .env(RESULT_VARIABLE, platform::path_bytes(result_file))
-      .merge_output()
-      .end_with_child();
+      .env(RESULT_VARIABLE, platform::path_bytes(result_file));
+  // Without capture the process writes where a test on a thread would, as it writes: its output to
+  // standard output, its failure report to standard error, never in a piece of the run's report.
+  if (options.no_capture) {
+    command.inherit_output();
+  } else {
+    command.merge_output().end_with_child();
+  }
   if (!not_made) {
     for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(tmp));
   }
-  if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();
   platform::ProcessResult result = command.run();
@@ -201,12 +203,17 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   if (!not_made) std::filesystem::remove(tmp, ignored);
   const EndingVerdict verdict =
       judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
-  output += verdict.note;
-  if (options.no_capture) {
-    (void)platform::write_stdout(output);
-    output.clear();
+  // The process left the note on backtraces out of its failure report; the run shows it once.
+  if (reported && reported->note_written) {
+    const std::string note = claim_backtrace_note();
+    if (options.no_capture) {
+      (void)platform::write_stderr(note);
+    } else {
+      output += note;
+    }
   }
-  if (reported && reported->note_written) mark_backtrace_note_written();
+  // The run's own note on how the process ended is the report's, shown with the test's failure.
+  output += verdict.note;
   if (verdict.take == EndingVerdict::Take::failed) {
     // A failure the test reported keeps its message beside the note.
     TestOutcome outcome =
@@ -262,9 +269,8 @@ void run_if_isolated_child(TestTable tests) {
   if (!protocol) return;
   const std::string name = platform::get_env(TEST_VARIABLE).value_or("");
   const std::optional<std::string> result_file = platform::get_env_bytes(RESULT_VARIABLE);
-  if (platform::get_env(NOTE_VARIABLE)) mark_backtrace_note_written();
   // Not for the processes the test starts, which may be harness executables themselves.
-  for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE, NOTE_VARIABLE}) {
+  for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE}) {
     platform::unset_env(variable);
   }
   if (*protocol != PROTOCOL || !result_file) {
@@ -286,10 +292,13 @@ void run_if_isolated_child(TestTable tests) {
   // order with everything else the process writes; a terminate is reported as in a run.
   install_capture_streams();
   install_terminate_handler();
+  // The run shows the note on backtraces once, for whichever of its tests comes to it first.
+  defer_backtrace_note();
   RunOptions options;
   options.no_capture = true;  // the run reads the process's own streams
   // Timed for the record; the run applies its own time limits to the time.
   options.time_options = TimeOptions{};
+  platform::set_os_thread_name(entry->name);
   set_report_thread_name(entry->name);
   // The run that started this process chose to run the test: an ignored test that --ignored or
   // --include-ignored (or a front's explicit selection) asked for runs here too.
