@@ -142,19 +142,14 @@ FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::str
   return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
-// Why a test's process could not be started: no scratch directory could be made for it.
-class NoScratch : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The test's scratch directory, in the run's temporary directory; throws NoScratch, naming that
-// directory and the system's reason, when it cannot be made (TMPDIR missing, a file, full).
+// The test's scratch directory, in the run's temporary directory; throws std::runtime_error,
+// naming that directory and the system's reason, when it cannot be made (TMPDIR missing, a file,
+// full): the test then fails with it as a process that could not be started.
 platform::TempDir make_scratch() {
   try {
     return platform::TempDir::create(".isolated");
   } catch (const std::filesystem::filesystem_error& error) {
-    throw NoScratch("no scratch directory could be made for it in the temporary directory \"" +
+    throw std::runtime_error("no scratch directory could be made for it in the temporary directory \"" +
                     platform::path_bytes(platform::scratch_root()) + "\": " + error.code().message());
   }
 }
