@@ -43,10 +43,11 @@ struct Mode {
 const Mode MODES[] = {{"thread mode", {}}, {"process mode", {{"HARNESS_ISOLATION", "process"}}}};
 
 // TOOLCHAIN_BOOTSTRAP opens --format.
-ProgramRun run(const Mode& mode, std::vector<std::string> args) {
+ProgramRun run(const Mode& mode, std::vector<std::string> args, const EnvList& more = {}) {
   args.insert(args.begin(), {"--color", "never"});
   EnvList env = {{"BACKTRACE", "0"}, {"TOOLCHAIN_BOOTSTRAP", "1"}};
   env.insert(env.end(), mode.env.begin(), mode.env.end());
+  env.insert(env.end(), more.begin(), more.end());
   return test_support::run_program(PROCESS_MODE_FIXTURE_EXE, args, env);
 }
 
@@ -73,15 +74,20 @@ TEST(ProcessMode, IgnoredTestsRunWhenAskedFor) {
 
 // Without capture a test writes to the run's standard output and standard error as it goes, and
 // its failure report goes to standard error whole: none of it lands inside the report's own text.
-// Standard output is the report with the tests' own lines among its lines, whatever the format.
+// Standard output is the report with the tests' own lines among its lines, whatever the format;
+// TEST_NOCAPTURE asks for it as --no-capture does.
 TEST(ProcessMode, WithoutCaptureOutputAndReportsGoWhereThreadModeSendsThem) {
   const std::vector<std::string> own_lines = {"output of first", "output of second", "output of third",
                                               "output of a passing test"};
   for (const Mode& mode : MODES) {
     for (const char* format : {"pretty", "terse", "json", "junit"}) {
-      SCOPED_TRACE(std::string(mode.name) + ", " + format);
-      const ProgramRun r = run(mode, {"-Z", "unstable-options", "--format", format, "--no-capture", "--test-threads",
-                                      "4", "fails_side_by_side", "passes_with_output"});
+      const std::string format_name = format;
+      const bool by_variable = format_name == "terse" || format_name == "junit";
+      SCOPED_TRACE(std::string(mode.name) + ", " + format + (by_variable ? ", TEST_NOCAPTURE" : ", --no-capture"));
+      std::vector<std::string> args = {"-Z", "unstable-options", "--format", format, "--test-threads", "4",
+                                       "fails_side_by_side", "passes_with_output"};
+      if (!by_variable) args.push_back("--no-capture");
+      const ProgramRun r = run(mode, args, by_variable ? EnvList{{"TEST_NOCAPTURE", "1"}} : EnvList{});
       EXPECT_EQ(r.status, 101) << r.out << r.err;
       for (const std::string& line : own_lines) EXPECT_EQ(count_of(r.out, line + "\n"), 1U) << line << "\n" << r.out;
       const std::string report = without_lines(r.out, own_lines);
@@ -94,7 +100,6 @@ TEST(ProcessMode, WithoutCaptureOutputAndReportsGoWhereThreadModeSendsThem) {
         EXPECT_TRUE(contains(r.err, "\nthread '" + std::string(test) + "' (")) << r.err;
         EXPECT_TRUE(contains(r.err, ":\n" + which + " failed\n")) << r.err;
       }
-      const std::string format_name = format;
       if (format_name == "pretty") {
         for (const char* test : FAILURES) EXPECT_TRUE(contains(report, "test " + std::string(test) + " ... FAILED\n"));
         EXPECT_TRUE(contains(report, "test passes_with_output ... ok\n")) << report;
@@ -140,7 +145,12 @@ TEST(ProcessMode, ThreadsCarryTheirTestsName) {
     SCOPED_TRACE(mode.name);
     const ProgramRun r = run(mode, {"--test-threads", "1", "passes_with_output", "thread_names"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+#ifdef _WIN32
+    // The fixture reads the names from /proc; on Windows the naming is checked in the platform's tests.
+    EXPECT_TRUE(contains(r.out, "test thread_names ... ignored, thread names are read from /proc\n")) << r.out;
+#else
     EXPECT_TRUE(contains(r.out, "test thread_names ... ok\n")) << r.out;
+#endif
   }
 }
 
