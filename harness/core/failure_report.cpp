@@ -18,7 +18,8 @@ thread_local std::optional<std::string> tls_thread_name;
 std::atomic<bool> note_written{false};
 std::atomic<bool> note_deferred{false};
 
-constexpr std::string_view BACKTRACE_NOTE = "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+constexpr std::string_view BACKTRACE_NOTE =
+    "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
 
 }  // namespace
 
