@@ -143,14 +143,9 @@ TEST(ProcessMode, TheBacktraceNoteComesOncePerRun) {
 TEST(ProcessMode, ThreadsCarryTheirTestsName) {
   for (const Mode& mode : MODES) {
     SCOPED_TRACE(mode.name);
-    const ProgramRun r = run(mode, {"--test-threads", "1", "passes_with_output", "thread_names"});
+    const ProgramRun r = run(mode, {"--test-threads", "1", "--exact", "passes_with_output", "thread_names"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-#ifdef _WIN32
-    // The fixture reads the names from /proc; on Windows the naming is checked in the platform's tests.
-    EXPECT_TRUE(contains(r.out, "test thread_names ... ignored, thread names are read from /proc\n")) << r.out;
-#else
     EXPECT_TRUE(contains(r.out, "test thread_names ... ok\n")) << r.out;
-#endif
   }
 }
 
