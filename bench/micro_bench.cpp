@@ -1,5 +1,5 @@
 // Micro-benchmarks of the text helpers that every report goes through, the shuffle of a selection
-// the help layout, and starting and dismissing the watcher process.
+// the help layout, starting and dismissing the watcher process, and naming a thread for a test.
 //   build/default/bin/micro_bench
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include "harness/plan/selection.hpp"
 #include "harness/core/text.hpp"
 #include "platform/cleanup.hpp"
+#include "platform/system.hpp"
 
 namespace {
 
@@ -119,6 +120,17 @@ void run_fork_floor(benchmark::State& state) {
   }
 }
 
+// What a worker pays at each test's start to name its thread for the test: one system call.
+// Two names in turn, as consecutive tests have, so that no call finds the name already there.
+void run_thread_name(benchmark::State& state) {
+  const std::string names[] = {"message_file_body_accepted", "positional_mangled_body_rejected"};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    platform::set_os_thread_name(names[next]);
+    next ^= 1;
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run_escape, typical_output, typical_output());
@@ -134,5 +146,6 @@ BENCHMARK(run_shuffle)->Arg(100)->Arg(10000)->Arg(100000);
 BENCHMARK(run_help);
 BENCHMARK(run_watcher)->UseManualTime();
 BENCHMARK(run_fork_floor)->UseManualTime();
+BENCHMARK(run_thread_name);
 
 BENCHMARK_MAIN();

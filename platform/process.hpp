@@ -1,5 +1,6 @@
 #pragma once
-// Child-process runner: runs a program to completion with all three standard streams on pipes.
+// Child-process runner: runs a program to completion with all three standard streams on pipes (or
+// its output on this process's own).
 
 #include <chrono>
 #include <cstdint>
@@ -103,6 +104,13 @@ class Command {
   // them. For a child whose own end is what counts (a test run in a process of its own).
   Command& end_with_child() { end_with_child_ = true; return *this; }
 
+  // The child writes straight to this process's own standard output and standard error, as it
+  // goes, instead of into pipes: the result's `out` and `err` stay empty, and the run ends when the
+  // child exits (as with end_with_child, of which it implies the rest). For a child whose output is
+  // this process's own (a test run in a process of its own without capture). A standard stream
+  // this process has closed is closed in the child too.
+  Command& inherit_output() { inherit_output_ = true; return *this; }
+
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
 
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
@@ -126,6 +134,7 @@ class Command {
   std::optional<std::chrono::milliseconds> deadline_;
   bool merge_output_ = false;
   bool end_with_child_ = false;
+  bool inherit_output_ = false;
 };
 
 // The environment of the current process without the variables named in `removals`, then with

@@ -32,9 +32,14 @@ class ThreadGroup {
     }
   }
 
+  // Starts `body` on a thread that carries the caller's name, so that a child's readers show
+  // whose child they read (the test's, on a worker).
   template <class F>
   void start(F&& body) {
-    threads_[count_] = std::thread(std::forward<F>(body));
+    threads_[count_] = std::thread([name = name_for_new_thread(), body = std::forward<F>(body)]() mutable {
+      if (!name.empty()) set_os_thread_name(name);
+      body();
+    });
     ++count_;
   }
 
@@ -154,6 +159,29 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
       result.timed_out = true;
       (void)child.wait_exit(std::nullopt);
       if (!readers.wait_until(std::chrono::steady_clock::now() + DRAIN_AFTER_DEADLINE)) child.stop_io();
+    }
+  }
+  result.status = child.reap();
+  return result;
+}
+
+ProcessResult drive_child_without_output(RunningChild& child, const std::optional<std::string>& input,
+                                         std::optional<std::chrono::milliseconds> deadline) {
+  std::optional<RunningChild::TimePoint> until;
+  if (deadline) until = std::chrono::steady_clock::now() + *deadline;
+  ProcessResult result;
+  {
+    ThreadGroup threads;
+    const EndGroupOnExit end_group(child);  // declared after `threads`: runs before the join
+    if (input && !input->empty()) {
+      threads.start([&] { child.write_input(*input); });
+    } else {
+      child.close_input();
+    }
+    if (!child.wait_exit(until)) {
+      child.end_tree();  // it cannot end what it started itself
+      result.timed_out = true;
+      (void)child.wait_exit(std::nullopt);
     }
   }
   result.status = child.reap();

@@ -59,7 +59,7 @@ struct ChildPlan {
   std::vector<std::string> paths;  // the program, or each place PATH offers for a bare name
   char* const* argv = nullptr;
   char* const* envp = nullptr;
-  int streams[3] = {-1, -1, -1};   // become the child's descriptors 0, 1 and 2
+  int streams[3] = {-1, -1, -1};   // become the child's descriptors 0, 1 and 2 (-1: closed)
   int report = -1;                 // a close-on-exec pipe: errno of a failed start, else nothing
   int slot = -1;                   // the clean-up record's slot reserved for the child
 };
@@ -106,6 +106,10 @@ std::vector<std::string> program_paths(const std::string& program) {
   if (::setpgid(0, 0) != 0) error = errno;
   for (int target = 0; target < 3 && error == 0; ++target) {
     const int fd = plan.streams[target];
+    if (fd < 0) {
+      (void)::close(target);  // a stream of this process's that it had closed
+      continue;
+    }
     const int rc = fd == target ? ::fcntl(fd, F_SETFD, 0) : ::dup2(fd, target);
     if (rc < 0) error = errno;
   }
@@ -478,17 +482,22 @@ ProcessResult Command::run() const {
   const CommandObservation observation(program_);
   // The watcher, when armed, runs before the first child does.
   cleanup::start_armed_watcher();
+  // Looked at before any pipe is made, which could take the number of a closed standard stream.
+  const bool own_stdout = inherit_output_ && ::fcntl(STDOUT_FILENO, F_GETFD) >= 0;
+  const bool own_stderr = inherit_output_ && ::fcntl(STDERR_FILENO, F_GETFD) >= 0;
   Pipe in = make_pipe();
-  Pipe out = make_pipe();
+  Pipe out = inherit_output_ ? Pipe{} : make_pipe();
   // Merged, standard error goes into standard output's pipe: it has no pipe of its own.
-  Pipe err = merge_output_ ? Pipe{} : make_pipe();
+  Pipe err = merge_output_ || inherit_output_ ? Pipe{} : make_pipe();
   Pipe stop = make_pipe();
-  enlarge_pipe(out.read);
   // Only the runner's ends: each end of a pipe is a file description of its own, so the child's
   // ends stay blocking.
   set_non_blocking(in.write);
-  set_non_blocking(out.read);
-  if (!merge_output_) {
+  if (!inherit_output_) {
+    enlarge_pipe(out.read);
+    set_non_blocking(out.read);
+  }
+  if (!merge_output_ && !inherit_output_) {
     enlarge_pipe(err.read);
     set_non_blocking(err.read);
   }
@@ -507,13 +516,19 @@ ProcessResult Command::run() const {
   plan.argv = argv.data();
   plan.envp = envp.data();
   plan.streams[STDIN_FILENO] = in.read.get();
-  plan.streams[STDOUT_FILENO] = out.write.get();
-  plan.streams[STDERR_FILENO] = merge_output_ ? out.write.get() : err.write.get();
+  if (inherit_output_) {
+    plan.streams[STDOUT_FILENO] = own_stdout ? STDOUT_FILENO : -1;
+    plan.streams[STDERR_FILENO] = own_stderr ? STDERR_FILENO : -1;
+  } else {
+    plan.streams[STDOUT_FILENO] = out.write.get();
+    plan.streams[STDERR_FILENO] = merge_output_ ? out.write.get() : err.write.get();
+  }
   const pid_t pid = start_child(program_, plan);
   in.read.reset();
   out.write.reset();
   err.write.reset();
   PosixChild child(pid, plan.slot, std::move(in.write), std::move(out.read), std::move(err.read), std::move(stop));
+  if (inherit_output_) return drive_child_without_output(child, input_, deadline_);
   return drive_child(child, input_, deadline_, end_with_child_, merge_output_);
 }
 

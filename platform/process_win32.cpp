@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/arg_quote.hpp"
 #include "platform/cleanup.hpp"
@@ -38,6 +39,18 @@ void make_inheritable(const UniqueHandle& handle) {
   if (!::SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
     throw_spawn_error("prepare spawn");
   }
+}
+
+// An inheritable copy of `handle` (a standard handle of this process), or none when it has none
+// or it cannot be copied.
+UniqueHandle inheritable_copy(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return UniqueHandle();
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return UniqueHandle();
+  }
+  return UniqueHandle(copy);
 }
 
 // Reads `pipe` to its end into `out`. Bytes that cannot be kept leave `out` empty and `cut` set:
@@ -240,22 +253,35 @@ ProcessResult Command::run() const {
   std::wstring environment = environment_block(env_, unset_);
 
   Pipe in = make_pipe();
-  Pipe out = make_pipe();
-  Pipe err = make_pipe();
   make_inheritable(in.read);
-  make_inheritable(out.write);
-  make_inheritable(err.write);
+  Pipe out;
+  Pipe err;
+  std::vector<HANDLE> inherited{in.read.get()};
+  if (inherit_output_) {
+    // The child's ends are inheritable copies of this process's own handles; a stream this
+    // process lacks, the child lacks too.
+    out.write = inheritable_copy(::GetStdHandle(STD_OUTPUT_HANDLE));
+    err.write = inheritable_copy(::GetStdHandle(STD_ERROR_HANDLE));
+  } else {
+    out = make_pipe();
+    err = make_pipe();
+    make_inheritable(out.write);
+    make_inheritable(err.write);
+  }
+  for (const UniqueHandle* end : {&out.write, &err.write}) {
+    if (end->get() != nullptr) inherited.push_back(end->get());
+  }
 
   UniqueHandle job = make_job();
   PROCESS_INFORMATION info{};
   {
-    InheritList inherit({in.read.get(), out.write.get(), err.write.get()});
+    InheritList inherit(inherited);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = in.read.get();
     startup.StartupInfo.hStdOutput = out.write.get();
-    startup.StartupInfo.hStdError = merge_output_ ? out.write.get() : err.write.get();
+    startup.StartupInfo.hStdError = merge_output_ && !inherit_output_ ? out.write.get() : err.write.get();
     startup.lpAttributeList = inherit.get();
     // No application name: the system finds the program from the command line's first word the
     // way a shell does (the current directory, the system directories, PATH; ".exe" added).
@@ -279,6 +305,7 @@ ProcessResult Command::run() const {
   err.write.reset();
   Win32Child child(std::move(process), std::move(job), std::move(in.write), std::move(out.read),
                    std::move(err.read));
+  if (inherit_output_) return drive_child_without_output(child, input_, deadline_);
   return drive_child(child, input_, deadline_, end_with_child_, merge_output_);
 }
 

@@ -46,8 +46,13 @@ std::string_view target_runner_variable();
 // Windows).
 std::uint64_t current_thread_id();
 // Gives the calling thread a name the operating system shows (truncated where the system limits
-// it). Failures are ignored: the name is a debugging aid only.
-void set_os_thread_name(const std::string& name);
+// it). Failures are ignored: the name is a debugging aid only. One system call on Linux, without
+// allocation: cheap enough to name a thread for each test it runs.
+void set_os_thread_name(std::string_view name);
+// What a thread about to be started by the calling thread must give set_os_thread_name to carry
+// the caller's name, where the system does not copy it to new threads (Windows: the name the
+// caller last gave itself); empty where the system does (Linux), or when the caller has none.
+std::string name_for_new_thread();
 // The same for the thread of this process whose operating system's id is `thread_id`; nothing
 // happens when there is no such thread.
 void set_os_thread_name(std::uint64_t thread_id, const std::string& name);

@@ -39,15 +39,17 @@ namespace {
 #error "unknown target system: add its name for the runner variable"
 #endif
 
-// A thread's name as Linux keeps it: at most 15 bytes, cut before a partial UTF-8 sequence.
-std::string shown_thread_name(const std::string& name) {
-  std::string shown = name.substr(0, std::min(name.find('\0'), name.size()));
-  if (shown.size() > 15) {
-    std::size_t cut = 15;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown.resize(cut);
+// A thread's name as Linux keeps it, into `shown` with its terminating NUL: at most 15 bytes, cut
+// before a NUL and before a partial UTF-8 sequence. Allocates nothing: a worker names itself for
+// every test.
+void shown_thread_name(std::string_view name, char (&shown)[16]) {
+  name = name.substr(0, std::min(name.find('\0'), name.size()));
+  std::size_t cut = std::min<std::size_t>(name.size(), 15);
+  if (cut < name.size()) {
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
   }
-  return shown;
+  std::memcpy(shown, name.data(), cut);
+  shown[cut] = '\0';
 }
 
 // The working directory when the process started, or empty when it could not be read: read as
@@ -119,8 +121,10 @@ std::uint64_t current_thread_id() {
   return static_cast<std::uint64_t>(::syscall(SYS_gettid));
 }
 
-void set_os_thread_name(const std::string& name) {
-  ::pthread_setname_np(::pthread_self(), shown_thread_name(name).c_str());
+void set_os_thread_name(std::string_view name) {
+  char shown[16];
+  shown_thread_name(name, shown);
+  ::pthread_setname_np(::pthread_self(), shown);
 }
 
 void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
@@ -128,9 +132,13 @@ void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
   const std::string path = "/proc/self/task/" + std::to_string(thread_id) + "/comm";
   const UniqueFd comm(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
   if (!comm.valid()) return;
-  const std::string shown = shown_thread_name(name);
-  (void)!::write(comm.get(), shown.data(), shown.size());
+  char shown[16];
+  shown_thread_name(name, shown);
+  (void)!::write(comm.get(), shown, std::strlen(shown));
 }
+
+// A new thread starts with its creator's name (the kernel copies it): nothing to carry.
+std::string name_for_new_thread() { return {}; }
 
 unsigned processor_count() {
   const unsigned reported = std::thread::hardware_concurrency();

@@ -137,7 +137,18 @@ std::string_view target_runner_variable() { return "TARGET_X86_64_PC_WINDOWS_MSV
 
 std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
 
-void set_os_thread_name(const std::string& name) { set_thread_description(::GetCurrentThread(), name); }
+namespace {
+// The name this thread last gave itself, for the threads it starts (name_for_new_thread).
+thread_local std::string own_thread_name;
+}  // namespace
+
+void set_os_thread_name(std::string_view name) {
+  own_thread_name.assign(name);
+  set_thread_description(::GetCurrentThread(), own_thread_name);
+}
+
+// A new thread starts without a description here: it takes its creator's.
+std::string name_for_new_thread() { return own_thread_name; }
 
 void set_os_thread_name(std::uint64_t thread_id, const std::string& name) {
   const UniqueHandle thread(

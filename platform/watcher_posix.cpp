@@ -10,15 +10,18 @@
 // shares the clean-up record (cleanup_common.cpp) through shared memory and holds one end of a
 // socket pair; this process holds the other. A normal end marks the record, sends a goodbye byte
 // and waits for the watcher to close its end. When the socket closes without a goodbye, the
-// watcher reads how this process ended from its /proc stat file, opened at the start, ends the
+// watcher reads how this process ended from its /proc stat file, opened at the start (or, once a
+// parent that waits at once has reaped it, from its process descriptor), ends the
 // recorded children with their descendants, removes the recorded directories, writes one line and
 // exits. After the fork the watcher allocates nothing, so that its clean-up cannot fail for want of
 // memory (the out-of-memory killer may be what ended the process).
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -43,6 +47,20 @@ constexpr char GOODBYE = 'G';
 constexpr unsigned long PF_EXITING = 0x4;
 // How long a normal end waits for the watcher to go.
 constexpr int DISMISS_WAIT_MS = 1000;
+// How long the watcher looks for how the process ended once it has gone, in steps of a millisecond.
+constexpr int END_LOOKS = 1000;
+
+// The kernel's pidfd_info (linux/pidfd.h, Linux 6.15 and later), which older headers lack: its
+// first version, the 64 bytes the kernel fills for any caller.
+struct PidfdInfo {
+  std::uint64_t mask;
+  std::uint64_t cgroupid;
+  std::uint32_t ids[11];  // pid, tgid, ppid and the credentials
+  std::int32_t exit_code;
+};
+static_assert(sizeof(PidfdInfo) == 64);
+constexpr std::uint64_t PIDFD_INFO_EXIT = 1U << 3;
+constexpr unsigned long PIDFD_GET_INFO = _IOWR(0xFF, 11, PidfdInfo);
 
 // This process's end of the socket, and what it is, so that a descriptor number that a test closed
 // and something else reused is never written to.
@@ -134,7 +152,35 @@ void describe_end(Line& line, bool known, long exit_code) {
   }
 }
 
-[[noreturn]] void watch(int socket, int stat_fd, const char* running_label) {
+// How the watched process ended, as waitpid reports it, into `exit_code`; false when it cannot be
+// told. Its stat line says so while it is exiting or a zombie; once its parent has reaped it (a
+// shell that waits for its job does so at once) the stat file reads nothing, and its process
+// descriptor keeps how it ended where the kernel records that (Linux 6.15 and later). Either may
+// lag the other by a moment, hence the few looks.
+bool read_end(int stat_fd, int pid_fd, long& exit_code) {
+  for (int look = 0; look < END_LOOKS; ++look) {
+    Stat stat;
+    if (stat_fd >= 0 && read_stat_fd(stat_fd, stat)) {
+      exit_code = stat.exit_code;
+      return true;
+    }
+    if (pid_fd < 0) return false;
+    PidfdInfo info{};
+    info.mask = PIDFD_INFO_EXIT;
+    if (::ioctl(pid_fd, PIDFD_GET_INFO, &info) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != ESRCH) return false;  // a kernel without the request
+    } else if ((info.mask & PIDFD_INFO_EXIT) != 0) {
+      exit_code = info.exit_code;
+      return true;
+    }
+    const timespec tick{0, 1'000'000};
+    ::nanosleep(&tick, nullptr);
+  }
+  return false;
+}
+
+[[noreturn]] void watch(int socket, int stat_fd, int pid_fd, const char* running_label) {
   // Forked from whichever thread started the first child, with that thread's mask and this
   // process's handlers: a crash here ends the watcher plainly, and stops are not its business.
   cleanup::forget_work_under_way();
@@ -167,12 +213,13 @@ void describe_end(Line& line, bool known, long exit_code) {
     while (!has_ended(stat_fd, stat)) ::nanosleep(&tick, nullptr);
     if (cleanup::ends_normally() || !cleanup::holds_anything()) ::_exit(0);
   }
-  const bool known = stat_fd >= 0 && read_stat_fd(stat_fd, stat);
+  long exit_code = 0;
+  const bool known = read_end(stat_fd, pid_fd, exit_code);
 
   // The names first: the line names what was running, whatever the clean-up takes.
   Line line;
   line.add("error: the process ");
-  describe_end(line, known, stat.exit_code);
+  describe_end(line, known, exit_code);
   line.add(" before it could clean up; ");
   line.add(running_label);
   line.add(":");
@@ -205,13 +252,24 @@ int above_standard(int fd) {
   return moved;
 }
 
-// Closes every descriptor but the standard three and `keep_a`, `keep_b`.
-void close_others(int keep_a, int keep_b) {
-  const int low = keep_a < keep_b ? keep_a : keep_b;
-  const int high = keep_a < keep_b ? keep_b : keep_a;
-  (void)::close_range(3, static_cast<unsigned>(low - 1), 0);
-  (void)::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
-  (void)::close_range(static_cast<unsigned>(high + 1), ~0U, 0);
+// Closes every descriptor but the standard three and the `count` ones of `keep` (each above the
+// standard three, or -1 for none).
+void close_others(int* keep, int count) {
+  // Sorted in place, with a few at most: the watcher allocates nothing.
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0 && keep[j] < keep[j - 1]; --j) {
+      const int moved = keep[j];
+      keep[j] = keep[j - 1];
+      keep[j - 1] = moved;
+    }
+  }
+  int from = STDERR_FILENO + 1;
+  for (int i = 0; i < count; ++i) {
+    if (keep[i] < from) continue;
+    if (keep[i] > from) (void)::close_range(static_cast<unsigned>(from), static_cast<unsigned>(keep[i] - 1), 0);
+    from = keep[i] + 1;
+  }
+  (void)::close_range(static_cast<unsigned>(from), ~0U, 0);
 }
 
 }  // namespace
@@ -238,15 +296,20 @@ void start_watcher(const char* running_label) noexcept {
   // Without /proc (a container that does not mount it) the watcher still starts, and tells this
   // process's end by its own parent; how the process ended then cannot be read.
   const int stat_fd = above_standard(::open("/proc/self/stat", O_RDONLY | O_CLOEXEC));
+  // Kept by the kernel past this process's reap, where /proc forgets it (see read_end); none before
+  // Linux 5.3.
+  const int pid_fd = above_standard(static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0)));
   watched_process = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ends[0]);
     (void)::setsid();
-    close_others(ends[1], stat_fd < 0 ? ends[1] : stat_fd);
-    watch(ends[1], stat_fd, running_label);
+    int keep[] = {ends[1], stat_fd, pid_fd};
+    close_others(keep, 3);
+    watch(ends[1], stat_fd, pid_fd, running_label);
   }
   if (stat_fd >= 0) ::close(stat_fd);
+  if (pid_fd >= 0) ::close(pid_fd);
   if (child < 0) {
     ::close(ends[0]);
     ::close(ends[1]);

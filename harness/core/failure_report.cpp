@@ -16,6 +16,10 @@ namespace {
 thread_local std::optional<std::string> tls_thread_name;
 
 std::atomic<bool> note_written{false};
+std::atomic<bool> note_deferred{false};
+
+constexpr std::string_view BACKTRACE_NOTE =
+    "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
 
 }  // namespace
 
@@ -66,8 +70,8 @@ std::string stack_text(const std::vector<platform::StackFrame>& frames, Backtrac
 }
 
 std::string backtrace_note() {
-  if (note_written.exchange(true)) return {};
-  return "note: run with `BACKTRACE=1` environment variable to display a backtrace\n";
+  if (note_written.exchange(true) || note_deferred.load()) return {};
+  return std::string(BACKTRACE_NOTE);
 }
 
 }  // namespace
@@ -95,6 +99,10 @@ std::string backtrace_part(const std::exception_ptr& thrown) {
 bool backtrace_note_written() { return note_written.load(); }
 
 void mark_backtrace_note_written() { note_written.store(true); }
+
+void defer_backtrace_note() { note_deferred.store(true); }
+
+std::string claim_backtrace_note() { return note_written.exchange(true) ? std::string() : std::string(BACKTRACE_NOTE); }
 
 void fatal_error(std::string_view message, SourceLocation location) {
   (void)platform::write_stderr(failure_report(message, location));

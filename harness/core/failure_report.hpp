@@ -63,10 +63,17 @@ std::string backtrace_part();
 // after the line "note: the stack where this exception was thrown was not kept; where it was caught:".
 std::string backtrace_part(const std::exception_ptr& thrown);
 
-// Whether the one-line note of backtrace_part has been written in this process; and marking it
-// written, for a process that runs one test for a run that has already shown it.
+// Whether the one-line note of backtrace_part has been written in this process (once deferred:
+// whether a failure report came to it); and marking it written.
 bool backtrace_note_written();
 void mark_backtrace_note_written();
+// From now on failure reports made in this process leave the note out, while
+// backtrace_note_written() still says whether one came to it: for a test's own process, whose run
+// shows the note for it, so that a run shows it once however many of its processes fail at once.
+void defer_backtrace_note();
+// The note, when this run has not shown it yet (it then counts as shown); empty otherwise. For the
+// run, after a test whose process deferred it reported a failure that came to it.
+std::string claim_backtrace_note();
 
 // Ends the process because of a fatal condition outside any test body: writes the failure report
 // of the calling thread to standard error and exits with status 101.

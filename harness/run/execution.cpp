@@ -35,11 +35,6 @@ using Clock = RunContext::Clock;
 // a wake-up's cost is shared by that many tests.
 constexpr std::size_t ANNOUNCE_AHEAD = 256;
 
-// How long a test runs on a worker before the operating system is given the test's name for the
-// worker's thread. The name is a debugging aid for whoever looks at a test that takes its time; a
-// system call for every test would cost more than a short test.
-constexpr std::chrono::milliseconds OS_NAME_AFTER{10};
-
 // How long every worker must have been in its test, while a job waits, before the run creates
 // another worker. Workers are created as the tests need them: tests shorter than this, which one
 // worker runs one after the other, never pay for more threads (a hundred microseconds or more each
@@ -219,9 +214,9 @@ class Outstanding {
   std::size_t on_workers_ = 0;
 };
 
-// What falls due while tests run: the long-running notice of a test, and the operating system's
-// name for the thread of a test that takes its time. Both are counted from the test's start, which
-// becomes known once a thread has taken it.
+// What falls due while tests run: the long-running notice of a test, counted from the test's start,
+// which becomes known once a thread has taken it. (A worker names its thread for each test itself,
+// as the test starts.)
 class DueTimes {
  public:
   DueTimes(const LoopShape& shape, RunContext::LoopSide run, const Outstanding& outstanding)
@@ -230,23 +225,19 @@ class DueTimes {
   // Test `id` has been announced on `record`; its start is not known yet.
   void announced(std::size_t record) { unseen_starts_.push_back(record); }
 
-  // When the wait for results must end at the latest: the first notice or thread name due, and
-  // for a test whose start is not known yet, the earliest either could be due.
+  // When the wait for results must end at the latest: the first notice due, and for a test whose
+  // start is not known yet, the earliest one could be due.
   std::optional<Clock::time_point> next_wake() {
     see_starts();
     std::optional<Clock::time_point> until;
     const auto consider = [&](Clock::time_point time) {
       if (!until || time < *until) until = time;
     };
-    for (auto* due : {&notices_due_, &names_due_}) {
-      while (!due->empty() && !outstanding_.holds(due->front().record, due->front().id)) due->pop_front();
-      if (!due->empty()) consider(due->front().time);
+    while (!notices_due_.empty() && !outstanding_.holds(notices_due_.front().record, notices_due_.front().id)) {
+      notices_due_.pop_front();
     }
-    if (!unseen_starts_.empty()) {
-      std::chrono::nanoseconds soonest = OS_NAME_AFTER;
-      if (shape_.gives_notices()) soonest = std::min(soonest, shape_.settings.warn_after);
-      consider(Clock::now() + soonest);
-    }
+    if (!notices_due_.empty()) consider(notices_due_.front().time);
+    if (!unseen_starts_.empty() && shape_.gives_notices()) consider(Clock::now() + shape_.settings.warn_after);
     return until;
   }
 
@@ -259,7 +250,6 @@ class DueTimes {
         if (!started) break;
         const std::size_t id = outstanding_.by_record()[r].id;
         if (shape_.gives_notices()) notices_due_.push_back(Due{r, id, *started + shape_.settings.warn_after});
-        if (run_.thread_of(r) != 0) names_due_.push_back(Due{r, id, *started + OS_NAME_AFTER});
       }
       unseen_starts_.pop_front();
     }
@@ -272,18 +262,6 @@ class DueTimes {
       const Due due = notices_due_.front();
       notices_due_.pop_front();
       if (outstanding_.holds(due.record, due.id)) report.test_timeout(shape_.tests[due.id]);
-    }
-  }
-
-  // Gives the operating system the names of the threads of the tests running since OS_NAME_AFTER
-  // before `now`.
-  void name_long_running_threads(Clock::time_point now) {
-    while (!names_due_.empty() && names_due_.front().time <= now) {
-      const Due due = names_due_.front();
-      names_due_.pop_front();
-      if (outstanding_.holds(due.record, due.id)) {
-        platform::set_os_thread_name(run_.thread_of(due.record), std::string(shape_.tests[due.id].name));
-      }
     }
   }
 
@@ -300,7 +278,6 @@ class DueTimes {
   const Outstanding& outstanding_;
   std::deque<std::size_t> unseen_starts_;  // job records in start order, start not seen yet
   std::deque<Due> notices_due_;
-  std::deque<Due> names_due_;
 };
 
 // The run loop on the coordinating thread: announces the tests in order, gives their jobs to the
@@ -359,7 +336,6 @@ class RunLoop {
         flush_output();
         return;  // tests still running are not reported
       }
-      due_.name_long_running_threads(now);
     }
   }
 

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* PROTOCOL_VARIABLE = "HARNESS_CHILD_PROTOCOL";
 constexpr const char* TEST_VARIABLE = "HARNESS_CHILD_TEST";
 constexpr const char* RESULT_VARIABLE = "HARNESS_CHILD_RESULT";
-// Set when the run has shown the note on backtraces, which a run shows once.
-constexpr const char* NOTE_VARIABLE = "HARNESS_CHILD_NOTE_SHOWN";
 constexpr std::string_view PROTOCOL = "2";
 constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
 constexpr std::string_view RECORD_END = "end\n";
@@ -45,7 +45,7 @@ const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignore
 // ---- The record the child writes ---------------------------------------------------------------
 //
 //   harness isolated test 2
-//   <kind> <skipped 0|1> <backtrace note written 0|1> <nanoseconds the test took>
+//   <kind> <skipped 0|1> <a failure report came to the backtrace note 0|1> <nanoseconds the test took>
 //   <bytes of the skip reason> <bytes of the message>
 //   <the reason><the message>end
 //
@@ -142,11 +142,23 @@ FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::str
   return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
+// The test's scratch directory, in the run's temporary directory; throws std::runtime_error,
+// naming that directory and the system's reason, when it cannot be made (TMPDIR missing, a file,
+// full): the test then fails with it as a process that could not be started.
+platform::TempDir make_scratch() {
+  try {
+    return platform::TempDir::create(".isolated");
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw std::runtime_error("no scratch directory could be made for it in the temporary directory \"" +
+                    platform::path_bytes(platform::scratch_root()) + "\": " + error.code().message());
+  }
+}
+
 // run_isolated past the check for a test not to run; `process_ran` turns true once the test's
 // process has run, so that an exception says which side of that it came from.
 FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
-  const platform::TempDir scratch = platform::TempDir::create(".isolated");
+  const platform::TempDir scratch = make_scratch();
   const std::filesystem::path result_file = scratch.path() / "outcome";
   // What the test makes in temporary directories lands in the run's own, which the run removes
   // however the test's process ends.
@@ -156,13 +168,17 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
-      .env(RESULT_VARIABLE, platform::path_bytes(result_file))
-      .merge_output()
-      .end_with_child();
+      .env(RESULT_VARIABLE, platform::path_bytes(result_file));
+  // Without capture the process writes where a test on a thread would, as it writes: its output to
+  // standard output, its failure report to standard error, never in a piece of the run's report.
+  if (options.no_capture) {
+    command.inherit_output();
+  } else {
+    command.merge_output().end_with_child();
+  }
   if (!not_made) {
     for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(tmp));
   }
-  if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();
   platform::ProcessResult result = command.run();
@@ -182,12 +198,17 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   if (!not_made) std::filesystem::remove(tmp, ignored);
   const EndingVerdict verdict =
       judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
-  output += verdict.note;
-  if (options.no_capture) {
-    (void)platform::write_stdout(output);
-    output.clear();
+  // The process left the note on backtraces out of its failure report; the run shows it once.
+  if (reported && reported->note_written) {
+    const std::string note = claim_backtrace_note();
+    if (options.no_capture) {
+      (void)platform::write_stderr(note);
+    } else {
+      output += note;
+    }
   }
-  if (reported && reported->note_written) mark_backtrace_note_written();
+  // The run's own note on how the process ended is the report's, shown with the test's failure.
+  output += verdict.note;
   if (verdict.take == EndingVerdict::Take::failed) {
     // A failure the test reported keeps its message beside the note.
     TestOutcome outcome =
@@ -221,6 +242,7 @@ FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options) {
   // unreported and look like the test's crash.
   bool process_ran = false;
   const std::string_view what = "the test's process could not be started";
+  const RecordedTask task(entry.name);
   try {
     return run_in_a_process(entry, options, process_ran);
   } catch (const platform::SpawnError& error) {
@@ -242,9 +264,8 @@ void run_if_isolated_child(TestTable tests) {
   if (!protocol) return;
   const std::string name = platform::get_env(TEST_VARIABLE).value_or("");
   const std::optional<std::string> result_file = platform::get_env_bytes(RESULT_VARIABLE);
-  if (platform::get_env(NOTE_VARIABLE)) mark_backtrace_note_written();
   // Not for the processes the test starts, which may be harness executables themselves.
-  for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE, NOTE_VARIABLE}) {
+  for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE}) {
     platform::unset_env(variable);
   }
   if (*protocol != PROTOCOL || !result_file) {
@@ -266,10 +287,13 @@ void run_if_isolated_child(TestTable tests) {
   // order with everything else the process writes; a terminate is reported as in a run.
   install_capture_streams();
   install_terminate_handler();
+  // The run shows the note on backtraces once, for whichever of its tests comes to it first.
+  defer_backtrace_note();
   RunOptions options;
   options.no_capture = true;  // the run reads the process's own streams
   // Timed for the record; the run applies its own time limits to the time.
   options.time_options = TimeOptions{};
+  platform::set_os_thread_name(entry->name);
   set_report_thread_name(entry->name);
   // The run that started this process chose to run the test: an ignored test that --ignored or
   // --include-ignored (or a front's explicit selection) asked for runs here too.

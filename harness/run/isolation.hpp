@@ -5,7 +5,8 @@
 // The private protocol (version 2): the run starts the executable with HARNESS_CHILD_PROTOCOL=2,
 // HARNESS_CHILD_TEST naming the test and HARNESS_CHILD_RESULT naming a file in a temporary
 // directory of the run's; the process runs that test with its output going straight to its
-// standard streams, which the run reads from one pipe, and writes its outcome to the file whole.
+// standard streams, which the run reads from one pipe (without capture they are the run's own), and
+// writes its outcome to the file whole.
 
 #include "harness/core/outcome.hpp"
 #include "harness/core/run_options.hpp"
@@ -19,7 +20,8 @@ bool runs_isolated(const TestEntry& entry, const RunOptions& options);
 
 // Runs `entry` in a process of its own and judges it: its outcome as it reported it, or a failure
 // naming how its process ended (a signal, an exit without an outcome, the timeout). Everything the
-// process wrote is the test's captured output (written out at the test's end when capture is off).
+// process wrote is the test's captured output; without capture the process writes to the run's own
+// standard output and standard error as it goes, as a test on a thread does.
 FinishedTest run_isolated(const TestEntry& entry, const RunOptions& options);
 
 // run_isolated or run_test, as the test and the run ask.

@@ -19,22 +19,9 @@ bool not_run(const TestEntry& entry, const RunOptions& options) {
   return !options.run_tests || entry.ignore;
 }
 
-namespace {
+RecordedTask::RecordedTask(std::string_view name) noexcept : slot_(platform::cleanup::record_task(name)) {}
 
-// While a test runs, its name is in the clean-up record: should the process die meanwhile, the
-// watcher names it.
-class RecordedTask {
- public:
-  explicit RecordedTask(std::string_view name) noexcept : slot_(platform::cleanup::record_task(name)) {}
-  ~RecordedTask() { platform::cleanup::forget_task(slot_); }
-  RecordedTask(const RecordedTask&) = delete;
-  RecordedTask& operator=(const RecordedTask&) = delete;
-
- private:
-  int slot_;
-};
-
-}  // namespace
+RecordedTask::~RecordedTask() { platform::cleanup::forget_task(slot_); }
 
 FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
   if (not_run(entry, options)) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -22,6 +23,10 @@
 
 namespace harness {
 namespace {
+
+// What the system shows for a worker until it takes its first test; then the test's name, which it
+// keeps until its next.
+constexpr std::string_view WORKER_NAME = "test worker";
 
 // Jobs taken by workers and not yet finished, over all runs. Counted up while the job queue is
 // locked, so that a run that withdraws the jobs left cannot miss one that was taken.
@@ -60,6 +65,7 @@ void WorkerPool::start_spare() {
       // What every worker makes first (its crash stack, and with it the allocator's arena of this
       // thread) is made while the run is still being prepared, not as its first test starts.
       platform::prepare_thread_for_crashes();
+      platform::set_os_thread_name(WORKER_NAME);
       std::function<void()> work;
       {
         std::unique_lock lock(made->mutex);
@@ -81,6 +87,7 @@ void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& ent
 }
 
 void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& context) {
+  platform::set_os_thread_name(WORKER_NAME);
   prepare_report_thread_name();
   const std::uint64_t thread_id = platform::current_thread_id();
   platform::prepare_thread_for_crashes();
@@ -101,6 +108,9 @@ void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& c
     ++jobs_in_flight;
   };
   while (run.take(job, entry, thread_id, on_take)) {
+    // The system's name too, before the test's first instruction: what the test starts (a CLI's
+    // reader threads) takes it from here, and a debugger or `top -H` shows whose thread it is.
+    platform::set_os_thread_name(entry.name);
     try {
       set_report_thread_name(entry.name);
     } catch (const std::bad_alloc&) {  // only failure reports show the name: they go without it

@@ -237,8 +237,8 @@ class RunContext {
 
 // Up to `limit` worker threads, created as the coordinating thread asks. A worker takes the
 // oldest job of the context's job queue, runs it with run_test under the test's name (as failure
-// reports show it) and hands the result to the context's result queue, until the pool ends. Used
-// by the coordinating thread only.
+// reports show it, and as the system shows the thread from the test's start) and hands the result
+// to the context's result queue, until the pool ends. Used by the coordinating thread only.
 class WorkerPool {
  public:
   WorkerPool(std::shared_ptr<RunContext> context, std::size_t limit);

@@ -71,4 +71,10 @@ ProcessResult drive_child(RunningChild& child, const std::optional<std::string>&
                           std::optional<std::chrono::milliseconds> deadline, bool end_with_child = false,
                           bool merged = false);
 
+// Runs a started child whose output is not read here (Command::inherit_output) to its end: writes
+// `input` on a thread when there is any, waits for the child's exit (until the deadline, when one
+// is set, then ends it with everything it started and says so) and ends what it left running.
+ProcessResult drive_child_without_output(RunningChild& child, const std::optional<std::string>& input,
+                                         std::optional<std::chrono::milliseconds> deadline);
+
 }  // namespace platform
