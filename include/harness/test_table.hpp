@@ -43,12 +43,13 @@ class TestTable {
 
   TestTable() = default;
   TestTable(std::span<const TestEntry> entries) : entries_(entries.data()), size_(entries.size()) {}
-  TestTable(const std::vector<TestEntry>& entries) : TestTable(std::span<const TestEntry>(entries)) {}
+  // Each from the data and size, not through span's range constructor: its constraints cost every
+  // file that includes this header a third of a second's worth of compiler instructions.
+  TestTable(const std::vector<TestEntry>& entries) : entries_(entries.data()), size_(entries.size()) {}
   template <std::size_t N>
-  TestTable(const TestEntry (&entries)[N]) : TestTable(std::span<const TestEntry>(entries)) {}
+  TestTable(const TestEntry (&entries)[N]) : entries_(entries), size_(N) {}
   TestTable(std::span<const TestEntry* const> pointers) : pointers_(pointers.data()), size_(pointers.size()) {}
-  TestTable(const std::vector<const TestEntry*>& pointers)
-      : TestTable(std::span<const TestEntry* const>(pointers)) {}
+  TestTable(const std::vector<const TestEntry*>& pointers) : pointers_(pointers.data()), size_(pointers.size()) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
