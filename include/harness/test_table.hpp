@@ -3,7 +3,6 @@
 // entries or a table of pointers to entries that live elsewhere (the registered tests).
 
 #include <cstddef>
-#include <iterator>
 #include <span>
 #include <vector>
 
@@ -13,9 +12,11 @@ namespace harness {
 
 class TestTable {
  public:
+  // A forward iterator. It names no iterator_category, which would need <iterator> (and with it
+  // the stream buffers) in every file of tests: std::iterator_traits finds the category from what
+  // the iterator does.
   class Iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
     using value_type = TestEntry;
     using difference_type = std::ptrdiff_t;
     using pointer = const TestEntry*;
