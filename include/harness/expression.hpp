@@ -256,7 +256,11 @@ class FailureMessage {
       put(value);
     } else if constexpr (std::is_enum_v<T> && std::is_convertible_v<T, int> && !own_inserter<T>) {
       // An unscoped enumeration without an operator<< of its own: the number it converts to.
-      put(static_cast<long long>(value));
+      if constexpr (std::is_signed_v<std::underlying_type_t<T>>) {
+        put(static_cast<long long>(value));
+      } else {
+        put(static_cast<unsigned long long>(value));
+      }
     } else if constexpr (std::is_member_pointer_v<T>) {
       put(value != nullptr);
     } else if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {

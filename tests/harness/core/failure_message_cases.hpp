@@ -22,6 +22,7 @@ inline int SOME_INT = 0;
 inline int SOME_INTS[2] = {};
 
 enum Plain { plain_two = 2 };
+enum Wide : unsigned long long { wide_top = ~0ull };
 enum Shown { shown_one = 1 };
 enum class Scoped { shown = 3 };
 std::ostream& operator<<(std::ostream& out, Shown shown);

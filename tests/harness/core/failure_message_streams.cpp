@@ -48,7 +48,7 @@ std::vector<Streamed> streamed_without_ostream() {
          m << &a_function << ' ' << &Named::value << ' ' << static_cast<int Named::*>(nullptr);
        })},
       {"nullptr", streamed([](FailureMessage& m) { m << nullptr; })},
-      {"enumerations", streamed([](FailureMessage& m) { m << plain_two << ' ' << shown_one << ' ' << Scoped::shown; })},
+      {"enumerations", streamed([](FailureMessage& m) { m << plain_two << ' ' << wide_top << ' ' << shown_one << ' ' << Scoped::shown; })},
       {"a type's own operator<<", streamed([](FailureMessage& m) { m << Named{42}; })},
       {"nothing streamed", streamed([](FailureMessage&) {})},
       // A failed check's values, shown through the same operators.

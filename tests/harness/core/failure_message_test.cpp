@@ -38,7 +38,7 @@ TEST(FailureMessage, WritesEveryValueAsAStreamDoes) {
        })},
       {"function and member pointers", written([](std::ostream& o) { o << true << ' ' << true << ' ' << false; })},
       {"nullptr", written([](std::ostream& o) { o << nullptr; })},
-      {"enumerations", written([](std::ostream& o) { o << 2 << ' ' << shown_one << ' ' << Scoped::shown; })},
+      {"enumerations", written([](std::ostream& o) { o << plain_two << ' ' << wide_top << ' ' << shown_one << ' ' << Scoped::shown; })},
       {"a type's own operator<<", written([](std::ostream& o) { o << Named{42}; })},
       {"nothing streamed", ""},
       {"value_text of a type's own operator<<", written([](std::ostream& o) { o << Named{7} << ' ' << shown_one; })},
