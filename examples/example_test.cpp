@@ -3,6 +3,7 @@
 // test, and tests that must not overlap. Each test runs on a thread of its own, with what it
 // writes captured.
 #include <harness/harness.hpp>
+#include <harness/thread.hpp>
 
 #include <cstdint>
 #include <cstdlib>

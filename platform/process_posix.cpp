@@ -207,6 +207,7 @@ class StreamReader {
           full_ = true;
         }
       }
+      if (!full_) bytes_.back_ahead(GrowingMapping::Ahead::near);
       const ssize_t n = full_ ? ::read(fd, dropped_, sizeof dropped_)
                               : ::read(fd, bytes_.free_space(), bytes_.free_size());
       if (n > 0) {
@@ -218,6 +219,8 @@ class StreamReader {
       } else if (n == 0) {
         return Step::ended;
       } else if (errno == EAGAIN) {
+        // The pipe is empty: while the child writes more, make memory ready for it.
+        if (!full_) bytes_.back_ahead(GrowingMapping::Ahead::far);
         return Step::wait;
       } else if (errno != EINTR) {
         error_ = errno;

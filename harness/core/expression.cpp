@@ -26,6 +26,33 @@ std::ostream& FailureMessage::stream() {
   return *stream_;
 }
 
+FailureMessage& FailureMessage::operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+  stream() << manipulator;
+  return *this;
+}
+
+void FailureMessage::put(bool value) { stream() << value; }
+void FailureMessage::put(char value) { stream() << value; }
+void FailureMessage::put(signed char value) { stream() << value; }
+void FailureMessage::put(unsigned char value) { stream() << value; }
+void FailureMessage::put(long long value) { stream() << value; }
+void FailureMessage::put(unsigned long long value) { stream() << value; }
+void FailureMessage::put(float value) { stream() << value; }
+void FailureMessage::put(double value) { stream() << value; }
+void FailureMessage::put(long double value) { stream() << value; }
+void FailureMessage::put(const volatile void* address) { stream() << const_cast<const void*>(address); }
+void FailureMessage::put(std::string_view text) { stream() << text; }
+
+void FailureMessage::put_text(const char* text) {
+  // A null char pointer sets the stream's badbit and writes nothing; a stream that has failed
+  // writes nothing more, as it would have.
+  if (text == nullptr) {
+    stream().setstate(std::ios_base::badbit);
+    return;
+  }
+  stream() << text;
+}
+
 std::string FailureMessage::text() const {
   // The only stream made is the one stream() makes.
   return stream_ == nullptr ? std::string() : static_cast<const std::ostringstream*>(stream_)->str();

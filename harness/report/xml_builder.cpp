@@ -117,41 +117,67 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
     if (section_owed) text_ += OPEN_CDATA;
     section_owed = false;
   };
+  const auto ascii = [&](char c) {
+    if (c == '\n') {
+      if (!section_owed) text_ += CLOSE_CDATA;
+      text_ += "&#xA;";
+      section_owed = true;
+      brackets = 0;
+      angle = false;
+      return;
+    }
+    settle();
+    if (c == '>' && brackets == 2) {
+      text_ += "]]><![CDATA[>";  // "]]>" with its '>' in a section of its own
+    } else if (c == '?' && angle) {
+      text_ += "]]><![CDATA[?";  // "<?" split over two sections
+    } else {
+      text_ += c;
+    }
+    const bool completed = (c == '>' && brackets == 2) || (c == '?' && angle);
+    brackets = c == ']' ? (brackets < 2 ? brackets + 1 : 2) : 0;
+    angle = c == '<';
+    if (completed) {
+      brackets = 0;
+      angle = false;
+    }
+  };
+  const auto other = [&](std::string_view piece) {
+    settle();
+    text_ += piece;
+    brackets = 0;
+    angle = false;
+  };
+  // Bytes that go in as they are and end any "]]>" or "<?" begun before them: printable ASCII but
+  // for ']', '<', '>' and '?', and tab and carriage return. Most output is runs of them, appended
+  // whole; what lies between two runs goes character by character. A run never cuts a multi-byte
+  // sequence (its bytes are not ASCII), nor a maximal invalid one (which ends before any ASCII).
+  static constexpr struct Plain {
+    bool byte[256];
+  } PLAIN = [] {
+    Plain plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain.byte[c] = c != ']' && c != '<' && c != '>' && c != '?';
+    plain.byte[static_cast<unsigned char>('\t')] = plain.byte[static_cast<unsigned char>('\r')] = true;
+    return plain;
+  }();
+  const auto plain = [](char c) { return PLAIN.byte[static_cast<unsigned char>(c)]; };
   // Each piece ends at a character boundary; what a "]]>" or "<?" needs carries over the cut.
   for (const std::string_view bytes : pieces) {
-    for_each_xml_char(
-        bytes,
-        [&](char c) {
-          if (c == '\n') {
-            if (!section_owed) text_ += CLOSE_CDATA;
-            text_ += "&#xA;";
-            section_owed = true;
-            brackets = 0;
-            angle = false;
-            return;
-          }
-          settle();
-          if (c == '>' && brackets == 2) {
-            text_ += "]]><![CDATA[>";  // "]]>" with its '>' in a section of its own
-          } else if (c == '?' && angle) {
-            text_ += "]]><![CDATA[?";  // "<?" split over two sections
-          } else {
-            text_ += c;
-          }
-          const bool completed = (c == '>' && brackets == 2) || (c == '?' && angle);
-          brackets = c == ']' ? (brackets < 2 ? brackets + 1 : 2) : 0;
-          angle = c == '<';
-          if (completed) {
-            brackets = 0;
-            angle = false;
-          }
-        },
-        [&](std::string_view piece) {
-          settle();
-          text_ += piece;
-          brackets = 0;
-          angle = false;
-        });
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t end = at;
+      while (end < bytes.size() && plain(bytes[end])) ++end;
+      if (end > at) {
+        settle();
+        text_.append(bytes.data() + at, end - at);
+        brackets = 0;
+        angle = false;
+        at = end;
+      }
+      while (end < bytes.size() && !plain(bytes[end])) ++end;
+      for_each_xml_char(bytes.substr(at, end - at), ascii, other);
+      at = end;
+    }
   }
   settle();
   text_ += CLOSE_CDATA;

@@ -25,7 +25,10 @@
 // of `&&` and `||`. Put the expression in parentheses to check its value as a whole,
 // HARNESS_CHECK((p != nullptr && p->ok)), or check each part apart.
 //
-// The message is written by operator<< as an std::ostream writes it (text unquoted). When the
+// The message is written by operator<< as an std::ostream writes it (text unquoted); numbers,
+// text, characters, pointers and the manipulators are written out of line, so this header needs
+// only <iosfwd>, and a value of another type through its own operator<< (whose definition includes
+// <ostream>, as any does). When the
 // check holds, neither the values nor the message are formatted: the stream is made only for a
 // failure. A HARNESS_CHECK ends the test (by throwing TestFailure) once the whole message is
 // collected. Either macro is one statement, safe in an unbraced if/else. On a harness::thread the
@@ -35,7 +38,8 @@
 // of the macro's text, from which the start is found back for a check written on one line with
 // single spaces, as clang-format writes it.
 
-#include <ostream>
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <type_traits>
 
@@ -241,19 +245,63 @@ class FailureMessage {
   // Writes `value` as `std::ostream << value` writes it.
   template <class T>
   FailureMessage& operator<<(const T& value) {
-    stream() << value;
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
+                  std::is_same_v<T, unsigned char>) {
+      put(value);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      put(static_cast<long long>(value));
+    } else if constexpr (std::is_integral_v<T>) {
+      put(static_cast<unsigned long long>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+      put(value);
+    } else if constexpr (std::is_enum_v<T> && std::is_convertible_v<T, int> && !own_inserter<T>) {
+      // An unscoped enumeration without an operator<< of its own: the number it converts to.
+      if constexpr (std::is_signed_v<std::underlying_type_t<T>>) {
+        put(static_cast<long long>(value));
+      } else {
+        put(static_cast<unsigned long long>(value));
+      }
+    } else if constexpr (std::is_member_pointer_v<T>) {
+      put(value != nullptr);
+    } else if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {
+      using Element = std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>;
+      if constexpr (std::is_same_v<Element, char>) {
+        put_text(value);
+      } else if constexpr (std::is_function_v<Element>) {
+        put(value != nullptr);  // as the stream writes a function's address: as a bool
+      } else {
+        put(static_cast<const volatile void*>(value));
+      }
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+      put(std::string_view(value));
+    } else if constexpr (std::is_same_v<T, std::nullptr_t>) {
+      put(std::string_view("nullptr"));
+    } else {
+      stream() << value;
+    }
     return *this;
   }
   // For std::endl, std::flush and the other manipulators that are function templates.
-  FailureMessage& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
-    stream() << manipulator;
-    return *this;
-  }
+  FailureMessage& operator<<(std::ostream& (*manipulator)(std::ostream&));
   // What was streamed; empty when nothing was.
   std::string text() const;
 
  private:
   std::ostream& stream();
+  // Out of line, so that this header needs no <ostream>: each writes as the stream does.
+  void put(bool value);
+  void put(char value);
+  void put(signed char value);
+  void put(unsigned char value);
+  void put(long long value);
+  void put(unsigned long long value);
+  void put(float value);
+  void put(double value);
+  void put(long double value);
+  void put(const volatile void* address);
+  void put(std::string_view text);
+  void put_text(const char* text);  // a null pointer as the stream takes it: nothing written
+
   std::ostream* stream_ = nullptr;
 };
 

@@ -65,8 +65,10 @@
 // Checks: check.hpp; checks that show their expression, HARNESS_CHECK and HARNESS_EXPECT:
 // expression.hpp; exceptions: exception_check.hpp; check_that and the matchers: matchers.hpp;
 // context for failures: context.hpp; sections of a test: section.hpp; the running test's name and
-// run-time skips: current_test.hpp; one object for the whole run: shared.hpp; threads of a test:
-// thread.hpp; main(): link harness::main, or call harness_main (harness_main.hpp).
+// run-time skips: current_test.hpp; one object for the whole run: shared.hpp; main(): link
+// harness::main, or call harness_main (harness_main.hpp). Threads of a test: include
+// <harness/thread.hpp> as well, which this header leaves out so that a file of tests that starts no
+// thread does not compile <thread>.
 
 #include <string_view>
 
@@ -84,7 +86,6 @@
 #include "harness/section.hpp"
 #include "harness/shared.hpp"
 #include "harness/test_entry.hpp"
-#include "harness/thread.hpp"
 
 #define HARNESS_DETAIL_CAT2(a, b) a##b
 #define HARNESS_DETAIL_CAT(a, b) HARNESS_DETAIL_CAT2(a, b)

@@ -3,7 +3,6 @@
 // entries or a table of pointers to entries that live elsewhere (the registered tests).
 
 #include <cstddef>
-#include <iterator>
 #include <span>
 #include <vector>
 
@@ -13,9 +12,11 @@ namespace harness {
 
 class TestTable {
  public:
+  // A forward iterator. It names no iterator_category, which would need <iterator> (and with it
+  // the stream buffers) in every file of tests: std::iterator_traits finds the category from what
+  // the iterator does.
   class Iterator {
    public:
-    using iterator_category = std::forward_iterator_tag;
     using value_type = TestEntry;
     using difference_type = std::ptrdiff_t;
     using pointer = const TestEntry*;
@@ -43,12 +44,13 @@ class TestTable {
 
   TestTable() = default;
   TestTable(std::span<const TestEntry> entries) : entries_(entries.data()), size_(entries.size()) {}
-  TestTable(const std::vector<TestEntry>& entries) : TestTable(std::span<const TestEntry>(entries)) {}
+  // Each from the data and size, not through span's range constructor, whose constraints alone
+  // were a third of what compiling harness.hpp cost every file of tests.
+  TestTable(const std::vector<TestEntry>& entries) : entries_(entries.data()), size_(entries.size()) {}
   template <std::size_t N>
-  TestTable(const TestEntry (&entries)[N]) : TestTable(std::span<const TestEntry>(entries)) {}
+  TestTable(const TestEntry (&entries)[N]) : entries_(entries), size_(N) {}
   TestTable(std::span<const TestEntry* const> pointers) : pointers_(pointers.data()), size_(pointers.size()) {}
-  TestTable(const std::vector<const TestEntry*>& pointers)
-      : TestTable(std::span<const TestEntry* const>(pointers)) {}
+  TestTable(const std::vector<const TestEntry*>& pointers) : pointers_(pointers.data()), size_(pointers.size()) {}
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

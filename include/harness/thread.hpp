@@ -16,6 +16,9 @@
 //
 // Like std::jthread it joins when destroyed (after asking the function to stop, for a function
 // that takes a std::stop_token first); it cannot be detached, so it never outlives its test.
+//
+// harness.hpp leaves this header out, so that a file of tests that starts no thread does not
+// compile <thread>: include <harness/thread.hpp> beside it.
 
 #include <stop_token>
 #include <thread>

@@ -32,7 +32,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,7 +43,8 @@
 namespace harness {
 
 // Specialise to show values of T in failure reports, for a type whose own operator<< is missing
-// or not the one wanted:
+// or not the one wanted (this header declares std::ostream only: the file that writes a printer
+// includes <ostream>, as one that defines an operator<< does):
 //     template <> struct harness::printer<kv::Entry> {
 //       static void print(std::ostream& out, const kv::Entry& e) { out << e.key << '=' << e.value; }
 //     };

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,15 @@ void advise_huge_pages(void* data, std::size_t size) noexcept {
   if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// From this much output on, back_ahead makes memory resident before the reads need it; below it a
+// read faults in its own pages, and a short output touches no page it does not fill.
+constexpr std::size_t BACK_AHEAD_FROM = 1024 * 1024;
+// How far ahead of the bytes held it makes memory resident before a read when less than a full
+// pipe's worth (PIPE_SIZE in process_posix.cpp) is, and how far while the reader has nothing to read.
+constexpr std::size_t BACK_AHEAD = 4 * 1024 * 1024;
+constexpr std::size_t BACK_AHEAD_LOW = 1024 * 1024;
+constexpr std::size_t BACK_AHEAD_FAR = 16 * 1024 * 1024;
+
 }  // namespace
 
 GrowingMapping::~GrowingMapping() {
@@ -67,6 +77,22 @@ void GrowingMapping::grow() {
   advise_huge_pages(data_, capacity_);
 }
 
+// A read from a pipe copies into its buffer with the pipe's lock held: a page fault there (with
+// huge pages, the kernel zeroing 2 MiB) keeps the writer waiting on the lock, and a child that
+// writes fast spins on it. Touching the pages first does the same work without the lock held, while
+// the writer goes on filling the pipe.
+void GrowingMapping::back_ahead(Ahead ahead) noexcept {
+  const std::size_t low = ahead == Ahead::far ? BACK_AHEAD_FAR : BACK_AHEAD_LOW;
+  if (used_ < BACK_AHEAD_FROM || backed_ >= capacity_ || backed_ - std::min(backed_, used_) >= low) return;
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t until = std::min(capacity_, used_ + (ahead == Ahead::far ? BACK_AHEAD_FAR : BACK_AHEAD));
+  // Free space holds nothing yet: writing a zero there changes no byte the result will have.
+  for (std::size_t at = std::max(backed_, used_); at < until; at += page) {
+    static_cast<volatile char*>(data_)[at] = 0;
+  }
+  backed_ = until;
+}
+
 OutputBytes GrowingMapping::release() && {
   if (used_ == 0) return {};
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -78,6 +104,7 @@ OutputBytes GrowingMapping::release() && {
   char* data = std::exchange(data_, nullptr);
   const std::size_t mapped = std::exchange(capacity_, 0);
   const std::size_t size = std::exchange(used_, 0);
+  backed_ = 0;
   std::shared_ptr<const void> owner(data, [mapped](const void* p) {
     ::munmap(const_cast<void*>(p), mapped);
   });

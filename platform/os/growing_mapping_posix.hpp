@@ -29,6 +29,14 @@ class GrowingMapping {
   // held stay. Throws std::bad_alloc when the system gives no memory.
   void grow();
 
+  // How far ahead back_ahead works: `near` before a read (at least a full pipe's worth), `far`
+  // while the reader would wait anyway (the pipe is empty).
+  enum class Ahead { near, far };
+  // Once the mapping holds a large output, makes the free space ahead of it resident (within the
+  // area) before a read goes there, so that the read itself takes no page fault. Changes no byte
+  // that counts; before a large output it does nothing.
+  void back_ahead(Ahead ahead) noexcept;
+
   // The bytes held, owned by the result from now on; the unused tail is given back and this
   // mapping is left empty. Throws std::bad_alloc when the result cannot be made.
   OutputBytes release() &&;
@@ -37,6 +45,7 @@ class GrowingMapping {
   char* data_ = nullptr;
   std::size_t capacity_ = 0;
   std::size_t used_ = 0;
+  std::size_t backed_ = 0;  // the first bytes of the area that back_ahead made resident
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -255,6 +256,29 @@ TEST(PosixGrowingMapping, KeepsEveryByteAcrossGrowsAndHandsThemOver) {
   EXPECT_EQ(mapping.used(), expected.size());
   const platform::OutputBytes bytes = std::move(mapping).release();
   EXPECT_TRUE(bytes.view() == expected);
+}
+
+// Memory made resident ahead of a large output, near and far, between pieces and across grows,
+// leaves every byte written as it was and the free space still empty; released and used again,
+// the mapping starts over.
+TEST(PosixGrowingMapping, BackingAheadKeepsTheBytesAndTheFreeSpaceEmpty) {
+  platform::GrowingMapping mapping;
+  for (int use = 0; use < 2; ++use) {
+    std::string expected;
+    for (int piece = 0; expected.size() < 6 * 1024 * 1024; ++piece) {
+      mapping.back_ahead(piece % 3 == 0 ? platform::GrowingMapping::Ahead::far : platform::GrowingMapping::Ahead::near);
+      if (mapping.free_size() == 0) mapping.grow();
+      const std::size_t n = std::min<std::size_t>(mapping.free_size(), 65521);
+      ASSERT_EQ(std::string_view(mapping.free_space(), n).find_first_not_of('\0'), std::string_view::npos)
+          << "free space at " << expected.size() << " is not empty";
+      for (std::size_t i = 0; i < n; ++i) mapping.free_space()[i] = static_cast<char>(1 + (expected.size() + i) % 251);
+      expected.append(mapping.free_space(), n);
+      mapping.add_used(n);
+    }
+    const platform::OutputBytes bytes = std::move(mapping).release();
+    EXPECT_TRUE(bytes.view() == expected) << "use " << use;
+    EXPECT_EQ(mapping.used(), 0u);
+  }
 }
 
 TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {

@@ -76,7 +76,8 @@ TEST(XmlCdata, OnePassMatchesTheStepsOneAfterAnother) {
     text = replace_all(text, "<![CDATA[]]>", "");
     return "<![CDATA[" + text + "]]>";
   };
-  const std::string_view pieces[] = {"]", ">", "<", "?", "\n", "a", "\xFF", "\x01", "\xC3", "\xA9", "\xEF\xBF\xBE"};
+  // "ab\t\x7F" for the runs of bytes that go in as they are, which the one pass appends whole.
+  const std::string_view pieces[] = {"]", ">", "<", "?", "\n", "a", "ab\t\x7F", "\xFF", "\x01", "\xC3", "\xA9", "\xEF\xBF\xBE"};
   std::uint32_t seed = 12345;
   for (int round = 0; round < 20000; ++round) {
     std::string text;
