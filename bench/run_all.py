@@ -35,10 +35,12 @@ BENCHES = {
     "compile": ("run_compile_bench.py", ["--runs", "3"], ["--runs", "1", "--count", "200"]),
     "front": ("run_front_bench.py", ["--runs", "5"], ["--runs", "1", "--count", "200"]),
     "gtest_front": ("run_gtest_front_bench.py", ["--runs", "15"], ["--runs", "1", "--compile-runs", "1"]),
+    "header": ("run_header_bench.py", ["--runs", "9"], ["--runs", "1"]),
+    "link": ("run_link_bench.py", ["--runs", "15"], ["--runs", "1", "--count", "200"]),
 }
 
 # Benches that build nothing themselves (and take no --no-build).
-BUILDS_NOTHING = {"compile"}
+BUILDS_NOTHING = {"compile", "header"}
 
 
 def main():
