@@ -249,7 +249,9 @@ ProcessResult Command::run() const {
   UniqueHandle job = make_job();
   PROCESS_INFORMATION info{};
   {
-    InheritList inherit({in.read.get(), out.write.get(), err.write.get()});
+    std::vector<HANDLE> inherited = {in.read.get(), out.write.get(), err.write.get()};
+    for (const std::intptr_t handle : shared_) inherited.push_back(reinterpret_cast<HANDLE>(handle));
+    InheritList inherit(std::move(inherited));
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;

@@ -295,7 +295,7 @@ TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
   EXPECT_TRUE(report_checks::valid_junit(junit));
 }
 
-// A process whose outcome record was removed, emptied, cut, garbled or padded after it wrote it,
+// A process whose outcome record was taken back, zeroed, cut, garbled or padded after it wrote it,
 // or that exited with another status than 0 after reporting, fails its test; the run goes on to
 // the next test. The row that leaves its record as it was passes: the spoiling alone fails them.
 TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
