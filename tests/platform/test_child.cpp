@@ -14,6 +14,9 @@
 //   write-after MS TEXT  sleeps MS milliseconds, then writes TEXT to stderr
 //   spawn-late-writer MS TEXT  starts `write-after MS TEXT` holding its standard streams, prints
 //                      its process id and exits at once
+//   shared-write TOKEN TEXT [closed]  maps the memory TOKEN names (platform::SharedMapping),
+//                      closes every descriptor when "closed" is given (POSIX only), then writes
+//                      TEXT at its start; "refused: WHAT" on stderr and status 4 when it cannot map
 // Arguments and the environment are read as UTF-8 on every platform.
 #include <algorithm>
 #include <chrono>
@@ -21,8 +24,10 @@
 #include <thread>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/shared_memory.hpp"
 #include "platform/system.hpp"
 #include "test_child_os.hpp"
 
@@ -47,6 +52,20 @@ void emit(std::size_t out_bytes, std::size_t err_bytes) {
     const std::size_t to_err = std::min(err_bytes, piece.size());
     write_all(true, std::string_view(piece).substr(0, to_err));
     err_bytes -= to_err;
+  }
+}
+
+int write_shared(const std::string& token, const std::string& text, bool closed) {
+  try {
+    platform::SharedMapping mapping = platform::SharedMapping::attach(token);
+    if (closed) test_child::close_every_descriptor();
+    unsigned char* memory = mapping.writable(text.size());
+    if (memory == nullptr) return 5;
+    std::copy(text.begin(), text.end(), memory);
+    return 0;
+  } catch (const std::system_error& error) {
+    write_all(true, std::string("refused: ") + error.what());
+    return 4;
   }
 }
 
@@ -97,6 +116,8 @@ int main(int argc, char** argv) {
     write_all(false, "out1 ");
     write_all(true, "err1 ");
     write_all(false, "out2");
+  } else if (mode == "shared-write" && args.size() >= 4) {
+    return write_shared(args[2], args[3], args.size() > 4 && args[4] == "closed");
   } else if (mode == "print-env") {
     if (args.size() == 2) {
       for (const auto& [name, value] : platform::environment()) write_record(name + "=" + value);
