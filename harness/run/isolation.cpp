@@ -156,13 +156,17 @@ const Scratch& scratch_for_a_test() {
   return scratch;
 }
 
-// Whether `dir` holds nothing but what `expected` names (at most one entry).
+// Whether `dir` holds nothing but the directory `expected` names (nothing at all for nullptr). A
+// link of that name is not the directory: the test replaced it.
 bool holds_only(const std::filesystem::path& dir, const char* expected) {
   std::error_code unreadable;
   std::filesystem::directory_iterator entry(dir, unreadable);
   bool seen = false;
   for (; !unreadable && entry != std::filesystem::directory_iterator(); entry.increment(unreadable)) {
-    if (seen || expected == nullptr || entry->path().filename() != expected) return false;
+    if (seen || expected == nullptr || entry->path().filename() != expected ||
+        entry->symlink_status().type() != std::filesystem::file_type::directory) {
+      return false;
+    }
     seen = true;
   }
   return !unreadable && (expected == nullptr || seen);
