@@ -47,7 +47,9 @@ class SharedMemory {
 
 // A child's read-write view of memory its parent shares with it (SharedMemory). The view holds
 // when the child then closes every descriptor or handle it has: attach closes the inherited one
-// itself. Move-only; the destructor unmaps it and never throws.
+// itself. On POSIX it covers the first 64 KiB at first and grows as writable() asks, so that a
+// process with little address space to spare (ulimit -v) can still map it. Move-only; the
+// destructor unmaps it and never throws.
 class SharedMapping {
  public:
   // Maps the memory that `token` (SharedMemory::token, passed on by the parent) names and closes
@@ -62,15 +64,19 @@ class SharedMapping {
   ~SharedMapping();
 
   std::size_t size() const noexcept { return size_; }
-  // The first `count` bytes (at most size()), ready to be written: Windows reserves the pages of
-  // the memory and commits them here; nullptr when it refuses or `count` is too large.
+  // The first `count` bytes (at most size()), ready to be written: the view grows to cover them,
+  // and Windows, which reserves the pages of the memory, commits them. nullptr when the system
+  // refuses or `count` is too large; the view is then as it was. The address may change from one
+  // call to the next.
   unsigned char* writable(std::size_t count) noexcept;
 
  private:
-  SharedMapping(void* data, std::size_t size) noexcept : data_(data), size_(size) {}
+  SharedMapping(void* data, std::size_t size, std::size_t mapped) noexcept
+      : data_(data), size_(size), mapped_(mapped) {}
 
   void* data_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // bytes the view covers
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -14,6 +15,15 @@ namespace platform {
 namespace {
 
 [[noreturn]] void throw_errno(const char* what) { throw std::system_error(errno, std::system_category(), what); }
+
+// What a view covers at first: more than an ordinary outcome record needs, next to nothing of
+// what a process under an address-space limit has.
+constexpr std::size_t FIRST_VIEW = std::size_t{64} << 10;
+
+std::size_t page_rounded(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
 
 }  // namespace
 
@@ -75,17 +85,28 @@ SharedMapping SharedMapping::attach(std::string_view token) {
     throw std::system_error(std::make_error_code(std::errc::invalid_argument), "map shared memory");
   }
   const UniqueFd inherited(fd);
-  void* data = ::mmap(nullptr, parsed->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  const std::size_t mapped = std::min(parsed->size, FIRST_VIEW);
+  void* data = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (data == MAP_FAILED) throw_errno("map shared memory");
-  return SharedMapping(data, parsed->size);
+  return SharedMapping(data, parsed->size, mapped);
 }
 
 SharedMapping::~SharedMapping() {
-  if (data_ != nullptr) ::munmap(data_, size_);
+  if (data_ != nullptr) ::munmap(data_, mapped_);
 }
 
 unsigned char* SharedMapping::writable(std::size_t count) noexcept {
-  return data_ != nullptr && count <= size_ ? static_cast<unsigned char*>(data_) : nullptr;
+  if (data_ == nullptr || count > size_) return nullptr;
+  if (count > mapped_) {
+    // The view grows over the memory file itself, which needs no descriptor: the test may have
+    // closed them all.
+    const std::size_t wanted = std::min(size_, page_rounded(count));
+    void* grown = ::mremap(data_, mapped_, wanted, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return nullptr;
+    data_ = grown;
+    mapped_ = wanted;
+  }
+  return static_cast<unsigned char*>(data_);
 }
 
 }  // namespace platform

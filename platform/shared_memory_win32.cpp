@@ -55,7 +55,8 @@ SharedMapping SharedMapping::attach(std::string_view token) {
   void* data = ::MapViewOfFile(section, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, parsed->size);
   if (data == nullptr) throw_last_error("map shared memory");
   ::CloseHandle(section);
-  return SharedMapping(data, parsed->size);
+  // Reserved whole: address space that a job's limits do not count.
+  return SharedMapping(data, parsed->size, parsed->size);
 }
 
 SharedMapping::~SharedMapping() {

@@ -12,6 +12,7 @@
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
+#include "harness/run/isolation_scratch.hpp"
 #include "harness/run/outcome_memory.hpp"
 #include "harness/run/outcome_rules.hpp"
 #include "harness/run/process_ending.hpp"
@@ -131,77 +132,15 @@ FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::str
   return FinishedTest{entry, TestOutcome::failed(), std::nullopt, std::move(note)};
 }
 
-// The scratch directory of the isolated tests one thread runs, with the tests' temporary directory
-// in it: made for the first test and kept for the next while each leaves both as it found them,
-// so that a test that makes no file costs the file system nothing. After a test that left
-// anything the whole directory is removed, and the next test gets a fresh one. The run removes
-// what is left at the thread's end, or at its own however it ends (the directory is recorded for
-// clean-up).
-struct Scratch {
-  std::optional<platform::TempDir> dir;
-  bool has_tmp = false;  // the test's temporary directory could be made
-};
-
-thread_local Scratch thread_scratch;
-
-// This thread's scratch directory, made when it has none. Throws filesystem_error.
-const Scratch& scratch_for_a_test() {
-  Scratch& scratch = thread_scratch;
-  if (!scratch.dir) {
-    scratch.dir.emplace(platform::TempDir::create(".isolated"));
-    std::error_code not_made;
-    std::filesystem::create_directory(scratch.dir->path() / "tmp", not_made);
-    scratch.has_tmp = !not_made;
-  }
-  return scratch;
-}
-
-// Whether `dir` holds nothing but the directory `expected` names (nothing at all for nullptr). A
-// link of that name is not the directory: the test replaced it.
-bool holds_only(const std::filesystem::path& dir, const char* expected) {
-  std::error_code unreadable;
-  std::filesystem::directory_iterator entry(dir, unreadable);
-  bool seen = false;
-  for (; !unreadable && entry != std::filesystem::directory_iterator(); entry.increment(unreadable)) {
-    if (seen || expected == nullptr || entry->path().filename() != expected ||
-        entry->symlink_status().type() != std::filesystem::file_type::directory) {
-      return false;
-    }
-    seen = true;
-  }
-  return !unreadable && (expected == nullptr || seen);
-}
-
-// After a test: this thread's scratch directory kept for the next, or removed when the test left
-// anything in it.
-void release_scratch() noexcept {
-  Scratch& scratch = thread_scratch;
-  if (!scratch.dir) return;
-  try {
-    if (scratch.has_tmp && holds_only(scratch.dir->path(), "tmp") && holds_only(scratch.dir->path() / "tmp", nullptr)) {
-      return;
-    }
-  } catch (const std::exception&) {
-    // Memory refused while looking: the directory goes, as after a test that left something.
-  }
-  scratch = Scratch{};
-}
-
-// Releases the scratch directory when the test is over, however it ends.
-struct ScratchRelease {
-  ~ScratchRelease() { release_scratch(); }
-};
-
 // run_isolated past the check for a test not to run; `process_ran` turns true once the test's
 // process has run, so that an exception says which side of that it came from.
 FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
-  const ScratchRelease release;
-  const Scratch& scratch = scratch_for_a_test();
+  const IsolationScratch scratch;
   const OutcomeMemory outcome_memory;
   // What the test makes in temporary directories lands in the run's own, which the run removes
   // however the test's process ends.
-  const std::filesystem::path tmp = scratch.dir->path() / "tmp";
+  const std::optional<std::filesystem::path> tmp = scratch.tmp();
   platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
@@ -209,8 +148,8 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
       .share(outcome_memory.shared())
       .merge_output()
       .end_with_child();
-  if (scratch.has_tmp) {
-    for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(tmp));
+  if (tmp) {
+    for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(*tmp));
   }
   if (backtrace_note_written()) command.env(NOTE_VARIABLE, "1");
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));

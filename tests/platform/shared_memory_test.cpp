@@ -29,23 +29,22 @@ std::string read_bytes(const platform::SharedMemory& memory, std::size_t offset,
 }
 
 // The child maps the memory, writes, and the parent reads the bytes back; the rest is still zeros.
-// On POSIX the child first closes every descriptor it has: the mapping holds without them.
+// The child may first close every descriptor it has (the mapping holds without them), or write
+// at the memory's very end, past the part its view covers at first.
 TEST(SharedMemory, WhatTheChildWritesReachesTheParent) {
-  std::vector<std::vector<std::string>> runs = {{}};
-#ifndef _WIN32
-  runs.push_back({"closed"});
-#endif
-  for (const auto& extra : runs) {
-    SCOPED_TRACE(extra.empty() ? "descriptors kept" : "descriptors closed");
-    const platform::SharedMemory memory = platform::SharedMemory::create(std::size_t{1} << 20);
+  const std::string text = "written by the child";
+  const std::size_t size = (std::size_t{4} << 20) + 5;
+  for (const char* how : {"", "closed", "at-end"}) {
+    SCOPED_TRACE(std::string("shared-write ") + how);
+    const platform::SharedMemory memory = platform::SharedMemory::create(size);
     platform::Command command = child("shared-write");
-    command.arg(memory.token()).arg("written by the child").share(memory);
-    for (const std::string& word : extra) command.arg(word);
+    command.arg(memory.token()).arg(text).share(memory);
+    if (*how != '\0') command.arg(how);
     const platform::ProcessResult result = command.run();
     EXPECT_EQ(result.status.code, 0) << result.err.view();
-    EXPECT_EQ(read_bytes(memory, 0, 20), "written by the child");
-    EXPECT_EQ(read_bytes(memory, 20, 4), std::string(4, '\0'));
-    EXPECT_EQ(read_bytes(memory, memory.size() - 3, 3), std::string(3, '\0'));
+    const std::size_t at = std::string(how) == "at-end" ? size - text.size() : 0;
+    EXPECT_EQ(read_bytes(memory, at, text.size()), text);
+    EXPECT_EQ(read_bytes(memory, at == 0 ? text.size() : 0, 4), std::string(4, '\0'));
   }
 }
 
