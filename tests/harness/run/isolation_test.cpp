@@ -296,6 +296,30 @@ TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
   EXPECT_TRUE(report_checks::valid_junit(junit));
 }
 
+// A process started as a test's own without what the run gives one (another version of the
+// protocol, memory for the outcome that it cannot map) ends with status 101 and the reason before
+// the test runs.
+TEST(Isolation, AProcessThatCannotReportEndsBeforeItsTest) {
+  const struct {
+    const char* protocol;
+    const char* token;
+    const char* reason;
+  } cases[] = {
+      {"2", "3 4096", "error: this test executable runs isolated tests by protocol 3, not \"2\""},
+      {"3", "999 4096", "error: cannot map the memory the run gave for the test's outcome: "},
+      {"3", "a file", "error: cannot map the memory the run gave for the test's outcome: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol) + " / " + c.token);
+    const ProgramRun r = run({}, {{"HARNESS_CHILD_PROTOCOL", c.protocol},
+                                  {"HARNESS_CHILD_TEST", "runs_where_the_run_says"},
+                                  {"HARNESS_CHILD_RESULT", c.token}});
+    EXPECT_EQ(r.status, 101) << r.out << r.err;
+    EXPECT_TRUE(contains(r.err, c.reason)) << r.err;
+    EXPECT_FALSE(contains(r.out, "protocol variable")) << r.out;
+  }
+}
+
 // Every isolated test finds its temporary directory empty, also after one that left a file in
 // its own, and the run leaves none of them behind.
 TEST(Isolation, EachTestFindsItsTemporaryDirectoryEmptyAndTheRunRemovesIt) {
