@@ -15,6 +15,11 @@ ratio is taken per round, against the floor run in the same round.
 
 --before adds a contender: EXE, another build of scale_harness_1000 (an earlier commit's, say),
 run isolated beside the others and held to the static floor.
+
+--copy runs copies of every executable, made in the temporary directory: a program the linker has
+just written starts slower than a copy of it (here 545 against 435 us for the harness's
+executable, 345 against 318 us for the trivial static program), its file's pages being cached in
+another layout than a copy's or those of a program read back from the disk.
 """
 import argparse
 import os
@@ -69,6 +74,7 @@ def main():
     parser.add_argument("--no-build", action="store_true")
     parser.add_argument("--cpus", default="0,1", help="the CPUs every run is pinned to (taskset -c)")
     parser.add_argument("--before", type=Path, help="another build of the fully static executable")
+    parser.add_argument("--copy", action="store_true", help="run copies of the executables")
     args = parser.parse_args()
     static_exe = BIN / f"scale_harness_{COUNT}"
     shared_exe = BIN / f"scale_harness_{COUNT}_shared_runtime"
@@ -80,6 +86,16 @@ def main():
         raise SystemExit(f"{shared_exe} lists other tests than {static_exe}")
     work, kind = disk_temp_dir()
     try:
+        programs = {name: BIN / name for name in ("trivial_program_static", "trivial_program_shared_runtime")}
+        if args.copy:
+            copies = work / "bin"
+            copies.mkdir()
+            for exe in [static_exe, shared_exe, *programs.values(), *([args.before] if args.before else [])]:
+                shutil.copy2(exe, copies / exe.name)
+            static_exe, shared_exe = copies / static_exe.name, copies / shared_exe.name
+            programs = {name: copies / name for name in programs}
+            if args.before:
+                args.before = copies / args.before.name
         names_file = work / "names"
         names_file.write_text("\n".join(names) + "\n")
         plain = dict(os.environ, TMPDIR=str(work))
@@ -89,9 +105,9 @@ def main():
         floor = lambda program, *rest: [*pin, BIN / "spawn_floor", "2", names_file, program, *rest]
         contenders = {
             "isolated, fully static": ([*pin, static_exe, "--test-threads", "2"], isolated),
-            "floor: trivial static C program": (floor(BIN / "trivial_program_static"), plain),
+            "floor: trivial static C program": (floor(programs["trivial_program_static"]), plain),
             "isolated, shared C++ runtime": ([*pin, shared_exe, "--test-threads", "2"], isolated),
-            "floor: trivial C++ program, shared runtime": (floor(BIN / "trivial_program_shared_runtime"), plain),
+            "floor: trivial C++ program, shared runtime": (floor(programs["trivial_program_shared_runtime"]), plain),
             "the static executable once per test": (floor(static_exe, "--exact"), plain),
             "ctest -j2": ([*pin, "ctest", "--test-dir", ctest_dir(work, static_exe, names), "-j2"], plain),
             "threads, 2 threads": ([*pin, static_exe, "--test-threads", "2"], plain),
@@ -114,7 +130,8 @@ def main():
         rows.append([name, f"{wall * 1000:.0f}", f"{wall / COUNT * 1e6:.0f}",
                      f"{ratio:.2f}x" if ratio else "", f"{TARGET:.1f}x" if ratio else "",
                      ("holds" if ratio <= TARGET else "misses") if ratio else "", f"{median_rss_mib(runs):.1f}"])
-    print(f"{COUNT} tests, {args.runs} rounds, pinned to CPUs {args.cpus}, temporary directory on {kind}")
+    copied = ", executables copied" if args.copy else ""
+    print(f"{COUNT} tests, {args.runs} rounds, pinned to CPUs {args.cpus}, temporary directory on {kind}{copied}")
     print_table(["run", "median ms", "per test us", "vs its floor", "target", "", "peak MiB"], rows)
 
 
