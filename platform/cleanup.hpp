@@ -100,7 +100,8 @@ int record_temp_dir(const std::filesystem::path& path) noexcept;
 void forget_temp_dir(int slot) noexcept;
 
 // Records the name of a task under way (a running test), for the watcher's line; returns its slot,
-// or -1 when none is free. A name too long for a slot is cut.
+// or -1 when none is free or no watcher can read it (none armed and no record made, or started,
+// yet). A name too long for a slot is cut.
 int record_task(std::string_view name) noexcept;
 // Forgets the task of `slot` (-1 is ignored).
 void forget_task(int slot) noexcept;

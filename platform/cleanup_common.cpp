@@ -134,7 +134,10 @@ void forget_temp_dir(int slot) noexcept {
 }
 
 int record_task(std::string_view name) noexcept {
-  Record* r = record();
+  // Only a watcher reads the names: a process that arms none and has made no record for its
+  // children and directories (a test's own process, in isolation) keeps them to itself, and maps
+  // and touches no shared memory for them at each start.
+  Record* r = armed_label.load() != nullptr ? record() : existing_record();
   if (r == nullptr) return -1;
   for (int i = 0; i < TASK_SLOTS; ++i) {
     int expected = FREE;

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class SharedMemory;
+
 // How a child ended. On Windows, and for a normal exit on POSIX, `code` holds the 32-bit exit
 // code. On POSIX a child killed by a signal has no code and `signal` holds the signal number;
 // such a status is never a success.
@@ -111,6 +113,10 @@ class Command {
   // this process has closed is closed in the child too.
   Command& inherit_output() { inherit_output_ = true; return *this; }
 
+  // The child inherits `memory`'s handle, under the number its token names, to map it with
+  // SharedMapping::attach; no other child does. The memory must outlive run().
+  Command& share(const SharedMemory& memory);
+
   const std::vector<std::pair<std::string, std::string>>& env_overrides() const { return env_; }
 
   // Starts the child in a group of its own (a process group on POSIX, a job object on Windows),
@@ -131,6 +137,7 @@ class Command {
   std::vector<std::pair<std::string, std::string>> env_;
   std::vector<std::string> unset_;
   std::optional<std::string> input_;
+  std::vector<std::intptr_t> shared_;
   std::optional<std::chrono::milliseconds> deadline_;
   bool merge_output_ = false;
   bool end_with_child_ = false;

@@ -8,6 +8,7 @@
 #include "platform/error.hpp"
 #include "platform/process.hpp"
 #include "platform/os/process_os.hpp"
+#include "platform/shared_memory.hpp"
 #include "platform/system.hpp"
 
 namespace platform {
@@ -206,6 +207,11 @@ std::string ExitStatus::debug() const {
 }
 
 std::string SpawnError::debug() const { return error_debug(code()); }
+
+Command& Command::share(const SharedMemory& memory) {
+  shared_.push_back(memory.native_handle());
+  return *this;
+}
 
 Command& Command::env(std::string name, std::string value) {
   std::erase_if(unset_, [&](const std::string& removed) { return env_names_equal(removed, name); });

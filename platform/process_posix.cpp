@@ -60,6 +60,7 @@ struct ChildPlan {
   char* const* argv = nullptr;
   char* const* envp = nullptr;
   int streams[3] = {-1, -1, -1};   // become the child's descriptors 0, 1 and 2 (-1: closed)
+  std::vector<int> shared;         // close-on-exec descriptors the child keeps, by the same number
   int report = -1;                 // a close-on-exec pipe: errno of a failed start, else nothing
   int slot = -1;                   // the clean-up record's slot reserved for the child
 };
@@ -112,6 +113,10 @@ std::vector<std::string> program_paths(const std::string& program) {
     }
     const int rc = fd == target ? ::fcntl(fd, F_SETFD, 0) : ::dup2(fd, target);
     if (rc < 0) error = errno;
+  }
+  // The child has a table of descriptors of its own: what it keeps is kept for it alone.
+  for (const int fd : plan.shared) {
+    if (error == 0 && ::fcntl(fd, F_SETFD, 0) < 0) error = errno;
   }
   if (error == 0) {
     cleanup::record_child_in(plan.slot, static_cast<cleanup::ChildHandle>(::getpid()));
@@ -526,6 +531,7 @@ ProcessResult Command::run() const {
     plan.streams[STDOUT_FILENO] = out.write.get();
     plan.streams[STDERR_FILENO] = merge_output_ ? out.write.get() : err.write.get();
   }
+  for (const std::intptr_t fd : shared_) plan.shared.push_back(static_cast<int>(fd));
   const pid_t pid = start_child(program_, plan);
   in.read.reset();
   out.write.reset();

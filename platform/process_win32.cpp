@@ -275,6 +275,7 @@ ProcessResult Command::run() const {
   UniqueHandle job = make_job();
   PROCESS_INFORMATION info{};
   {
+    for (const std::intptr_t handle : shared_) inherited.push_back(reinterpret_cast<HANDLE>(handle));
     InheritList inherit(inherited);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;

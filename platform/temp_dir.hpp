@@ -3,6 +3,7 @@
 // a test runner gives for scratch files.
 
 #include <filesystem>
+#include <string_view>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ std::filesystem::path system_temp_dir();
 // Where scratch directories go: TEST_TMPDIR when a test runner names one (Bazel gives each test a
 // private folder of its own there and empties it), made absolute; otherwise system_temp_dir().
 std::filesystem::path scratch_root();
+
+// Whether the directory `dir` holds nothing but, when `name` is not empty, one directory of that
+// name (not a link to one, nor a file). False when it cannot be read. Never throws; on POSIX it
+// allocates nothing, so that it answers when memory runs out.
+bool directory_holds_only(const std::filesystem::path& dir, std::string_view name = {}) noexcept;
 
 // A directory that is removed with all its content when its owner ends; errors while removing are
 // ignored. Move-only; the destructor never throws. While it lives it is recorded for clean-up

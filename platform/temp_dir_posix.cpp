@@ -73,6 +73,27 @@ bool remove_holding_one_descriptor(const std::string& top) noexcept {
 
 }  // namespace
 
+bool directory_holds_only(const std::filesystem::path& dir, std::string_view name) noexcept {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool seen = false;
+  bool other = false;
+  (void)dir_entries::visit_entries(fd, [&](ino64_t, const char* entry) {
+    struct stat status {};
+    // Not every file system fills in an entry's type; the entry itself is looked at then.
+    const bool directory = name == entry && !seen && ::fstatat(fd, entry, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(status.st_mode);
+    if (directory) {
+      seen = true;
+    } else {
+      other = true;
+    }
+    return other;
+  });
+  ::close(fd);
+  return !other && (name.empty() || seen);
+}
+
 void remove_tree(const std::filesystem::path& path) noexcept {
   // An empty directory goes in one call, without a walk.
   if (::rmdir(path.c_str()) == 0) return;

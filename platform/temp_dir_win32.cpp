@@ -49,6 +49,32 @@ std::error_code create_private_directory(const fs::path& path) {
   return {};
 }
 
+bool directory_holds_only(const fs::path& dir, std::string_view name) noexcept {
+  try {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((dir / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    const std::wstring wanted = to_wide(name);
+    bool seen = false;
+    bool other = false;
+    do {
+      const std::wstring_view entry = found.cFileName;
+      if (entry == L"." || entry == L"..") continue;
+      const bool directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                             (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+      if (!name.empty() && !seen && directory && entry == wanted) {
+        seen = true;
+      } else {
+        other = true;
+      }
+    } while (!other && ::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return !other && (name.empty() || seen);
+  } catch (...) {  // the paths are made with memory that may be refused
+    return false;
+  }
+}
+
 void remove_tree(const fs::path& path) noexcept {
   try {
     std::error_code ec;

@@ -28,7 +28,9 @@ struct ThrowSlot {
   std::atomic<void*> object{nullptr};
   void (*destroy)(void*) = nullptr;  // the object's own destructor, as __cxa_throw was given it
   std::size_t count = 0;
-  void* addresses[THROW_FRAMES];
+  // Zeroed by its initialiser, so that the slots are constant-initialised: no code writes their
+  // pages at each start, which a test run in a process of its own pays per test.
+  void* addresses[THROW_FRAMES]{};
 };
 
 ThrowSlot slots[THROW_SLOTS];

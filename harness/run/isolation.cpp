@@ -14,12 +14,13 @@
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/running_test.hpp"
+#include "harness/run/isolation_scratch.hpp"
+#include "harness/run/outcome_memory.hpp"
 #include "harness/run/outcome_rules.hpp"
 #include "harness/run/process_ending.hpp"
 #include "harness/run/run_test.hpp"
 #include "harness/run/termination.hpp"
 #include "platform/cleanup.hpp"
-#include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/system.hpp"
@@ -33,18 +34,15 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* PROTOCOL_VARIABLE = "HARNESS_CHILD_PROTOCOL";
 constexpr const char* TEST_VARIABLE = "HARNESS_CHILD_TEST";
 constexpr const char* RESULT_VARIABLE = "HARNESS_CHILD_RESULT";
-constexpr std::string_view PROTOCOL = "2";
-constexpr std::string_view RECORD_HEAD = "harness isolated test 2\n";
+constexpr std::string_view PROTOCOL = "3";
+constexpr std::string_view RECORD_HEAD = "harness isolated test 3\n";
 constexpr std::string_view RECORD_END = "end\n";
-// Far above any record a test writes (its failure message is most of it), far below what would
-// strain the run's memory: a file larger than this is not read, and fails its test.
-constexpr std::size_t RECORD_LIMIT = std::size_t{64} << 20;
 
 const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignored", "time-limit-exceeded"};
 
 // ---- The record the child writes ---------------------------------------------------------------
 //
-//   harness isolated test 2
+//   harness isolated test 3
 //   <kind> <skipped 0|1> <a failure report came to the backtrace note 0|1> <nanoseconds the test took>
 //   <bytes of the skip reason> <bytes of the message>
 //   <the reason><the message>end
@@ -110,14 +108,6 @@ std::optional<Reported> parse_record(const std::string& record) {
   return reported;
 }
 
-// The record the test's process left, or nothing: whatever lies there is read only when it is a
-// regular file of a record's size, so that a FIFO, a link to a device or a huge file put there by
-// the test can neither hold the run nor exhaust its memory; they fail their test as any bad record.
-std::string read_record(const std::filesystem::path& path) {
-  std::error_code unreadable;
-  return platform::read_regular_file(platform::path_bytes(path), RECORD_LIMIT, unreadable).value_or(std::string());
-}
-
 std::optional<ReportedEnd> reported_end(const std::optional<Reported>& reported) {
   if (!reported) return std::nullopt;
   if (reported->outcome.is_failure()) return ReportedEnd::failed;
@@ -145,9 +135,9 @@ FinishedTest run_failure(const TestEntry& entry, std::string_view what, std::str
 // The test's scratch directory, in the run's temporary directory; throws std::runtime_error,
 // naming that directory and the system's reason, when it cannot be made (TMPDIR missing, a file,
 // full): the test then fails with it as a process that could not be started.
-platform::TempDir make_scratch() {
+IsolationScratch make_scratch() {
   try {
-    return platform::TempDir::create(".isolated");
+    return IsolationScratch();
   } catch (const std::filesystem::filesystem_error& error) {
     throw std::runtime_error("no scratch directory could be made for it in the temporary directory \"" +
                     platform::path_bytes(platform::scratch_root()) + "\": " + error.code().message());
@@ -158,17 +148,16 @@ platform::TempDir make_scratch() {
 // process has run, so that an exception says which side of that it came from.
 FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options, bool& process_ran) {
   const unsigned timeout_ms = entry.timeout_ms != 0 ? entry.timeout_ms : options.runner.test_timeout_ms;
-  const platform::TempDir scratch = make_scratch();
-  const std::filesystem::path result_file = scratch.path() / "outcome";
+  const IsolationScratch scratch = make_scratch();
+  const OutcomeMemory outcome_memory;
   // What the test makes in temporary directories lands in the run's own, which the run removes
   // however the test's process ends.
-  const std::filesystem::path tmp = scratch.path() / "tmp";
-  std::error_code not_made;
-  std::filesystem::create_directory(tmp, not_made);
+  const std::optional<std::filesystem::path> tmp = scratch.tmp();
   platform::Command command = own_command(options.runner.wrapper);
   command.env(PROTOCOL_VARIABLE, std::string(PROTOCOL))
       .env(TEST_VARIABLE, std::string(entry.name))
-      .env(RESULT_VARIABLE, platform::path_bytes(result_file));
+      .env(RESULT_VARIABLE, outcome_memory.token())
+      .share(outcome_memory.shared());
   // Without capture the process writes where a test on a thread would, as it writes: its output to
   // standard output, its failure report to standard error, never in a piece of the run's report.
   if (options.no_capture) {
@@ -176,8 +165,8 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   } else {
     command.merge_output().end_with_child();
   }
-  if (!not_made) {
-    for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(tmp));
+  if (tmp) {
+    for (const char* variable : {"TEST_TMPDIR", "TMPDIR", "TMP", "TEMP"}) command.env(variable, platform::path_bytes(*tmp));
   }
   if (timeout_ms != 0) command.deadline(std::chrono::milliseconds(timeout_ms));
   const auto started = Clock::now();
@@ -188,14 +177,10 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
 
   std::string output(result.out.view());
   std::optional<Reported> reported;
-  if (!result.timed_out) reported = parse_record(read_record(result_file));
+  if (!result.timed_out) reported = parse_record(outcome_memory.take());
   // A test that reported its outcome took the time it measured itself; one that did not, the
   // whole life of its process.
   if (reported && exec_time) exec_time = reported->exec_time;
-  // What the run put in the scratch directory goes by name; a walk is left for what the test left.
-  std::error_code ignored;
-  std::filesystem::remove(result_file, ignored);
-  if (!not_made) std::filesystem::remove(tmp, ignored);
   const EndingVerdict verdict =
       judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
   // The process left the note on backtraces out of its failure report; the run shows it once.
@@ -227,6 +212,16 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
     finished.skipped = true;
   }
   return finished;
+}
+
+// The place of this process's outcome record, mapped before its test runs; a process that cannot
+// map it cannot report, and ends before the test with the reason.
+OutcomeSlot attach_outcome_slot(const std::string& token) {
+  try {
+    return OutcomeSlot(token);
+  } catch (const std::system_error& error) {
+    exit_with_error("cannot map the memory the run gave for the test's outcome: " + std::string(error.what()));
+  }
 }
 
 }  // namespace
@@ -263,12 +258,12 @@ void run_if_isolated_child(TestTable tests) {
   const std::optional<std::string> protocol = platform::get_env(PROTOCOL_VARIABLE);
   if (!protocol) return;
   const std::string name = platform::get_env(TEST_VARIABLE).value_or("");
-  const std::optional<std::string> result_file = platform::get_env_bytes(RESULT_VARIABLE);
+  const std::optional<std::string> result_token = platform::get_env(RESULT_VARIABLE);
   // Not for the processes the test starts, which may be harness executables themselves.
   for (const char* variable : {PROTOCOL_VARIABLE, TEST_VARIABLE, RESULT_VARIABLE}) {
     platform::unset_env(variable);
   }
-  if (*protocol != PROTOCOL || !result_file) {
+  if (*protocol != PROTOCOL || !result_token) {
     exit_with_error("this test executable runs isolated tests by protocol " + std::string(PROTOCOL) + ", not \"" +
                     *protocol + "\"");
   }
@@ -279,6 +274,7 @@ void run_if_isolated_child(TestTable tests) {
   if (entry == nullptr) {
     exit_with_error("no test is named \"" + name + "\"");
   }
+  OutcomeSlot outcome_slot = attach_outcome_slot(*result_token);
   // A crash ends what the test started and removes its temporary directories before the process
   // dies by its signal, which the run reads from its status.
   platform::end_at_stop_requests();
@@ -305,9 +301,9 @@ void run_if_isolated_child(TestTable tests) {
   if (const std::optional<platform::StopRequest> raised = platform::close_stop_requests()) {
     platform::end_by_request(*raised);
   }
-  const std::error_code written = platform::replace_file(*result_file, outcome_record(finished));
+  const bool written = outcome_slot.deliver(outcome_record(finished));
   destroy_shared_objects();
-  std::exit(written ? 101 : 0);
+  std::exit(written ? 0 : 101);
 }
 
 }  // namespace harness

@@ -29,6 +29,8 @@ class UniqueFd {
 
   int get() const noexcept { return fd_; }
   bool valid() const noexcept { return fd_ >= 0; }
+  // Gives up the descriptor without closing it.
+  int release() noexcept { return std::exchange(fd_, -1); }
   // Closes the descriptor now. A failed close is not retried: on Linux the descriptor is gone
   // either way, and a retry could close one that another thread has just opened.
   void reset() noexcept {

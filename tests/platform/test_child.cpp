@@ -14,6 +14,10 @@
 //   write-after MS TEXT  sleeps MS milliseconds, then writes TEXT to stderr
 //   spawn-late-writer MS TEXT  starts `write-after MS TEXT` holding its standard streams, prints
 //                      its process id and exits at once
+//   shared-write TOKEN TEXT [closed|at-end]  maps the memory TOKEN names
+//                      (platform::SharedMapping), closes every descriptor when "closed" is given,
+//                      then writes TEXT at its start, or at its end with "at-end"; "refused: WHAT"
+//                      on stderr and status 4 when it cannot map
 // Arguments and the environment are read as UTF-8 on every platform.
 #include <algorithm>
 #include <chrono>
@@ -21,8 +25,10 @@
 #include <thread>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "platform/shared_memory.hpp"
 #include "platform/system.hpp"
 #include "test_child_os.hpp"
 
@@ -47,6 +53,21 @@ void emit(std::size_t out_bytes, std::size_t err_bytes) {
     const std::size_t to_err = std::min(err_bytes, piece.size());
     write_all(true, std::string_view(piece).substr(0, to_err));
     err_bytes -= to_err;
+  }
+}
+
+int write_shared(const std::string& token, const std::string& text, bool closed, bool at_end) {
+  try {
+    platform::SharedMapping mapping = platform::SharedMapping::attach(token);
+    if (closed) test_child::close_every_descriptor();
+    const std::size_t offset = at_end ? mapping.size() - text.size() : 0;
+    unsigned char* memory = mapping.writable(offset + text.size());
+    if (memory == nullptr) return 5;
+    std::copy(text.begin(), text.end(), memory + offset);
+    return 0;
+  } catch (const std::system_error& error) {
+    write_all(true, std::string("refused: ") + error.what());
+    return 4;
   }
 }
 
@@ -97,6 +118,9 @@ int main(int argc, char** argv) {
     write_all(false, "out1 ");
     write_all(true, "err1 ");
     write_all(false, "out2");
+  } else if (mode == "shared-write" && args.size() >= 4) {
+    const std::string how = args.size() > 4 ? args[4] : "";
+    return write_shared(args[2], args[3], how == "closed", how == "at-end");
   } else if (mode == "print-env") {
     if (args.size() == 2) {
       for (const auto& [name, value] : platform::environment()) write_record(name + "=" + value);

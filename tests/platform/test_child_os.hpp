@@ -15,6 +15,10 @@ long long read_stdin(char* buffer, std::size_t size);
 // streams, and returns the new process's id without waiting for it; -1 when it cannot.
 long long start_self(const std::string& self, const std::vector<std::string>& args);
 
+// Closes every descriptor of the process, the standard streams too, as code turning itself into a
+// daemon does (POSIX); on Windows the C runtime's three standard ones.
+void close_every_descriptor();
+
 // Runs a mode that only this operating system has; 2 for a mode it does not know.
 int os_mode(std::string_view mode, const std::vector<std::string>& args);
 

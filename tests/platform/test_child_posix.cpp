@@ -18,6 +18,8 @@ long long read_stdin(char* buffer, std::size_t size) {
   }
 }
 
+void close_every_descriptor() { (void)::close_range(0, ~0U, 0); }
+
 long long start_self(const std::string& self, const std::vector<std::string>& args) {
   std::vector<char*> argv = {const_cast<char*>(self.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <io.h>
 
 #include <string>
 
@@ -12,6 +13,10 @@ long long read_stdin(char* buffer, std::size_t size) {
     return got;
   }
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a closed pipe is the end of input
+}
+
+void close_every_descriptor() {
+  for (int fd = 0; fd < 3; ++fd) (void)::_close(fd);
 }
 
 long long start_self(const std::string& self, const std::vector<std::string>& args) {

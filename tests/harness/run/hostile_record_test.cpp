@@ -1,5 +1,5 @@
-// A test's process that puts something hostile where its outcome record goes, end to end in the
-// hostile record fixture: the run neither waits on it nor reads it whole, and fails that test alone.
+// A test's process that leaves a hostile length for its outcome record, end to end in the hostile
+// record fixture: the run reads no more than its memory holds, and fails that test alone, at once.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,10 @@ std::string section_of(const std::string& out, const std::string& test) {
   return out.substr(at + head.size(), end == std::string::npos ? std::string::npos : end - at - head.size());
 }
 
-// A FIFO no one writes, a link to /dev/zero and a file of gigabytes each fail their test at once, as a
-// record that is not valid; the next test runs. The run has a deadline of its own so that a parent
-// that waits on the FIFO fails this test instead of hanging it.
+// A length past the memory, of gigabytes or of the largest number, and one that takes in the whole
+// memory, each fail their test at once, as a record that is not valid; the next test runs. The run
+// has a deadline of its own so that a parent that went on reading fails this test instead of
+// hanging it.
 TEST(HostileRecord, FailsItsTestAtOnceAndTheRunGoesOn) {
   platform::Command command(HOSTILE_RECORD_FIXTURE_EXE);
   for (const char* arg : {"--color", "never", "--test-threads", "1", "--show-output"}) command.arg(arg);
@@ -37,16 +38,12 @@ TEST(HostileRecord, FailsItsTestAtOnceAndTheRunGoesOn) {
   EXPECT_FALSE(result.timed_out);
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(20));
   EXPECT_EQ(r.status, 101) << r.out << r.err;
-#ifdef _WIN32
-  const std::vector<std::string> rows = {"huge"};
-#else
-  const std::vector<std::string> rows = {"fifo", "link_to_dev_zero", "huge"};
-#endif
+  const std::vector<std::string> rows = {"past_the_memory", "four_gib", "largest_number", "the_whole_memory"};
   for (const std::string& row : rows) {
     const std::string test = "replaces_its_record::" + row;
     SCOPED_TRACE(test);
     EXPECT_TRUE(contains(r.out, "test " + test + " ... FAILED\n")) << r.out;
-    EXPECT_TRUE(contains(section_of(r.out, test), "record replaced: " + row +
+    EXPECT_TRUE(contains(section_of(r.out, test), "length replaced: " + row +
                                                       "\nnote: the test's process ended without reporting a valid "
                                                       "outcome\n"))
         << r.out;

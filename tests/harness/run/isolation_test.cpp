@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,7 +77,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
   // A process that closed every descriptor, its standard streams too, still reports its outcome.
   EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 19 passed; 22 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 21 passed; 22 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -295,7 +296,49 @@ TEST(Isolation, ExpectedEndsReportAsAnyOtherTest) {
   EXPECT_TRUE(report_checks::valid_junit(junit));
 }
 
-// A process whose outcome record was removed, emptied, cut, garbled or padded after it wrote it,
+// A process started as a test's own without what the run gives one (another version of the
+// protocol, memory for the outcome that it cannot map) ends with status 101 and the reason before
+// the test runs.
+TEST(Isolation, AProcessThatCannotReportEndsBeforeItsTest) {
+  const struct {
+    const char* protocol;
+    const char* token;
+    const char* reason;
+  } cases[] = {
+      {"2", "3 4096", "error: this test executable runs isolated tests by protocol 3, not \"2\""},
+      {"3", "999 4096", "error: cannot map the memory the run gave for the test's outcome: "},
+      {"3", "a file", "error: cannot map the memory the run gave for the test's outcome: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol) + " / " + c.token);
+    const ProgramRun r = run({}, {{"HARNESS_CHILD_PROTOCOL", c.protocol},
+                                  {"HARNESS_CHILD_TEST", "runs_where_the_run_says"},
+                                  {"HARNESS_CHILD_RESULT", c.token}});
+    EXPECT_EQ(r.status, 101) << r.out << r.err;
+    EXPECT_TRUE(contains(r.err, c.reason)) << r.err;
+    EXPECT_FALSE(contains(r.out, "protocol variable")) << r.out;
+  }
+}
+
+// Every isolated test finds its temporary directory empty, also after one that left a file in
+// its own, and the run leaves none of them behind.
+TEST(Isolation, EachTestFindsItsTemporaryDirectoryEmptyAndTheRunRemovesIt) {
+  const ProgramRun r = run({"--test-threads", "1", "--show-output", "temp_dir_"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<std::filesystem::path> dirs;
+  for (const char* test : {"temp_dir_first_leaves_a_file", "temp_dir_then_finds_it_empty"}) {
+    SCOPED_TRACE(test);
+    const std::string section = section_of(r.out, test);
+    const std::string head = "temporary directory ";
+    const std::string tail = " held 0 entries\n";
+    ASSERT_EQ(section.rfind(head, 0), 0U) << r.out;
+    ASSERT_NE(section.find(tail), std::string::npos) << r.out;
+    dirs.emplace_back(section.substr(head.size(), section.find(tail) - head.size()));
+  }
+  for (const std::filesystem::path& dir : dirs) EXPECT_FALSE(std::filesystem::exists(dir)) << dir;
+}
+
+// A process whose outcome record was taken back, zeroed, cut, garbled or padded after it wrote it,
 // or that exited with another status than 0 after reporting, fails its test; the run goes on to
 // the next test. The row that leaves its record as it was passes: the spoiling alone fails them.
 TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
