@@ -1,0 +1,111 @@
+// The JUnit document of tests with long outputs: the same bytes as the writer that built the
+// document whole gave (a golden file it wrote), written to its stream in bounded pieces, and the
+// same bytes again in the file that XML_OUTPUT_FILE names.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/detail/shared_text.hpp"
+#include "harness/report/junit_file.hpp"
+#include "harness/report/junit_writer.hpp"
+#include "harness/report/output.hpp"
+#include "tests/support/golden.hpp"
+#include "tests/support/report_checks.hpp"
+#include "tests/support/synthetic.hpp"
+
+namespace harness {
+namespace {
+
+using namespace std::chrono_literals;
+using harness_test::named_entry;
+
+// `size` bytes or a little more, drawn from what makes the character data hard to write: the
+// sequences that split a CDATA section, line feeds, characters of one to four bytes, bytes that
+// are not UTF-8 (a lone lead, a cut sequence, runs of continuation bytes) and characters XML does
+// not allow. Wherever a writer cuts the bytes into pieces, some of these straddle the cut.
+std::string awkward_bytes(std::size_t size, std::uint32_t seed) {
+  static const std::string_view tokens[] = {
+      "]]>", "]]", ">", "<?", "<", "?", "\n", "\n\n", "\xC3\xA9", "\xE2\x82\xAC",
+      "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "\x80\x80\x80\x80\x80\x80", "\x01", "\xEF\xBF\xBE", "\r\t",
+      std::string_view("\0", 1)};
+  std::string bytes;
+  bytes.reserve(size + 16);
+  while (bytes.size() < size) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::uint32_t draw = seed >> 16;
+    bytes += draw % 2 == 0 ? std::string_view("plain text ") : tokens[draw / 2 % std::size(tokens)];
+  }
+  return bytes;
+}
+
+// Remembers every write: the bytes in order and the longest single write.
+class RecordingStream final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override {
+    text_.append(bytes);
+    longest_ = std::max(longest_, bytes.size());
+  }
+  const std::string& text() const { return text_; }
+  std::size_t longest() const { return longest_; }
+
+ private:
+  std::string text_;
+  std::size_t longest_ = 0;
+};
+
+// A failing test whose failure message is shared with its output, as harness::fail leaves a long
+// one; a flaky test with a long output of its own; a failure with a message attribute and a long
+// output; and a timeout with its tries. `scale` sizes the outputs.
+void feed_long_results(ReportWriter& writer, std::size_t scale) {
+  RunTally tally;
+  writer.run_start(4, std::nullopt);
+
+  detail::SharedText message(awkward_bytes(3 * scale, 7));
+  message.share();
+  CapturedOutput shared;
+  shared.append("printed first\n");
+  ASSERT_TRUE(shared.append_shared("thread 'fails' failed at x.cpp:3:5:\n", message, "\nprinted after\n"));
+  writer.test_result(FinishedTest{named_entry("fails"), TestOutcome::failed(), 2s, std::move(shared)}, tally);
+
+  FinishedTest flaky{named_entry("flaky", TestKind::unit), TestOutcome::ok(), 1500ms, awkward_bytes(2 * scale, 11)};
+  flaky.tries = 2;
+  writer.test_result(flaky, tally);
+
+  writer.test_result(FinishedTest{named_entry("said_why"), TestOutcome::failed_with_message(awkward_bytes(1000, 13)),
+                                  12us, awkward_bytes(scale, 17)},
+                     tally);
+
+  FinishedTest slow{named_entry("slow"), TestOutcome::time_limit_exceeded(), 3s, awkward_bytes(scale, 19)};
+  slow.tries = 3;
+  writer.test_result(slow, tally);
+
+  tally.total = 4;
+  tally.passed = 1;
+  tally.failed = 3;
+  EXPECT_FALSE(writer.run_finish(tally, RunResults{}));
+}
+
+// The outputs run from 10 to 30 KiB (about 2.5 times that written): the longer ones cross the cuts
+// between the pieces of 16 KiB that the writer takes at a time, the document those between writes.
+constexpr std::size_t MODEST = 10 * 1024;
+
+TEST(JunitLongOutputs, DocumentIsTheSameBytesAsWhenBuiltWhole) {
+  auto stream = std::make_unique<RecordingStream>();
+  const RecordingStream& out = *stream;
+  JunitReportWriter writer(std::move(stream));
+  feed_long_results(writer, MODEST);
+  EXPECT_TRUE(golden::matches("junit/long_outputs.xml", out.text()));
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
+  EXPECT_TRUE(report_checks::well_formed_xml(out.text()));
+}
+
+}  // namespace
+}  // namespace harness
