@@ -1,5 +1,8 @@
 #include "harness/report/xml_builder.hpp"
 
+#include <algorithm>
+
+#include "harness/report/output.hpp"
 #include "platform/utf8.hpp"
 
 namespace harness {
@@ -44,6 +47,29 @@ void for_each_xml_char(std::string_view bytes, Ascii&& ascii, Other&& other) {
   }
 }
 
+// `pieces` cut into parts of at most about `most` bytes, each part decoding as it does within the
+// whole. A byte that is not a continuation byte (10xxxxxx) continues no sequence, so a cut before
+// it is one; four continuation bytes in a row end every sequence begun before them, so a cut after
+// them is one too.
+std::vector<std::string_view> cut_into_parts(std::span<const std::string_view> pieces, std::size_t most) {
+  std::vector<std::string_view> parts;
+  for (std::string_view rest : pieces) {
+    while (rest.size() > most) {
+      std::size_t cut = most;
+      for (std::size_t back = 0; back < 4; ++back) {
+        if ((static_cast<unsigned char>(rest[most - back]) & 0xC0) != 0x80) {
+          cut = most - back;
+          break;
+        }
+      }
+      parts.push_back(rest.substr(0, cut));
+      rest.remove_prefix(cut);
+    }
+    if (!rest.empty()) parts.push_back(rest);
+  }
+  return parts;
+}
+
 void append_escaped(std::string& out, std::string_view value) {
   out.reserve(out.size() + value.size());
   for_each_xml_char(
@@ -66,6 +92,7 @@ void append_escaped(std::string& out, std::string_view value) {
 }  // namespace
 
 XmlBuilder& XmlBuilder::open(std::string_view name) {
+  spill_when_full();
   end_start_tag();
   text_ += '<';
   text_ += name;
@@ -104,6 +131,8 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
   end_start_tag();
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
+  // With a sink, room for a piece at a time: the text goes out between pieces.
+  if (sink_ != nullptr) size = std::min(size, CDATA_PIECE_BYTES);
   text_.reserve(text_.size() + size + OPEN_CDATA.size() + CLOSE_CDATA.size());
   text_ += OPEN_CDATA;
   // After a line feed the next section is opened only when something goes in it: two line feeds
@@ -117,6 +146,12 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
     if (section_owed) text_ += OPEN_CDATA;
     section_owed = false;
   };
+  // With a sink, long pieces are taken in parts, the text written between them.
+  std::vector<std::string_view> parts;
+  if (sink_ != nullptr) {
+    parts = cut_into_parts(pieces, CDATA_PIECE_BYTES);
+    pieces = parts;
+  }
   // Each piece ends at a character boundary; what a "]]>" or "<?" needs carries over the cut.
   for (const std::string_view bytes : pieces) {
     for_each_xml_char(
@@ -152,6 +187,7 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
           brackets = 0;
           angle = false;
         });
+    spill_when_full();
   }
   settle();
   text_ += CLOSE_CDATA;
@@ -165,6 +201,7 @@ XmlBuilder& XmlBuilder::raw(std::string_view xml) {
 }
 
 XmlBuilder& XmlBuilder::close() {
+  spill_when_full();
   if (start_tag_open_) {
     text_ += "/>";
     start_tag_open_ = false;
@@ -179,7 +216,17 @@ XmlBuilder& XmlBuilder::close() {
 
 std::string XmlBuilder::finish() {
   while (!open_.empty()) close();
+  if (sink_ != nullptr && !text_.empty()) {
+    sink_->write(text_);
+    text_.clear();
+  }
   return std::move(text_);
+}
+
+void XmlBuilder::spill_when_full() {
+  if (sink_ == nullptr || text_.size() < SPILL_BYTES) return;
+  sink_->write(text_);
+  text_.clear();
 }
 
 void XmlBuilder::end_start_tag() {

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,9 @@
 #include "harness/report/junit_file.hpp"
 #include "harness/report/junit_writer.hpp"
 #include "harness/report/output.hpp"
+#include "harness/report/xml_builder.hpp"
+#include "platform/temp_dir.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/golden.hpp"
 #include "tests/support/report_checks.hpp"
 #include "tests/support/synthetic.hpp"
@@ -60,6 +61,28 @@ class RecordingStream final : public OutputStream {
   std::string text_;
   std::size_t longest_ = 0;
 };
+
+// With a sink, the builder writes in bounded pieces what it would have returned, wherever the cuts
+// between the pieces of character data fall: inside runs of characters of two, three and four
+// bytes, of continuation bytes and of cut sequences, with each offset a character can start at.
+TEST(XmlBuilderWithSink, WritesTheBytesItWouldReturn) {
+  const std::string_view runs[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xE2\x82",
+                                   "\xF0\x9F\x98", "]]>\xF0\x9F\x98\x80<?", "\n\xC3"};
+  for (const std::string_view run : runs) {
+    for (std::size_t offset = 0; offset < 4; ++offset) {
+      std::string bytes(offset, 'a');
+      while (bytes.size() < 3 * XmlBuilder::CDATA_PIECE_BYTES + 7) bytes += run;
+      const std::string_view pieces[] = {"head ", bytes, " tail"};
+      RecordingStream sink;
+      XmlBuilder streamed(sink);
+      streamed.open("out").cdata(pieces);
+      EXPECT_EQ(streamed.finish(), "");
+      EXPECT_EQ(sink.text(), XmlBuilder().open("out").cdata(pieces).finish()) << "offset " << offset;
+      // What was held, and one piece of character data escaped: 17 bytes at most for each byte.
+      EXPECT_LE(sink.longest(), XmlBuilder::SPILL_BYTES + 17 * XmlBuilder::CDATA_PIECE_BYTES);
+    }
+  }
+}
 
 // A failing test whose failure message is shared with its output, as harness::fail leaves a long
 // one; a flaky test with a long output of its own; a failure with a message attribute and a long
@@ -105,6 +128,30 @@ TEST(JunitLongOutputs, DocumentIsTheSameBytesAsWhenBuiltWhole) {
   EXPECT_TRUE(golden::matches("junit/long_outputs.xml", out.text()));
   if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   EXPECT_TRUE(report_checks::well_formed_xml(out.text()));
+}
+
+// Outputs of megabytes go out in pieces no longer than the builder holds: the document is written
+// as it is built, never whole.
+TEST(JunitLongOutputs, DocumentIsWrittenInBoundedPieces) {
+  auto stream = std::make_unique<RecordingStream>();
+  const RecordingStream& out = *stream;
+  JunitReportWriter writer(std::move(stream));
+  feed_long_results(writer, std::size_t{1} << 20);
+  EXPECT_GT(out.text().size(), std::size_t{7} << 20);
+  EXPECT_LE(out.longest(), XmlBuilder::SPILL_BYTES + 17 * XmlBuilder::CDATA_PIECE_BYTES);
+}
+
+// The file that XML_OUTPUT_FILE names gets the document standard output gets, and nothing is left
+// beside it.
+TEST(JunitLongOutputs, TheFileHasTheSameBytes) {
+  const platform::TempDir dir = platform::TempDir::create("junit_file");
+  const std::filesystem::path file = dir.path() / "report.xml";
+  auto stream = std::make_unique<RecordingStream>();
+  const RecordingStream& out = *stream;
+  const auto writer = with_junit_file(std::make_unique<JunitReportWriter>(std::move(stream)), file.string(), false);
+  feed_long_results(*writer, MODEST);
+  EXPECT_EQ(test_support::read_file(file), out.text());
+  EXPECT_EQ(test_support::names_in(dir.path()), std::vector<std::string>{"report.xml"});
 }
 
 }  // namespace
