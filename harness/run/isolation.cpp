@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness/core/capture.hpp"
@@ -170,7 +171,8 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   std::optional<Duration> exec_time;
   if (options.time_options) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
 
-  std::string output(result.out.view());
+  // Kept where the runner read it: a long output is held once, not once more as a copy.
+  CapturedOutput output(std::exchange(result.out, {}));
   std::optional<Reported> reported;
   if (!result.timed_out) reported = parse_record(read_record(result_file));
   // A test that reported its outcome took the time it measured itself; one that did not, the
@@ -182,9 +184,9 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   if (!not_made) std::filesystem::remove(tmp, ignored);
   const EndingVerdict verdict =
       judge_ending(entry.expected_end, result.status, result.timed_out, reported_end(reported), timeout_ms);
-  output += verdict.note;
+  output.append(verdict.note);
   if (options.no_capture) {
-    (void)platform::write_stdout(output);
+    for (const std::string_view piece : output.pieces()) (void)platform::write_stdout(piece);
     output.clear();
   }
   if (reported && reported->note_written) mark_backtrace_note_written();
