@@ -155,3 +155,46 @@ std::error_code write_stderr(std::string_view bytes) {
 }
 
 }  // namespace platform
+
+// A statically linked executable under valgrind: the C library's start-up places the main thread's
+// static TLS block and thread control block in memory from the program break, which the kernel
+// hands out zeroed and which the library never writes again; valgrind takes that memory as never
+// written, and every later read of a thread-local variable (errno, malloc's cache, the harness's
+// own) as a use of uninitialised memory. The block is declared written as soon as code of the
+// executable runs (.preinit_array, before every constructor); what valgrind sees before that, in
+// the start-up itself, tools/valgrind-static.supp suppresses. Outside valgrind, or in an
+// executable linked with shared libraries (whose TLS valgrind follows), this does nothing.
+#if defined(__linux__) && __has_include(<valgrind/memcheck.h>)
+#include <elf.h>
+#include <link.h>
+#include <valgrind/memcheck.h>
+
+namespace {
+
+void declare_static_tls_written() {
+  if (!RUNNING_ON_VALGRIND) return;
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(::getauxval(AT_PHDR));
+  const auto count = static_cast<std::size_t>(::getauxval(AT_PHNUM));
+  if (headers == nullptr) return;
+  std::size_t tls_size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (headers[i].p_type == PT_INTERP) return;  // the loader set up TLS: valgrind follows it
+    if (headers[i].p_type == PT_TLS) {
+      const std::size_t align = headers[i].p_align > 0 ? headers[i].p_align : 1;
+      tls_size = (headers[i].p_memsz + align - 1) / align * align;
+    }
+  }
+  // x86-64 and AArch64 alike keep the block and the control block within a few pages around the
+  // thread pointer; the pages from the block's start to one page past the pointer cover both.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto pointer = reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+  const std::uintptr_t first = (pointer - tls_size - page) & ~(page - 1);
+  const std::uintptr_t last = ((pointer + 2 * page) & ~(page - 1));
+  (void)VALGRIND_MAKE_MEM_DEFINED(first, last - first);
+}
+
+[[gnu::section(".preinit_array"), gnu::used]] void (*const declare_static_tls_written_at_start)() =
+    declare_static_tls_written;
+
+}  // namespace
+#endif
