@@ -161,7 +161,7 @@ std::error_code write_stderr(std::string_view bytes) {
 // hands out zeroed and which the library never writes again; valgrind takes that memory as never
 // written, and every later read of a thread-local variable (errno, malloc's cache, the harness's
 // own) as a use of uninitialised memory. The block is declared written as soon as code of the
-// executable runs (.preinit_array, before every constructor); what valgrind sees before that, in
+// executable runs (before its other constructors); what valgrind sees before that, in
 // the start-up itself, tools/valgrind-static.supp suppresses. Outside valgrind, or in an
 // executable linked with shared libraries (whose TLS valgrind follows), this does nothing.
 #if defined(__linux__) && __has_include(<valgrind/memcheck.h>)
@@ -184,17 +184,18 @@ void declare_static_tls_written() {
       tls_size = (headers[i].p_memsz + align - 1) / align * align;
     }
   }
-  // x86-64 and AArch64 alike keep the block and the control block within a few pages around the
-  // thread pointer; the pages from the block's start to one page past the pointer cover both.
+  // The block lies below the thread pointer on x86-64 and above it on AArch64, the control block
+  // on the other side: the block's size and two pages on each side of the pointer cover both.
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto pointer = reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
-  const std::uintptr_t first = (pointer - tls_size - page) & ~(page - 1);
-  const std::uintptr_t last = ((pointer + 2 * page) & ~(page - 1));
+  const std::uintptr_t first = (pointer - tls_size - 2 * page) & ~(page - 1);
+  const std::uintptr_t last = (pointer + tls_size + 2 * page) & ~(page - 1);
   (void)VALGRIND_MAKE_MEM_DEFINED(first, last - first);
 }
 
-[[gnu::section(".preinit_array"), gnu::used]] void (*const declare_static_tls_written_at_start)() =
-    declare_static_tls_written;
+// The first of the executable's constructors (101 is the first priority a program may use); not a
+// .preinit_array entry, which a shared library may not carry.
+[[gnu::constructor(101)]] void declare_static_tls_written_at_start() { declare_static_tls_written(); }
 
 }  // namespace
 #endif
