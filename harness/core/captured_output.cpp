@@ -1,5 +1,7 @@
 #include "harness/core/captured_output.hpp"
 
+#include <new>
+
 namespace harness {
 
 CapturedOutput::CapturedOutput(const CapturedOutput& other)
@@ -33,6 +35,24 @@ void CapturedOutput::append(std::initializer_list<std::string_view> pieces) {
   for (const std::string_view piece : pieces) size += piece.size();
   bytes_.reserve(size);
   for (const std::string_view piece : pieces) bytes_.append(piece);
+}
+
+void CapturedOutput::share() noexcept {
+  if (message_ != nullptr || bytes_.size() < SHARE_BYTES) return;
+  try {
+    auto piece = std::make_unique<Message>();
+    piece->text = detail::SharedText(std::move(bytes_));
+    bytes_.clear();
+    try {
+      piece->text.share();
+    } catch (const std::bad_alloc&) {
+      bytes_ = std::move(piece->text).take();  // not shared, so moved back, not copied
+      return;
+    }
+    message_ = std::move(piece);
+  } catch (const std::bad_alloc&) {
+    // No memory for the piece: the bytes stay where they are.
+  }
 }
 
 bool CapturedOutput::append_shared(std::string_view head, const detail::SharedText& message,

@@ -61,6 +61,12 @@ class CapturedOutput {
   // output already has a message apart, or `head` does not end or `tail` does not start with an
   // ASCII byte. Throws std::bad_alloc, having appended nothing, when memory cannot hold them.
   bool append_shared(std::string_view head, const detail::SharedText& message, std::string_view tail);
+  // Moves the bytes into a piece apart that copies share instead of copying, when there are at
+  // least SHARE_BYTES of them and no piece is apart yet: a finished test's long output is then held
+  // once by every writer and list that keeps it. What is appended later goes after them and must
+  // start with an ASCII byte (a note). Without memory for the sharing the bytes stay as they are.
+  void share() noexcept;
+  static constexpr std::size_t SHARE_BYTES = 64 * 1024;
   // Makes the output empty.
   void clear() noexcept {
     bytes_.clear();

@@ -7,15 +7,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "harness/check.hpp"
 #include "harness/detail/shared_text.hpp"
 #include "harness/report/junit_file.hpp"
 #include "harness/report/junit_writer.hpp"
 #include "harness/report/output.hpp"
 #include "harness/report/xml_builder.hpp"
+#include "harness/run/execution.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden.hpp"
@@ -152,6 +155,41 @@ TEST(JunitLongOutputs, TheFileHasTheSameBytes) {
   feed_long_results(*writer, MODEST);
   EXPECT_EQ(test_support::read_file(file), out.text());
   EXPECT_EQ(test_support::names_in(dir.path()), std::vector<std::string>{"report.xml"});
+}
+
+// A test that prints much and fails: its output, kept by a writer (as the JUnit writer keeps each
+// result) and by the run's list of failures, is held once between them.
+void prints_much_then_fails() {
+  std::cout << awkward_bytes(3 * CapturedOutput::SHARE_BYTES, 23);
+  fail("after printing");
+}
+
+class CopyingWriter final : public ReportWriter {
+ public:
+  void test_result(const FinishedTest& finished, const RunTally&) override { kept.push_back(finished.captured_output); }
+  bool run_finish(const RunTally& tally, const RunResults& results) override {
+    failures = results.failures;
+    return tally.failed == 0;
+  }
+  std::vector<CapturedOutput> kept;
+  std::vector<TestOutputPair> failures;
+};
+
+TEST(JunitLongOutputs, AKeptOutputSharesItsBytesWithTheRun) {
+  const TestEntry table[] = {harness_test::make_entry("prints_much_then_fails", test_body<&prints_much_then_fails>)};
+  CopyingWriter writer;
+  EXPECT_FALSE(run_tests(RunOptions{}, table, writer, 1));
+  ASSERT_EQ(writer.kept.size(), 1u);
+  ASSERT_EQ(writer.failures.size(), 1u);
+  const auto longest = [](const CapturedOutput& output) {
+    std::string_view longest;
+    for (const std::string_view piece : output.pieces()) longest = piece.size() > longest.size() ? piece : longest;
+    return longest;
+  };
+  const std::string_view kept = longest(writer.kept[0]);
+  EXPECT_GE(kept.size(), 3 * CapturedOutput::SHARE_BYTES);
+  EXPECT_EQ(kept.data(), longest(writer.failures[0].second).data());
+  EXPECT_TRUE(writer.kept[0].str().starts_with(awkward_bytes(3 * CapturedOutput::SHARE_BYTES, 23)));
 }
 
 }  // namespace
