@@ -15,8 +15,8 @@ message shows them decoded as UTF-8, each invalid sequence as U+FFFD, about 1.8 
 bytes for random ones. Peak memory is ru_maxrss of the process tree (bench/run_measured.c): the
 largest of the suite's process and the processes of its tests. `--baseline DIR` runs DIR's
 new_alarm_intake (a build of another commit, e.g. `git archive <commit> | tar -x -C /tmp/base`
-and `cmake --preset suite` there) beside this tree's, interleaved; the reports' bytes are compared
-once, after masking thread ids and times.
+and `cmake --preset suite` there) beside this tree's, interleaved; the reports of one test are
+compared once, after masking thread ids and times.
 """
 import argparse
 import os
@@ -89,7 +89,8 @@ def main():
 
         if "baseline" in builds:
             for label, tests, fmt, mode, extra in cases:
-                if extra:
+                # Three tests finish in any order, and their reports with them.
+                if extra or tests != 1:
                     continue
                 reports = []
                 for build in builds:
