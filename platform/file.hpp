@@ -39,7 +39,8 @@ std::error_code deliver_file(const std::string& path, std::string_view bytes);
 // `path` (links followed), or nothing, gets the bytes in a new file beside it, renamed over `path`
 // by finish(), so that a reader never finds part of them and an owner that ends unfinished leaves
 // `path` as it was (the new file removed); anything else there (a device, a FIFO) is opened and
-// written in place. Opening never waits (see create_output_file). Move-only; never throws.
+// written in place. Opening never waits (see create_output_file). Move-only; write, finish and the
+// destructor never throw.
 class FileDelivery {
  public:
   // Opens what the bytes go to; sets `error` (cleared on success) when it cannot, and the
@@ -51,9 +52,9 @@ class FileDelivery {
   FileDelivery& operator=(FileDelivery&&) = delete;
 
   // Appends `bytes`; returns the error, and after one every later write and finish() returns it.
-  std::error_code write(std::string_view bytes);
+  std::error_code write(std::string_view bytes) noexcept;
   // Closes the file and puts it in place; returns the error of this or of any earlier step.
-  std::error_code finish();
+  std::error_code finish() noexcept;
 
  private:
   std::string path_;

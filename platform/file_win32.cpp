@@ -76,14 +76,14 @@ FileDelivery::~FileDelivery() {
   if (!partial_.empty()) ::DeleteFileW(to_wide(partial_).c_str());
 }
 
-std::error_code FileDelivery::write(std::string_view bytes) {
+std::error_code FileDelivery::write(std::string_view bytes) noexcept {
   if (!error_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
     error_ = {errno != 0 ? errno : EIO, std::generic_category()};
   }
   return error_;
 }
 
-std::error_code FileDelivery::finish() {
+std::error_code FileDelivery::finish() noexcept {
   if (file_ == nullptr) return error_;
   if (std::fclose(file_.release()) != 0 && !error_) error_ = {errno != 0 ? errno : EIO, std::generic_category()};
   if (!partial_.empty()) {
