@@ -1,7 +1,5 @@
 #include "harness/report/xml_builder.hpp"
 
-#include <algorithm>
-
 #include "harness/report/output.hpp"
 #include "platform/utf8.hpp"
 
@@ -131,9 +129,10 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
   end_start_tag();
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
-  // With a sink, room for a piece at a time: the text goes out between pieces.
-  if (sink_ != nullptr) size = std::min(size, CDATA_PIECE_BYTES);
-  text_.reserve(text_.size() + size + OPEN_CDATA.size() + CLOSE_CDATA.size());
+  // With a sink, long pieces are taken in parts, the text written between them, and room is made
+  // for a part at a time.
+  const bool in_parts = sink_ != nullptr && size > CDATA_PIECE_BYTES;
+  text_.reserve(text_.size() + (in_parts ? CDATA_PIECE_BYTES : size) + OPEN_CDATA.size() + CLOSE_CDATA.size());
   text_ += OPEN_CDATA;
   // After a line feed the next section is opened only when something goes in it: two line feeds
   // in a row then make no empty section between them. One still open at the end is opened then.
@@ -146,9 +145,8 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
     if (section_owed) text_ += OPEN_CDATA;
     section_owed = false;
   };
-  // With a sink, long pieces are taken in parts, the text written between them.
   std::vector<std::string_view> parts;
-  if (sink_ != nullptr) {
+  if (in_parts) {
     parts = cut_into_parts(pieces, CDATA_PIECE_BYTES);
     pieces = parts;
   }
