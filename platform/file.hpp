@@ -35,6 +35,34 @@ std::error_code replace_file(const std::string& path, std::string_view bytes);
 // never waits (see create_output_file). Returns the error.
 std::error_code deliver_file(const std::string& path, std::string_view bytes);
 
+// A file given its content piece by piece, with what deliver_file gives a reader: a regular file at
+// `path` (links followed), or nothing, gets the bytes in a new file beside it, renamed over `path`
+// by finish(), so that a reader never finds part of them and an owner that ends unfinished leaves
+// `path` as it was (the new file removed); anything else there (a device, a FIFO) is opened and
+// written in place. Opening never waits (see create_output_file). Move-only; write, finish and the
+// destructor never throw.
+class FileDelivery {
+ public:
+  // Opens what the bytes go to; sets `error` (cleared on success) when it cannot, and the
+  // delivery then writes nothing.
+  FileDelivery(std::string path, std::error_code& error);
+  // Removes the new file when finish() was not reached.
+  ~FileDelivery();
+  FileDelivery(FileDelivery&&) noexcept = default;
+  FileDelivery& operator=(FileDelivery&&) = delete;
+
+  // Appends `bytes`; returns the error, and after one every later write and finish() returns it.
+  std::error_code write(std::string_view bytes) noexcept;
+  // Closes the file and puts it in place; returns the error of this or of any earlier step.
+  std::error_code finish() noexcept;
+
+ private:
+  std::string path_;
+  std::string partial_;  // the new file beside `path_`, or empty when written in place
+  UniqueFile file_;
+  std::error_code error_;
+};
+
 // The content of the regular file `path`, for a reader that trusts nothing about what is there: a
 // link at `path` is not followed (a symbolic link on POSIX, a reparse point on Windows) and
 // opening never waits, so a FIFO, a device or a directory is refused without being read. Returns

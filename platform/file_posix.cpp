@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/file.hpp"
 #include "platform/os/unique_fd_posix.hpp"
@@ -63,6 +64,40 @@ std::error_code deliver_file(const std::string& path, std::string_view bytes) {
   if (!error) error = write_fd(fd, bytes);
   if (::close(fd) != 0 && !error) error = errno_code();
   return error;
+}
+
+FileDelivery::FileDelivery(std::string path, std::error_code& error) : path_(std::move(path)) {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) != 0 || S_ISREG(status.st_mode)) {
+    // The process id keeps two processes that deliver the same file apart, as in replace_file.
+    partial_ = path_ + ".partial-" + std::to_string(::getpid());
+  }
+  file_ = create_output_file(partial_.empty() ? path_ : partial_, error);
+  if (error) partial_.clear();  // nothing was made, nothing to remove
+  error_ = error;
+}
+
+FileDelivery::~FileDelivery() {
+  if (file_ == nullptr) return;
+  file_.reset();
+  if (!partial_.empty()) ::unlink(partial_.c_str());
+}
+
+std::error_code FileDelivery::write(std::string_view bytes) noexcept {
+  if (!error_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    error_ = errno_code();
+  }
+  return error_;
+}
+
+std::error_code FileDelivery::finish() noexcept {
+  if (file_ == nullptr) return error_;
+  if (std::fclose(file_.release()) != 0 && !error_) error_ = errno_code();
+  if (!partial_.empty()) {
+    if (!error_ && ::rename(partial_.c_str(), path_.c_str()) != 0) error_ = errno_code();
+    if (error_) ::unlink(partial_.c_str());
+  }
+  return error_;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::error_code& error) {

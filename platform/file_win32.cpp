@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/file.hpp"
 #include "platform/os/win32_util.hpp"
@@ -52,6 +53,47 @@ std::error_code deliver_file(const std::string& path, std::string_view bytes) {
   }
   // A device or a pipe ("NUL", "CONOUT$", "\\.\pipe\..."): written in place.
   return write_whole(existing.get(), bytes);
+}
+
+FileDelivery::FileDelivery(std::string path, std::error_code& error) : path_(std::move(path)) {
+  {
+    UniqueHandle existing(::CreateFileW(to_wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // As deliver_file: nothing there, a file on disk, or something that cannot be opened is
+    // replaced; a device or a pipe is written in place.
+    if (existing.get() == INVALID_HANDLE_VALUE || ::GetFileType(existing.get()) == FILE_TYPE_DISK) {
+      partial_ = path_ + ".partial-" + std::to_string(::GetCurrentProcessId());
+    }
+  }
+  file_ = create_output_file(partial_.empty() ? path_ : partial_, error);
+  if (error) partial_.clear();  // nothing was made, nothing to remove
+  error_ = error;
+}
+
+FileDelivery::~FileDelivery() {
+  if (file_ == nullptr) return;
+  file_.reset();
+  if (!partial_.empty()) ::DeleteFileW(to_wide(partial_).c_str());
+}
+
+std::error_code FileDelivery::write(std::string_view bytes) noexcept {
+  if (!error_ && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
+    error_ = {errno != 0 ? errno : EIO, std::generic_category()};
+  }
+  return error_;
+}
+
+std::error_code FileDelivery::finish() noexcept {
+  if (file_ == nullptr) return error_;
+  if (std::fclose(file_.release()) != 0 && !error_) error_ = {errno != 0 ? errno : EIO, std::generic_category()};
+  if (!partial_.empty()) {
+    const std::wstring partial = to_wide(partial_);
+    if (!error_ && !::MoveFileExW(partial.c_str(), to_wide(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      error_ = last_error();
+    }
+    if (error_) ::DeleteFileW(partial.c_str());
+  }
+  return error_;
 }
 
 std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit, std::error_code& error) {

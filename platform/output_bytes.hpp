@@ -21,8 +21,17 @@ class OutputBytes {
   // Takes the bytes of `text`.
   explicit OutputBytes(std::string text);
   // Adopts `size` bytes at `data`; `owner` keeps them alive and releases them with the last copy.
-  OutputBytes(std::shared_ptr<const void> owner, const char* data, size_type size)
-      : owner_(std::move(owner)), data_(data), size_(size) {}
+  // `give_back`, when given, returns the memory of whole pages in [begin, end) of them to the
+  // system before the last copy ends (drop_front).
+  OutputBytes(std::shared_ptr<const void> owner, const char* data, size_type size,
+              void (*give_back)(const char* begin, const char* end) noexcept = nullptr)
+      : owner_(std::move(owner)), data_(data), size_(size), give_back_(give_back) {}
+
+  // Forgets the first `n` bytes (at most size()): the bytes then start after them. When no other
+  // copy shares the bytes, the memory of the pages that held only forgotten bytes is given back
+  // to the system as it goes, where the bytes' owner can (the runner's own memory on POSIX), so
+  // that a reader that takes long bytes piece by piece holds only what it has not read yet.
+  void drop_front(size_type n) noexcept;
 
   const char* data() const { return data_; }
   size_type size() const { return size_; }
@@ -56,6 +65,8 @@ class OutputBytes {
   std::shared_ptr<const void> owner_;
   const char* data_ = "";
   size_type size_ = 0;
+  void (*give_back_)(const char* begin, const char* end) noexcept = nullptr;
+  const char* given_back_to_ = nullptr;  // where the memory given back so far ends
 };
 
 }  // namespace platform

@@ -178,3 +178,47 @@ std::error_code write_stderr(std::string_view bytes) {
 }
 
 }  // namespace platform
+
+// A statically linked executable under valgrind: the C library's start-up places the main thread's
+// static TLS block and thread control block in memory from the program break, which the kernel
+// hands out zeroed and which the library never writes again; valgrind takes that memory as never
+// written, and every later read of a thread-local variable (errno, malloc's cache, the harness's
+// own) as a use of uninitialised memory. The block is declared written as soon as code of the
+// executable runs (before its other constructors); what valgrind sees before that, in
+// the start-up itself, tools/valgrind-static.supp suppresses. Outside valgrind, or in an
+// executable linked with shared libraries (whose TLS valgrind follows), this does nothing.
+#if defined(__linux__) && __has_include(<valgrind/memcheck.h>)
+#include <elf.h>
+#include <link.h>
+#include <valgrind/memcheck.h>
+
+namespace {
+
+void declare_static_tls_written() {
+  if (!RUNNING_ON_VALGRIND) return;
+  const auto* headers = reinterpret_cast<const ElfW(Phdr)*>(::getauxval(AT_PHDR));
+  const auto count = static_cast<std::size_t>(::getauxval(AT_PHNUM));
+  if (headers == nullptr) return;
+  std::size_t tls_size = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (headers[i].p_type == PT_INTERP) return;  // the loader set up TLS: valgrind follows it
+    if (headers[i].p_type == PT_TLS) {
+      const std::size_t align = headers[i].p_align > 0 ? headers[i].p_align : 1;
+      tls_size = (headers[i].p_memsz + align - 1) / align * align;
+    }
+  }
+  // The block lies below the thread pointer on x86-64 and above it on AArch64, the control block
+  // on the other side: the block's size and two pages on each side of the pointer cover both.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto pointer = reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+  const std::uintptr_t first = (pointer - tls_size - 2 * page) & ~(page - 1);
+  const std::uintptr_t last = (pointer + tls_size + 2 * page) & ~(page - 1);
+  (void)VALGRIND_MAKE_MEM_DEFINED(first, last - first);
+}
+
+// The first of the executable's constructors (101 is the first priority a program may use); not a
+// .preinit_array entry, which a shared library may not carry.
+[[gnu::constructor(101)]] void declare_static_tls_written_at_start() { declare_static_tls_written(); }
+
+}  // namespace
+#endif

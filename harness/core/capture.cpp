@@ -22,6 +22,9 @@ struct CaptureSlot {
 
 namespace {
 
+// Above this size a report written to the process's standard error is not joined into one write.
+constexpr std::size_t LONG_REPORT_BYTES = 64 * 1024;
+
 thread_local CaptureBuffer* tls_capture = nullptr;
 // Where a StreamDiversion sends the calling thread's std::cout and std::cerr, when it does.
 thread_local std::string* tls_diverted_out = nullptr;
@@ -180,6 +183,12 @@ void write_thread_stderr(std::initializer_list<std::string_view> pieces) {
   }
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
+  // A long report goes out piece by piece: joined, it would be held twice (a failure message of
+  // hundreds of megabytes in a test's process). One write would not keep it whole anyway.
+  if (size > LONG_REPORT_BYTES) {
+    for (const std::string_view piece : pieces) (void)platform::write_stderr(piece);  // nowhere to report
+    return;
+  }
   std::string joined;
   joined.reserve(size);
   for (const std::string_view piece : pieces) joined.append(piece);

@@ -1,5 +1,7 @@
 #include "harness/report/junit_file.hpp"
 
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -12,9 +14,33 @@
 namespace harness {
 namespace {
 
+// The document's way to its file. What comes before the run finishes (the declaration) is held:
+// the file is made only once the document is written, so that a run that never finishes leaves
+// nothing beside it. From then on each piece goes to the file as the writer builds it.
+class DocumentFile final : public OutputStream {
+ public:
+  void write(std::string_view bytes) override {
+    if (delivery_) {
+      (void)delivery_->write(bytes);  // the first error is kept and returned by finish()
+    } else {
+      held_.append(bytes);
+    }
+  }
+  void open(const std::string& path) {
+    std::error_code error;
+    delivery_.emplace(path, error);
+    (void)delivery_->write(std::exchange(held_, {}));
+  }
+  std::error_code finish() { return delivery_ ? delivery_->finish() : std::error_code(); }
+
+ private:
+  std::string held_;
+  std::optional<platform::FileDelivery> delivery_;
+};
+
 class JunitFileCopy final : public ReportWriter {
  public:
-  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path, std::unique_ptr<StringStream> document,
+  JunitFileCopy(std::unique_ptr<ReportWriter> report, std::string path, std::unique_ptr<DocumentFile> document,
                 bool show_output)
       : report_(std::move(report)),
         path_(std::move(path)),
@@ -34,8 +60,9 @@ class JunitFileCopy final : public ReportWriter {
   }
   bool run_finish(const RunTally& tally, const RunResults& results) override {
     const bool passed = report_->run_finish(tally, results);
+    document_.open(path_);
     (void)junit_.run_finish(tally, results);
-    if (const std::error_code error = platform::deliver_file(path_, document_.text())) {
+    if (const std::error_code error = document_.finish()) {
       throw IoError(error, "cannot write the JUnit document to the file that XML_OUTPUT_FILE names, " +
                                platform::debug_quote(path_));
     }
@@ -45,7 +72,7 @@ class JunitFileCopy final : public ReportWriter {
  private:
   std::unique_ptr<ReportWriter> report_;
   std::string path_;
-  const StringStream& document_;  // owned by junit_
+  DocumentFile& document_;  // owned by junit_
   JunitReportWriter junit_;
 };
 
@@ -53,7 +80,7 @@ class JunitFileCopy final : public ReportWriter {
 
 std::unique_ptr<ReportWriter> with_junit_file(std::unique_ptr<ReportWriter> report, std::string path,
                                               bool show_output) {
-  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path), std::make_unique<StringStream>(),
+  return std::make_unique<JunitFileCopy>(std::move(report), std::move(path), std::make_unique<DocumentFile>(),
                                          show_output);
 }
 

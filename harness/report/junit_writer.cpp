@@ -1,5 +1,7 @@
 #include "harness/report/junit_writer.hpp"
 
+#include <utility>
+
 #include "harness/report/duration_text.hpp"
 #include "harness/report/junit_text.hpp"
 #include "harness/report/xml_builder.hpp"
@@ -81,7 +83,10 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
-  XmlBuilder xml;
+  // Dropped as this returns, whether the document could be written or not.
+  const std::vector<CollectedResult> results = std::exchange(results_, {});
+  // Written as it is built: a test's long output is escaped and written a piece at a time.
+  XmlBuilder xml(*out_);
   xml.open("testsuites")
       .open("testsuite")
       .attribute("name", "test")
@@ -92,12 +97,10 @@ bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
       .attribute("tests", tally.total)
       .attribute("skipped", tally.ignored)
       .space_before_close();
-  for (const CollectedResult& result : results_) testcase(xml, result, show_output_);
+  for (const CollectedResult& result : results) testcase(xml, result, show_output_);
   xml.open("system-out").close().open("system-err").close();
-  std::string document = xml.finish();
-  document += '\n';
-  results_.clear();
-  out_->write(document);
+  xml.close().close().raw("\n");
+  (void)xml.finish();
   return tally.failed == 0;
 }
 

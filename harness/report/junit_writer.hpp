@@ -1,6 +1,6 @@
 #pragma once
 // The JUnit report: the XML declaration when the run starts, the rest of the document, on one
-// line, when it finishes.
+// line, when it finishes, written as it is built.
 
 #include <memory>
 #include <string>
@@ -25,7 +25,8 @@ struct CollectedResult {
 };
 
 // Collects every result (with its output, a long failure message in it shared rather than
-// copied) and writes the document at run_finish.
+// copied) and writes the document at run_finish, in pieces of about XmlBuilder::SPILL_BYTES as it
+// goes: the document, however long the outputs in it, is never held whole.
 // The listing operations are never called (a junit listing uses the pretty writer); they write
 // nothing. Every operation throws IoError when the output fails.
 class JunitReportWriter final : public ReportWriter {

@@ -1,5 +1,6 @@
 #include "harness/report/xml_builder.hpp"
 
+#include "harness/report/output.hpp"
 #include "platform/utf8.hpp"
 
 namespace harness {
@@ -44,6 +45,29 @@ void for_each_xml_char(std::string_view bytes, Ascii&& ascii, Other&& other) {
   }
 }
 
+// `pieces` cut into parts of at most about `most` bytes, each part decoding as it does within the
+// whole. A byte that is not a continuation byte (10xxxxxx) continues no sequence, so a cut before
+// it is one; four continuation bytes in a row end every sequence begun before them, so a cut after
+// them is one too.
+std::vector<std::string_view> cut_into_parts(std::span<const std::string_view> pieces, std::size_t most) {
+  std::vector<std::string_view> parts;
+  for (std::string_view rest : pieces) {
+    while (rest.size() > most) {
+      std::size_t cut = most;
+      for (std::size_t back = 0; back < 4; ++back) {
+        if ((static_cast<unsigned char>(rest[most - back]) & 0xC0) != 0x80) {
+          cut = most - back;
+          break;
+        }
+      }
+      parts.push_back(rest.substr(0, cut));
+      rest.remove_prefix(cut);
+    }
+    if (!rest.empty()) parts.push_back(rest);
+  }
+  return parts;
+}
+
 void append_escaped(std::string& out, std::string_view value) {
   out.reserve(out.size() + value.size());
   for_each_xml_char(
@@ -66,6 +90,7 @@ void append_escaped(std::string& out, std::string_view value) {
 }  // namespace
 
 XmlBuilder& XmlBuilder::open(std::string_view name) {
+  spill_when_full();
   end_start_tag();
   text_ += '<';
   text_ += name;
@@ -104,7 +129,10 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
   end_start_tag();
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
-  text_.reserve(text_.size() + size + OPEN_CDATA.size() + CLOSE_CDATA.size());
+  // With a sink, long pieces are taken in parts, the text written between them, and room is made
+  // for a part at a time.
+  const bool in_parts = sink_ != nullptr && size > CDATA_PIECE_BYTES;
+  text_.reserve(text_.size() + (in_parts ? CDATA_PIECE_BYTES : size) + OPEN_CDATA.size() + CLOSE_CDATA.size());
   text_ += OPEN_CDATA;
   // After a line feed the next section is opened only when something goes in it: two line feeds
   // in a row then make no empty section between them. One still open at the end is opened then.
@@ -161,6 +189,11 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
     return plain;
   }();
   const auto plain = [](char c) { return PLAIN.byte[static_cast<unsigned char>(c)]; };
+  std::vector<std::string_view> parts;
+  if (in_parts) {
+    parts = cut_into_parts(pieces, CDATA_PIECE_BYTES);
+    pieces = parts;
+  }
   // Each piece ends at a character boundary; what a "]]>" or "<?" needs carries over the cut.
   for (const std::string_view bytes : pieces) {
     std::size_t at = 0;
@@ -178,6 +211,7 @@ XmlBuilder& XmlBuilder::cdata(std::span<const std::string_view> pieces) {
       for_each_xml_char(bytes.substr(at, end - at), ascii, other);
       at = end;
     }
+    spill_when_full();
   }
   settle();
   text_ += CLOSE_CDATA;
@@ -191,6 +225,7 @@ XmlBuilder& XmlBuilder::raw(std::string_view xml) {
 }
 
 XmlBuilder& XmlBuilder::close() {
+  spill_when_full();
   if (start_tag_open_) {
     text_ += "/>";
     start_tag_open_ = false;
@@ -205,7 +240,17 @@ XmlBuilder& XmlBuilder::close() {
 
 std::string XmlBuilder::finish() {
   while (!open_.empty()) close();
+  if (sink_ != nullptr && !text_.empty()) {
+    sink_->write(text_);
+    text_.clear();
+  }
   return std::move(text_);
+}
+
+void XmlBuilder::spill_when_full() {
+  if (sink_ == nullptr || text_.size() < SPILL_BYTES) return;
+  sink_->write(text_);
+  text_.clear();
 }
 
 void XmlBuilder::end_start_tag() {

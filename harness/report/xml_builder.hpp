@@ -2,6 +2,7 @@
 // Builds XML text: elements with their attributes, escaped text and CDATA sections, escaped inside
 // the builder, so that a writer of a document says what goes where and never how it is escaped.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,11 +11,29 @@
 
 namespace harness {
 
+class OutputStream;
+
 // Appends to one string. An element's start tag stays open for attributes until content, a child
 // or its end comes; an element ended with nothing in it is written as an empty-element tag
 // ("<name .../>").
+//
+// With a sink, the text is written as it is built: whenever the string holds SPILL_BYTES or more
+// between two elements or two pieces of character data, it goes to the sink and the string starts
+// again, so that a document with long outputs is never held whole. The bytes the sink gets are
+// those the builder would have returned.
 class XmlBuilder {
  public:
+  // How much text a builder with a sink holds before it writes it.
+  static constexpr std::size_t SPILL_BYTES = 64 * 1024;
+  // How many bytes of character data are escaped between two looks at SPILL_BYTES.
+  static constexpr std::size_t CDATA_PIECE_BYTES = 16 * 1024;
+
+  // A builder that keeps its text until finish().
+  XmlBuilder() = default;
+  // A builder that writes its text to `sink` (which must outlive it) as it goes; its writes throw
+  // what the sink's throw (IoError).
+  explicit XmlBuilder(OutputStream& sink) : sink_(&sink) {}
+
   // Starts element `name` inside the current one.
   XmlBuilder& open(std::string_view name);
   // Adds an attribute to the element just opened; `value` (valid UTF-8) is escaped so that a reader
@@ -38,12 +57,16 @@ class XmlBuilder {
   XmlBuilder& raw(std::string_view xml);
   // Ends the innermost open element.
   XmlBuilder& close();
-  // The text built so far, every open element ended; the builder is left empty.
+  // The text built so far, every open element ended; the builder is left empty. With a sink, the
+  // text goes to the sink and the string returned is empty.
   std::string finish();
 
  private:
   void end_start_tag();
+  // Writes the text to the sink when there is one and the text has reached SPILL_BYTES.
+  void spill_when_full();
 
+  OutputStream* sink_ = nullptr;
   std::string text_;
   std::vector<std::string_view> open_;  // the names of the open elements, innermost last
   bool start_tag_open_ = false;

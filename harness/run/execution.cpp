@@ -109,6 +109,9 @@ class RunReport {
     if (log_file_ != nullptr) {
       log_file_->write(log_line(finished.entry, finished.outcome, finished.exec_time));
     }
+    // Shared from here on: a writer that keeps the result (JUnit) and the lists below hold one
+    // long output between them, not a copy each.
+    finished.captured_output.share();
     writer_.test_result(finished, tally_);
     switch (finished.outcome.kind) {
       case TestOutcome::Kind::Ok:

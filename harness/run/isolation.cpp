@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness/core/capture.hpp"
@@ -175,7 +176,8 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
   std::optional<Duration> exec_time;
   if (options.time_options) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - started);
 
-  std::string output(result.out.view());
+  // Kept where the runner read it: a long output is held once, not once more as a copy.
+  CapturedOutput output(std::exchange(result.out, {}));
   std::optional<Reported> reported;
   if (!result.timed_out) reported = parse_record(outcome_memory.take());
   // A test that reported its outcome took the time it measured itself; one that did not, the
@@ -189,11 +191,11 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
     if (options.no_capture) {
       (void)platform::write_stderr(note);
     } else {
-      output += note;
+      output.append(note);
     }
   }
   // The run's own note on how the process ended is the report's, shown with the test's failure.
-  output += verdict.note;
+  output.append(verdict.note);
   if (verdict.take == EndingVerdict::Take::failed) {
     // A failure the test reported keeps its message beside the note.
     TestOutcome outcome =

@@ -47,6 +47,15 @@ constexpr std::size_t BACK_AHEAD = 4 * 1024 * 1024;
 constexpr std::size_t BACK_AHEAD_LOW = 1024 * 1024;
 constexpr std::size_t BACK_AHEAD_FAR = 16 * 1024 * 1024;
 
+// Gives back the memory of the pages of a mapping that end by `end`, from the page `begin` is in:
+// every byte before `end` is forgotten (OutputBytes::drop_front), so they read as zeros after.
+void give_back_pages(const char* begin, const char* end) noexcept {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~(page - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
 }  // namespace
 
 GrowingMapping::~GrowingMapping() {
@@ -108,7 +117,7 @@ OutputBytes GrowingMapping::release() && {
   std::shared_ptr<const void> owner(data, [mapped](const void* p) {
     ::munmap(const_cast<void*>(p), mapped);
   });
-  return OutputBytes(std::move(owner), data, size);
+  return OutputBytes(std::move(owner), data, size, give_back_pages);
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "harness/core/text.hpp"
 #include "platform/error.hpp"
 
 namespace {
@@ -35,8 +36,9 @@ TEST(CliText, FailureMessageShowsTheTextOrWhyItIsMissing) {
        "<not captured: read error after 65536 bytes: " + platform::error_debug(read_error) + ">"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ("stderr=" + intake::CliText(c.bytes, c.cut), "stderr=" + c.shown) << c.name;
-    EXPECT_EQ(std::string("status=1 stderr=") + intake::CliText(c.bytes, c.cut), "status=1 stderr=" + c.shown)
+    EXPECT_EQ(std::string("stderr=" + intake::CliText(c.bytes, c.cut)), "stderr=" + c.shown) << c.name;
+    EXPECT_EQ(std::string(std::string("status=1 stderr=") + intake::CliText(c.bytes, c.cut)),
+              "status=1 stderr=" + c.shown)
         << c.name;
   }
 }
@@ -50,6 +52,23 @@ TEST(CliText, MessageReleasesTheBytesItShows) {
   const std::string message = "stderr=" + std::move(text);
   EXPECT_EQ(message, "stderr=some error");
   EXPECT_TRUE(*released) << "the text kept its bytes after the message took them";
+}
+
+// A message that shows two long streams, decoded a megabyte at a time: with each offset of the
+// pattern, the cut between pieces falls inside characters of two to four bytes and inside invalid
+// sequences in turn, and the message reads as the whole streams decoded at once.
+TEST(CliMessage, LongStreamsReadAsDecodedWhole) {
+  const std::string_view pattern = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\xE2\x82\n";
+  for (std::size_t offset = 0; offset < pattern.size(); ++offset) {
+    std::string out(offset, 'a');
+    while (out.size() < (std::size_t{9} << 17)) out += pattern;
+    const std::string err = out.substr(1);
+    const std::string message = "status=1 stdout=" + intake::CliText(OutputBytes(out), std::nullopt) + " stderr=" +
+                                intake::CliText(OutputBytes(err), std::nullopt);
+    EXPECT_TRUE(message == "status=1 stdout=" + harness::decode_utf8_lossy(out) +
+                               " stderr=" + harness::decode_utf8_lossy(err))
+        << "offset " << offset;
+  }
 }
 
 }  // namespace

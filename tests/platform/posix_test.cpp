@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +280,37 @@ TEST(PosixGrowingMapping, BackingAheadKeepsTheBytesAndTheFreeSpaceEmpty) {
     EXPECT_TRUE(bytes.view() == expected) << "use " << use;
     EXPECT_EQ(mapping.used(), 0u);
   }
+}
+
+// Bytes dropped from the front: what is left reads the same at every step; while a copy shares
+// the bytes nothing is given back (the copy still reads them all), and once none does, the pages
+// that held only dropped bytes leave memory.
+TEST(PosixGrowingMapping, DropFrontGivesBackWhatWasDroppedOnlyWhenNotShared) {
+  platform::GrowingMapping mapping;
+  std::string expected;
+  while (expected.size() < 1024 * 1024) {
+    if (mapping.free_size() == 0) mapping.grow();
+    const std::size_t n = mapping.free_size();
+    for (std::size_t i = 0; i < n; ++i) mapping.free_space()[i] = static_cast<char>(1 + (expected.size() + i) % 251);
+    expected.append(mapping.free_space(), n);
+    mapping.add_used(n);
+  }
+  platform::OutputBytes bytes = std::move(mapping).release();
+  const char* start = bytes.data();
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  {
+    const platform::OutputBytes copy = bytes;
+    bytes.drop_front(512 * 1024);
+    EXPECT_TRUE(copy.view() == expected);
+    EXPECT_TRUE(bytes.view() == std::string_view(expected).substr(512 * 1024));
+  }
+  bytes.drop_front(100);
+  EXPECT_TRUE(bytes.view() == std::string_view(expected).substr(512 * 1024 + 100));
+  std::vector<unsigned char> resident(512 * 1024 / page);
+  ASSERT_EQ(::mincore(const_cast<char*>(start), 512 * 1024, resident.data()), 0);
+  EXPECT_TRUE(std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+  bytes.drop_front(bytes.size() + 1);
+  EXPECT_TRUE(bytes.empty());
 }
 
 TEST(PosixSystem, ThreadNameIsCutToFifteenBytesOnACharacterBoundary) {
