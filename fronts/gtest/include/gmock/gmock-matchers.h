@@ -466,6 +466,61 @@ struct FloatingMatcher {
   }
 };
 
+// ContainerEq: the container equals the one given; the explanation names the elements of each
+// that the other lacks.
+template <class Container>
+struct ContainerEqMatcher {
+  Container expected;
+  template <class V>
+  bool matches(const V& value) const {
+    return size_of(value) == size_of(expected) && static_cast<bool>(value == expected);
+  }
+  std::string describe() const { return "equals " + compared(expected); }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::string extra = missing_from(value, expected);
+    const std::string lacking = missing_from(expected, value);
+    std::string text;
+    if (!extra.empty()) text = "which has these unexpected elements: " + extra;
+    if (!lacking.empty()) text += (text.empty() ? "which doesn't have these expected elements: "
+                                                : ",\nand doesn't have these expected elements: ") + lacking;
+    return text;
+  }
+  // The elements of `from` that `in` does not hold, as "a, b".
+  template <class A, class B>
+  static std::string missing_from(const A& from, const B& in) {
+    std::string text;
+    for (const auto& element : from) {
+      bool found = false;
+      for (const auto& other : in) found = found || static_cast<bool>(element == other);
+      if (!found) text += (text.empty() ? "" : ", ") + compared(element);
+    }
+    return text;
+  }
+};
+
+// VariantWith<T>: the variant holds a T that matches.
+template <class T, class M>
+struct VariantMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    // Found by argument-dependent lookup: this header need not include <variant>.
+    const T* held = get_if<T>(&value);
+    return held != nullptr && matcher_matches(inner, *held);
+  }
+  std::string describe() const {
+    return "is a variant<> with value of type '" + std::string(::harness::type_name<T>()) + "' and the value " +
+           inner.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const T* held = get_if<T>(&value);
+    if (held == nullptr) return "whose value is not of type '" + std::string(::harness::type_name<T>()) + "'";
+    return matcher_explains(inner, *held);
+  }
+};
+
 template <class Predicate>
 struct TrulyMatcher {
   Predicate predicate;
@@ -573,6 +628,14 @@ inline detail::EmptyMatcher IsEmpty() { return {}; }
 template <class M>
 detail::SizeMatcher<detail::MatcherOf<M>> SizeIs(const M& size) {
   return {detail::as_matcher(size)};
+}
+template <class Container>
+detail::ContainerEqMatcher<Container> ContainerEq(const Container& expected) {
+  return {expected};
+}
+template <class T, class M>
+detail::VariantMatcher<T, detail::MatcherOf<M>> VariantWith(const M& inner) {
+  return {detail::as_matcher(inner)};
 }
 template <class M>
 detail::ContainsMatcher<detail::MatcherOf<M>> Contains(const M& element) {

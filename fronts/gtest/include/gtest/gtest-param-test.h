@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,8 @@ class ParamGenerator {
 
 namespace detail {
 
-// Values(...): converts to the generator of whatever type the suite takes.
+// Values(...): converts to the generator of whatever type the suite takes. Held decayed: a string
+// literal as its pointer.
 template <class... Ts>
 class ValueArray {
  public:
@@ -125,8 +127,8 @@ class CartesianProduct {
 
 // The values given, in order.
 template <class... Ts>
-detail::ValueArray<Ts...> Values(const Ts&... values) {
-  return detail::ValueArray<Ts...>(values...);
+detail::ValueArray<std::decay_t<const Ts>...> Values(const Ts&... values) {
+  return detail::ValueArray<std::decay_t<const Ts>...>(values...);
 }
 
 // The values of a container, an array or an iterator range, copied.

@@ -33,6 +33,7 @@
 #include <harness/harness.hpp>
 
 #include "gtest/gtest-message.h"
+#include "gtest/gtest-test-part.h"
 
 namespace testing {
 
@@ -204,6 +205,9 @@ template <class Suite, class T>
 void run_test();
 void run_phases(Test& test);
 
+// What hands the run's events to the appended listeners (src/listeners.cpp).
+struct ListenerBridge;
+
 }  // namespace detail
 
 // Predicate-formatters of GoogleTest's (EXPECT_PRED_FORMAT2): `a` <= `b` or almost equal to it;
@@ -259,7 +263,30 @@ class Test {
   friend void detail::run_phases(Test& test);
 };
 
-// The running test's names, as UnitTest::GetInstance()->current_test_info() gives them.
+// How a test ended, or how the running test stands so far: for a listener's OnTestEnd and for a
+// test that asks of itself (current_test_info()->result()->Failed() in TearDown).
+class TestResult {
+ public:
+  bool Passed() const { return !skipped_ && !Failed(); }
+  bool Skipped() const { return skipped_ && !Failed(); }
+  bool Failed() const { return fatal_ || nonfatal_; }
+  bool HasFatalFailure() const { return fatal_; }
+  bool HasNonfatalFailure() const { return nonfatal_; }
+  // Milliseconds the test ran, when the run measured it (0 otherwise, and while it runs).
+  long long elapsed_time() const { return elapsed_ms_; }
+
+ private:
+  friend class TestInfo;
+  friend class UnitTest;
+  friend struct detail::ListenerBridge;
+  bool fatal_ = false;
+  bool nonfatal_ = false;
+  bool skipped_ = false;
+  long long elapsed_ms_ = 0;
+};
+
+// A test's names, as UnitTest::GetInstance()->current_test_info() gives them for the running test
+// and a listener's OnTestStart and OnTestEnd for the test announced or finished.
 class TestInfo {
  public:
   const char* test_suite_name() const { return suite_.c_str(); }
@@ -270,23 +297,63 @@ class TestInfo {
   // A value-parameterised test's value, as GoogleTest prints it ("1", "\"a b\"", "(false, 7)"); null for
   // other tests.
   const char* value_param() const { return has_value_ ? param_.c_str() : nullptr; }
+  const char* file() const { return file_.c_str(); }
+  int line() const { return line_; }
+  // Whether the test runs (it is not DISABLED_ nor left out by the filter).
+  bool should_run() const { return should_run_; }
+  // For the running test: its record so far (read afresh by each call); for a listener: how it
+  // ended.
+  const TestResult* result() const;
 
  private:
   friend class UnitTest;
+  friend struct detail::ListenerBridge;
   std::string suite_;
   std::string name_;
   std::string param_;
+  std::string file_;
+  int line_ = 0;
   bool has_type_ = false;
   bool has_value_ = false;
+  bool should_run_ = true;
+  bool live_ = false;
+  mutable TestResult result_;
 };
 
+// A suite (the tests named "Suite.*"), as a listener's OnTestSuiteStart and OnTestSuiteEnd see it.
+class TestSuite {
+ public:
+  const char* name() const { return name_.c_str(); }
+  // The suite's tests that the run has started so far (all of them, at OnTestSuiteEnd), and those
+  // of them that passed, failed, were skipped.
+  int test_to_run_count() const { return started_; }
+  int successful_test_count() const { return passed_; }
+  int failed_test_count() const { return failed_; }
+  int skipped_test_count() const { return skipped_; }
+  bool Passed() const { return failed_ == 0; }
+  bool Failed() const { return failed_ != 0; }
+
+ private:
+  friend struct detail::ListenerBridge;
+  std::string name_;
+  int started_ = 0;
+  int passed_ = 0;
+  int failed_ = 0;
+  int skipped_ = 0;
+};
+using TestCase = TestSuite;
+
 class UnitTest;
-class TestSuite;
 class TestPartResult;
 
-// GoogleTest's events, for a listener to override. A class derived from one compiles; handing it
-// to the run (TestEventListeners::Append) does not: the harness reports a run itself, in every
-// format it writes, and calls no listener.
+// GoogleTest's events, for a listener to override, handed to the run with
+// UnitTest::GetInstance()->listeners().Append(listener). The run calls them on its coordinating
+// thread, one at a time and in the run's order (docs/coming-from-googletest.md): OnTestProgramStart,
+// OnTestIterationStart, OnEnvironmentsSetUpStart/End, then per test OnTestSuiteStart (its suite's
+// first), OnTestStart when the run announces it and OnTestEnd when it has finished, in the order
+// tests finish, OnTestDisabled for a DISABLED_ one; after the last, OnTestSuiteEnd for each suite,
+// OnEnvironmentsTearDownStart/End, OnTestIterationEnd, and OnTestProgramEnd after the last round.
+// OnTestPartResult is not called: a failure's report is the harness's own.
 class TestEventListener {
  public:
   virtual ~TestEventListener() = default;
@@ -324,49 +391,57 @@ class EmptyTestEventListener : public TestEventListener {
   void OnTestProgramEnd(const UnitTest&) override {}
 };
 
-namespace detail {
-template <class T>
-inline constexpr bool never = false;
-}  // namespace detail
-
-// The run's listeners: none to add or take away here, and a suite that does either fails to
-// compile, with the reason, at the line that does it.
+// The run's listeners, called in the order appended. The run owns what is appended and deletes it
+// when the process ends normally. The harness writes its report itself (--format, --quiet,
+// --gtest_output=xml): default_result_printer() and default_xml_generator() are null, and taking
+// them away (Release) changes nothing and returns null.
 class TestEventListeners {
  public:
-  template <class Listener = TestEventListener>
-  void Append(Listener*) {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::Append: the harness's GoogleTest front calls no event listeners; the "
-                  "harness reports the run itself (--format pretty|terse|json|junit, --gtest_output=xml); "
-                  "see docs/coming-from-googletest.md");
-  }
-  template <class Listener = TestEventListener>
-  Listener* Release(Listener*) {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::Release: the harness's GoogleTest front has no listeners to take away; "
-                  "its output is chosen by --format and --quiet (--gtest_brief); see docs/coming-from-googletest.md");
-    return nullptr;
-  }
-  template <class Listener = TestEventListener>
-  Listener* default_result_printer() const {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::default_result_printer: the harness's GoogleTest front has no result "
-                  "printer to take away; its output is chosen by --format and --quiet (--gtest_brief)");
-    return nullptr;
-  }
+  TestEventListeners() = default;
+  TestEventListeners(const TestEventListeners&) = delete;
+  TestEventListeners& operator=(const TestEventListeners&) = delete;
+  ~TestEventListeners();
+  void Append(TestEventListener* listener);
+  // Takes `listener` back from the run (the caller owns it again); null when it was not appended.
+  TestEventListener* Release(TestEventListener* listener);
+  TestEventListener* default_result_printer() const { return nullptr; }
+  TestEventListener* default_xml_generator() const { return nullptr; }
+
+ private:
+  friend struct detail::ListenerBridge;
+  struct Appended;
+  Appended* appended_ = nullptr;
 };
 
-// The run, as far as a test asks about it.
+// The run, as a test or a listener asks about it.
 class UnitTest {
  public:
   static UnitTest* GetInstance();
   // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
   const TestInfo* current_test_info() const;
-  // The listeners, which take none (TestEventListeners).
-  TestEventListeners& listeners() {
-    static TestEventListeners none;
-    return none;
-  }
+  TestEventListeners& listeners();
+  // The declared tests (DISABLED_ ones too) and suites; the tests the run runs (after
+  // --gtest_filter and the harness's own selection, once the run has started; before that, after
+  // --gtest_filter), and, as far as the run has finished them, those that passed, failed, were
+  // skipped (a test reads the count of tests finished before it, which on parallel threads is
+  // no fixed number).
+  int total_test_count() const;
+  int total_test_suite_count() const;
+  int test_suite_to_run_count() const;
+  int test_to_run_count() const;
+  int disabled_test_count() const;
+  int successful_test_count() const;
+  int failed_test_count() const;
+  int skipped_test_count() const;
+  bool Passed() const { return failed_test_count() == 0; }
+  bool Failed() const { return failed_test_count() != 0; }
+  // GoogleTest's older names.
+  int total_test_case_count() const { return total_test_suite_count(); }
+  int test_case_to_run_count() const { return test_suite_to_run_count(); }
+  // The seed of --gtest_shuffle (--gtest_random_seed), 0 when not shuffled; the working directory
+  // the program started in.
+  int random_seed() const;
+  const char* original_working_dir() const;
 };
 
 // A folder for temporary files, with a trailing separator: the run's own when the harness gives

@@ -1,0 +1,40 @@
+// The ledger suite's own main: GoogleTest's flags, then the suite's, and a global environment.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+// Whether the suite was asked for its verbose mode (--ledger_verbose), read after GoogleTest's flags.
+bool verbose = false;
+
+class LedgerEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (verbose) std::printf("ledger environment up\n");
+    setenv("LEDGER_ENV_READY", "1", 1);
+  }
+  void TearDown() override {
+    if (verbose) std::printf("ledger environment down\n");
+  }
+};
+
+}  // namespace
+
+TEST(LedgerEnvironmentTest, EnvironmentIsUp) {
+  const char* ready = std::getenv("LEDGER_ENV_READY");
+  ASSERT_NE(ready, nullptr);
+  EXPECT_STREQ(ready, "1");
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--ledger_verbose") == 0) verbose = true;
+  }
+  ::testing::AddGlobalTestEnvironment(new LedgerEnvironment);
+  return RUN_ALL_TESTS();
+}

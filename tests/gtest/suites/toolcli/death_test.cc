@@ -1,0 +1,60 @@
+// The toolcli suite: how the tool ends when it must.
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "tool.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+using ::testing::KilledBySignal;
+
+class ToolDeathTest : public ::testing::Test {
+ protected:
+  // In SetUp, so that the process a death statement runs in sets it as well.
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ToolDeathTest, NoArgumentsExitsWithUsage) {
+  EXPECT_EXIT(tool::check_arguments({}), ExitedWithCode(2), "usage: tool FILE");
+}
+
+TEST_F(ToolDeathTest, BrokenInvariantAborts) {
+  EXPECT_DEATH(tool::require(false, "size >= 0"), "invariant broken: size >= 0");
+  ASSERT_DEATH({ tool::require(1 > 2, "order"); }, "order");
+}
+
+TEST_F(ToolDeathTest, SignalIsSeen) {
+  EXPECT_EXIT(tool::crash_with(SIGTERM), KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(tool::crash_with(SIGABRT), KilledBySignal(SIGABRT), "");
+}
+
+TEST_F(ToolDeathTest, MatcherOnStandardError) {
+  EXPECT_EXIT(tool::check_arguments({}), ExitedWithCode(2), ::testing::HasSubstr("FILE..."));
+}
+
+TEST_F(ToolDeathTest, StatementsAroundDeathRunInThisProcess) {
+  int before = 1;
+  EXPECT_DEATH(tool::require(before == 0, "before"), "before");
+  EXPECT_EQ(before, 1);
+  EXPECT_EXIT(std::exit(0), ExitedWithCode(0), "");
+  EXPECT_EQ(tool::check_arguments({"a", "b"}), 2);
+}
+
+TEST_F(ToolDeathTest, DebugDeathInBothBuilds) {
+  int calls = 0;
+  EXPECT_DEBUG_DEATH(
+      {
+        ++calls;
+#ifndef NDEBUG
+        tool::require(false, "debug only");
+#endif
+      },
+      "debug only");
+  (void)calls;
+}
+
+}  // namespace
