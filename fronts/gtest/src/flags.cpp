@@ -44,6 +44,7 @@ struct Given {
   std::vector<std::string> arguments;  // the harness's: the program path first
   bool initialised = false;
   bool fronts_main = false;
+  std::vector<std::string> argvs;  // as InitGoogleTest was given them
   ::harness::ReportWriter* observer = nullptr;  // the listeners' and the counts'
 
 };
@@ -378,6 +379,7 @@ void InitGoogleTest(int* argc, char** argv) {
   Given& state = given();
   state.initialised = true;
   state.arguments.clear();
+  state.argvs.assign(argv, argv + *argc);
   int kept = 0;
   for (int i = 0; i < *argc; ++i) {
     std::string_view argument = argv[i];
@@ -397,6 +399,8 @@ void InitGoogleTest(int* argc, char** argv) {
   if (kept < *argc) argv[kept] = nullptr;
   *argc = kept;
 }
+
+std::vector<std::string> internal::GetArgvs() { return given().argvs; }
 
 void InitGoogleTest() {
   char name[] = "test";

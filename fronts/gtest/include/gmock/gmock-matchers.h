@@ -66,8 +66,15 @@ template <class T>
 struct EqMatcher;
 
 template <class T>
+concept gtest_style_matcher = requires { typename T::is_gtest_matcher; };
+template <class G>
+struct GtestStyleMatcher;
+
+template <class T>
 auto as_matcher(const T& value) {
-  if constexpr (matcher_like<T>) {
+  if constexpr (gtest_style_matcher<T>) {
+    return GtestStyleMatcher<T>{value};
+  } else if constexpr (matcher_like<T>) {
     return value;
   } else if constexpr (std::is_array_v<T>) {
     return EqMatcher<std::string>{std::string(value)};
@@ -521,6 +528,256 @@ struct VariantMatcher {
   }
 };
 
+// IsSupersetOf and IsSubsetOf: each matcher has an element of its own (superset), or each element
+// a matcher of its own (subset).
+template <class M>
+struct SetMatcher {
+  std::vector<M> elements;
+  bool superset;
+  template <class V>
+  bool matches(const V& value) const {
+    std::vector<std::vector<bool>> table;
+    if (superset) {
+      for (const M& element : elements) {
+        std::vector<bool>& row = table.emplace_back();
+        for (const auto& each : value) row.push_back(matcher_matches(element, each));
+      }
+      return perfect_matching(table, size_of(value));
+    }
+    for (const auto& each : value) {
+      std::vector<bool>& row = table.emplace_back();
+      for (const M& element : elements) row.push_back(matcher_matches(element, each));
+    }
+    return perfect_matching(table, elements.size());
+  }
+  std::string describe() const {
+    std::vector<std::string> descriptions;
+    for (const M& element : elements) descriptions.push_back(element.describe());
+    return (superset ? "a surjection from elements to requirements exists such that:"
+                     : "an injection from elements to requirements exists such that:") +
+           unordered_description(descriptions).substr(std::string("has ").size());
+  }
+};
+
+// The comparisons of a pair or 2-tuple's two values, for Pointwise: Eq(), Lt(), FloatNear(e), ...
+template <class Compare>
+struct PairRelation {
+  Compare compare;
+  const char* words;
+  template <class V>
+  bool matches(const V& value) const {
+    using std::get;
+    return static_cast<bool>(compare(get<0>(value), get<1>(value)));
+  }
+  std::string describe() const { return words; }
+};
+
+// Pointwise: the elements pair up, in order, with those of `expected` and each pair matches.
+template <class M, class Container>
+struct PointwiseMatcher {
+  M relation;
+  Container expected;
+  template <class V>
+  bool matches(const V& value) const {
+    if (size_of(value) != size_of(expected)) return false;
+    auto other = std::begin(expected);
+    for (const auto& each : value) {
+      if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+        return false;
+      }
+      ++other;
+    }
+    return true;
+  }
+  std::string describe() const {
+    return "contains " + std::to_string(size_of(expected)) + " values, where each value and its corresponding "
+           "value in " + compared(expected) + " " + relation.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t size = size_of(value);
+    if (size != size_of(expected)) return "which contains " + std::to_string(size) + " values";
+    std::size_t index = 0;
+    auto other = std::begin(expected);
+    for (const auto& each : value) {
+      if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+        return "where the value pair (" + compared(each) + ", " + compared(*other) + ") at index #" +
+               std::to_string(index) + " don't match";
+      }
+      ++other;
+      ++index;
+    }
+    return {};
+  }
+};
+
+// WhenSorted: the elements, sorted by <, match.
+template <class M>
+struct SortedMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(inner, sorted(value));
+  }
+  std::string describe() const { return "(when sorted) " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    const auto elements = sorted(value);
+    const std::string why = matcher_explains(inner, elements);
+    return "which is " + compared(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
+  }
+  // An insertion sort: this header keeps away from <algorithm>.
+  template <class V>
+  static auto sorted(const V& value) {
+    std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(value))>>> elements;
+    for (const auto& each : value) {
+      elements.push_back(each);
+      for (std::size_t i = elements.size() - 1; i > 0 && elements[i] < elements[i - 1]; --i) {
+        std::swap(elements[i], elements[i - 1]);
+      }
+    }
+    return elements;
+  }
+};
+
+// ResultOf: what `function` gives for the value matches.
+template <class F, class M>
+struct ResultOfMatcher {
+  F function;
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(inner, function(value));
+  }
+  std::string describe() const { return "is mapped by the given callable to a value that " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "which is mapped by the given callable to " + compared(function(value));
+  }
+};
+
+// Ref: the value is the very object given.
+template <class T>
+struct RefMatcher {
+  const T* object;
+  template <class V>
+  bool matches(const V& value) const {
+    return static_cast<const void*>(__builtin_addressof(value)) == static_cast<const void*>(object);
+  }
+  std::string describe() const { return "references the variable " + compared(*object); }
+};
+
+// BeginEndDistanceIs: the distance from begin() to end() matches.
+template <class M>
+struct DistanceMatcher {
+  M distance;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(distance, static_cast<std::ptrdiff_t>(size_of(value)));
+  }
+  std::string describe() const { return "distance between begin() and end() " + distance.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose distance between begin() and end() " + std::to_string(size_of(value)) +
+           (matches(value) ? " matches" : " doesn't match");
+  }
+};
+
+struct NanMatcher {
+  template <class V>
+  bool matches(const V& value) const {
+    return value != value;
+  }
+  std::string describe() const { return "is NaN"; }
+};
+
+// Throws<E>() and ThrowsMessage<E>(m): calling the value throws an E (whose what() matches).
+template <class E, class M>
+struct ThrowsMatcher {
+  M message;
+  bool check_message;
+  template <class V>
+  bool matches(const V& value) const {
+    try {
+      (void)value();
+    } catch (const E& error) {
+      return !check_message || matcher_matches(message, std::string(error.what()));
+    } catch (...) {
+      return false;
+    }
+    return false;
+  }
+  std::string describe() const {
+    std::string text = "throws an exception of type " + std::string(::harness::type_name<E>());
+    if (check_message) text += " which has a message that " + message.describe();
+    return text;
+  }
+};
+
+// AllOfArray and AnyOfArray: every matcher of a list, or one of them.
+template <class M, bool All>
+struct EachOfArray {
+  std::vector<M> each;
+  template <class Container>
+  static EachOfArray of(const Container& container) {
+    EachOfArray matcher;
+    for (const auto& element : container) matcher.each.push_back(as_matcher(element));
+    return matcher;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    for (const M& matcher : each) {
+      if (matcher_matches(matcher, value) != All) return !All;
+    }
+    return All;
+  }
+  std::string describe() const {
+    std::string text;
+    for (const M& matcher : each) text += (text.empty() ? "(" : All ? ") and (" : ") or (") + matcher.describe();
+    return text.empty() ? std::string(All ? "is anything" : "never matches") : text + ")";
+  }
+};
+
+// A matcher class written for gmock (`using is_gtest_matcher = void;`, MatchAndExplain(value,
+// std::ostream*) and DescribeTo(std::ostream*)), spoken as the protocol.
+template <class G>
+struct GtestStyleMatcher {
+  G held;
+  template <class V>
+  bool matches(const V& value) const {
+    bool matched = false;
+    struct Call {
+      const G* held;
+      const V* value;
+      bool* matched;
+    } call{&held, &value, &matched};
+    (void)::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          const Call& c = *static_cast<const Call*>(given);
+          *c.matched = static_cast<bool>(c.held->MatchAndExplain(*c.value, &out));
+        },
+        &call);
+    return matched;
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    struct Call {
+      const G* held;
+      const V* value;
+    } call{&held, &value};
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          const Call& c = *static_cast<const Call*>(given);
+          (void)c.held->MatchAndExplain(*c.value, &out);
+        },
+        &call);
+  }
+  std::string describe() const {
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) { static_cast<const G*>(given)->DescribeTo(&out); }, &held);
+  }
+};
+
 template <class Predicate>
 struct TrulyMatcher {
   Predicate predicate;
@@ -629,6 +886,162 @@ template <class M>
 detail::SizeMatcher<detail::MatcherOf<M>> SizeIs(const M& size) {
   return {detail::as_matcher(size)};
 }
+// The relations of Pointwise, on a pair's or 2-tuple's two values.
+namespace detail {
+struct PairEq {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a == b);
+  }
+};
+struct PairNe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a != b);
+  }
+};
+struct PairLt {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a < b);
+  }
+};
+struct PairLe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a <= b);
+  }
+};
+struct PairGt {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a > b);
+  }
+};
+struct PairGe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a >= b);
+  }
+};
+template <class F>
+struct PairNear {
+  F error;  // < 0: within 4 units in the last place
+  bool nan_equal;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return FloatingMatcher<F>{static_cast<F>(b), error, nan_equal}.matches(a);
+  }
+};
+}  // namespace detail
+inline detail::PairRelation<detail::PairEq> Eq() { return {{}, "are an equal pair"}; }
+inline detail::PairRelation<detail::PairNe> Ne() { return {{}, "are an unequal pair"}; }
+inline detail::PairRelation<detail::PairLt> Lt() { return {{}, "are a pair where the first < the second"}; }
+inline detail::PairRelation<detail::PairLe> Le() { return {{}, "are a pair where the first <= the second"}; }
+inline detail::PairRelation<detail::PairGt> Gt() { return {{}, "are a pair where the first > the second"}; }
+inline detail::PairRelation<detail::PairGe> Ge() { return {{}, "are a pair where the first >= the second"}; }
+inline detail::PairRelation<detail::PairNear<double>> DoubleEq() { return {{-1, false}, "are an almost-equal pair"}; }
+inline detail::PairRelation<detail::PairNear<float>> FloatEq() { return {{-1, false}, "are an almost-equal pair"}; }
+inline detail::PairRelation<detail::PairNear<double>> DoubleNear(double error) {
+  return {{error, false}, "are an almost-equal pair"};
+}
+inline detail::PairRelation<detail::PairNear<float>> FloatNear(float error) {
+  return {{error, false}, "are an almost-equal pair"};
+}
+
+template <class M, class Container>
+auto Pointwise(const M& relation, const Container& expected) {
+  return detail::PointwiseMatcher<detail::MatcherOf<M>, Container>{detail::as_matcher(relation), expected};
+}
+template <class M, class T>
+auto Pointwise(const M& relation, std::initializer_list<T> expected) {
+  return Pointwise(relation, std::vector<T>(expected));
+}
+template <class M>
+detail::SortedMatcher<detail::MatcherOf<M>> WhenSorted(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class F, class M>
+detail::ResultOfMatcher<F, detail::MatcherOf<M>> ResultOf(F function, const M& inner) {
+  return {function, detail::as_matcher(inner)};
+}
+template <class T>
+detail::RefMatcher<T> Ref(const T& object) {
+  return {__builtin_addressof(object)};
+}
+template <class T, class V>
+detail::EqMatcher<T> TypedEq(const V& value) {
+  return {static_cast<T>(value)};
+}
+template <class M>
+detail::DistanceMatcher<detail::MatcherOf<M>> BeginEndDistanceIs(const M& distance) {
+  return {detail::as_matcher(distance)};
+}
+inline detail::NanMatcher IsNan() { return {}; }
+template <class E>
+detail::ThrowsMatcher<E, detail::AnythingMatcher> Throws() {
+  return {{}, false};
+}
+template <class E, class M>
+detail::ThrowsMatcher<E, detail::MatcherOf<M>> Throws(const M& message) {
+  return {detail::as_matcher(message), true};
+}
+template <class E, class M>
+detail::ThrowsMatcher<E, detail::MatcherOf<M>> ThrowsMessage(const M& message) {
+  return {detail::as_matcher(message), true};
+}
+
+template <class Container>
+auto UnorderedElementsAreArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  detail::UnorderedMatcher<detail::MatcherOf<Element>> matcher;
+  for (const auto& element : container) matcher.elements.push_back(detail::as_matcher(element));
+  return matcher;
+}
+template <class T>
+auto UnorderedElementsAreArray(std::initializer_list<T> elements) {
+  return UnorderedElementsAreArray(std::vector<T>(elements));
+}
+template <class Container>
+auto IsSupersetOf(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  detail::SetMatcher<detail::MatcherOf<Element>> matcher{{}, true};
+  for (const auto& element : container) matcher.elements.push_back(detail::as_matcher(element));
+  return matcher;
+}
+template <class T>
+auto IsSupersetOf(std::initializer_list<T> elements) {
+  return IsSupersetOf(std::vector<T>(elements));
+}
+template <class Container>
+auto IsSubsetOf(const Container& container) {
+  auto matcher = IsSupersetOf(container);
+  matcher.superset = false;
+  return matcher;
+}
+template <class T>
+auto IsSubsetOf(std::initializer_list<T> elements) {
+  return IsSubsetOf(std::vector<T>(elements));
+}
+template <class Container>
+auto AllOfArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  return detail::EachOfArray<detail::MatcherOf<Element>, true>::of(container);
+}
+template <class Container>
+auto AnyOfArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  return detail::EachOfArray<detail::MatcherOf<Element>, false>::of(container);
+}
+template <class T>
+auto AllOfArray(std::initializer_list<T> elements) {
+  return AllOfArray(std::vector<T>(elements));
+}
+template <class T>
+auto AnyOfArray(std::initializer_list<T> elements) {
+  return AnyOfArray(std::vector<T>(elements));
+}
+
 template <class Container>
 detail::ContainerEqMatcher<Container> ContainerEq(const Container& expected) {
   return {expected};
@@ -759,6 +1172,48 @@ class Matcher {
   std::shared_ptr<const Base> held_;
 };
 
+// gmock's older way to write a matcher: a class deriving from MatcherInterface<T>, made a
+// Matcher<T> by MakeMatcher (which owns it from then on).
+template <class T>
+class MatcherInterface {
+ public:
+  virtual ~MatcherInterface() = default;
+  virtual bool MatchAndExplain(T value, MatchResultListener* listener) const = 0;
+  virtual void DescribeTo(std::ostream* out) const = 0;
+  virtual void DescribeNegationTo(std::ostream*) const {}
+};
+
+namespace detail {
+template <class T>
+struct InterfaceMatcher {
+  std::shared_ptr<const MatcherInterface<T>> impl;
+  template <class V>
+  bool matches(const V& value) const {
+    MatchResultListener quiet(nullptr);
+    return impl->MatchAndExplain(value, &quiet);
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    std::string text;
+    MatchResultListener listener(&text);
+    (void)impl->MatchAndExplain(value, &listener);
+    return text;
+  }
+  std::string describe() const {
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          static_cast<const MatcherInterface<T>*>(given)->DescribeTo(&out);
+        },
+        impl.get());
+  }
+};
+}  // namespace detail
+
+template <class T>
+Matcher<T> MakeMatcher(const MatcherInterface<T>* impl) {
+  return Matcher<T>(detail::InterfaceMatcher<T>{std::shared_ptr<const MatcherInterface<T>>(impl)});
+}
+
 // `matcher` as a predicate: Matches(Gt(3))(4) is true.
 template <class M>
 auto Matches(const M& matcher) {
@@ -840,3 +1295,40 @@ bool Value(const T& value, const M& matcher) {
   template <class arg_type>                                                                          \
   bool name##MatcherP<p##_type>::match([[maybe_unused]] const arg_type& arg,                         \
                                        [[maybe_unused]] ::testing::MatchResultListener* result_listener) const
+
+// MATCHER_P2 and MATCHER_P3: the same with two and three parameters.
+#define MATCHER_P2(name, p0, p1, description)                                                          \
+  template <class p0##_type, class p1##_type>                                                          \
+  struct name##MatcherP2 {                                                                             \
+    p0##_type p0;                                                                                      \
+    p1##_type p1;                                                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description,                                                   \
+                                  " (" + ::testing::PrintToString(p0) + ", " + ::testing::PrintToString(p1) + ")") \
+  };                                                                                                   \
+  template <class p0##_type, class p1##_type>                                                          \
+  name##MatcherP2<p0##_type, p1##_type> name(p0##_type p0, p1##_type p1) {                             \
+    return {p0, p1};                                                                                   \
+  }                                                                                                    \
+  template <class p0##_type, class p1##_type>                                                          \
+  template <class arg_type>                                                                            \
+  bool name##MatcherP2<p0##_type, p1##_type>::match([[maybe_unused]] const arg_type& arg,              \
+                                                    [[maybe_unused]] ::testing::MatchResultListener* result_listener) const
+
+#define MATCHER_P3(name, p0, p1, p2, description)                                                      \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  struct name##MatcherP3 {                                                                             \
+    p0##_type p0;                                                                                      \
+    p1##_type p1;                                                                                      \
+    p2##_type p2;                                                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description,                                                   \
+                                  " (" + ::testing::PrintToString(p0) + ", " + ::testing::PrintToString(p1) + ", " + \
+                                      ::testing::PrintToString(p2) + ")")                              \
+  };                                                                                                   \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  name##MatcherP3<p0##_type, p1##_type, p2##_type> name(p0##_type p0, p1##_type p1, p2##_type p2) {    \
+    return {p0, p1, p2};                                                                               \
+  }                                                                                                    \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  template <class arg_type>                                                                            \
+  bool name##MatcherP3<p0##_type, p1##_type, p2##_type>::match(                                        \
+      [[maybe_unused]] const arg_type& arg, [[maybe_unused]] ::testing::MatchResultListener* result_listener) const

@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <harness/harness.hpp>
 
@@ -506,6 +507,9 @@ void CaptureStderr();
 std::string GetCapturedStdout();
 std::string GetCapturedStderr();
 
+// The command line InitGoogleTest was given, GoogleTest's flags included; empty before it.
+std::vector<std::string> GetArgvs();
+
 }  // namespace internal
 
 // Reads GoogleTest's flags (--gtest_*) out of the command line, leaving the others for the
@@ -580,6 +584,24 @@ Message detail::MessageStart::operator<<(const T& value) const {
 // flags alike, and ends the process with the run's status (0 when every test passed): it never
 // returns.
 int RUN_ALL_TESTS();
+
+// GoogleTest's feature macros that suites test with #if, as they read on a platform with
+// everything (GTEST_OS_* are not given), and the helpers of its interface that suites use.
+#define GTEST_HAS_EXCEPTIONS 1
+#define GTEST_HAS_RTTI 1
+#define GTEST_HAS_STD_WSTRING 1
+#define GTEST_HAS_STREAM_REDIRECTION 1
+#define GTEST_HAS_TYPED_TEST 1
+#define GTEST_HAS_TYPED_TEST_P 1
+#define GTEST_HAS_PARAM_TEST 1
+#define GTEST_IS_THREADSAFE 1
+#define GTEST_LANG_CXX11 1
+#define GTEST_API_
+#define GTEST_ATTRIBUTE_UNUSED_ __attribute__((unused))
+#define GTEST_DISALLOW_ASSIGN_(type) type& operator=(const type&) = delete
+#define GTEST_DISALLOW_COPY_AND_ASSIGN_(type) \
+  type(const type&) = delete;                 \
+  GTEST_DISALLOW_ASSIGN_(type)
 
 #define GTEST_DETAIL_CAT2_(a, b) a##b
 #define GTEST_DETAIL_CAT_(a, b) GTEST_DETAIL_CAT2_(a, b)
