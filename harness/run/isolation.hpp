@@ -2,7 +2,7 @@
 // Tests run in processes of their own: the run's side, which starts this executable again to run
 // one test and judges what came back, and the side of the process so started.
 //
-// The private protocol (version 2): the run starts the executable with HARNESS_CHILD_PROTOCOL=2,
+// The private protocol (version 3): the run starts the executable with HARNESS_CHILD_PROTOCOL=3,
 // HARNESS_CHILD_TEST naming the test and HARNESS_CHILD_RESULT naming a file in a temporary
 // directory of the run's; the process runs that test with its output going straight to its
 // standard streams, which the run reads from one pipe, and writes its outcome to the file whole.

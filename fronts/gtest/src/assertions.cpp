@@ -474,6 +474,9 @@ bool Test::HasNonfatalFailure() { return detail::record.nonfatal; }
 bool Test::IsSkipped() { return detail::record.skipped && !HasFailure(); }
 
 void Test::RecordProperty(const std::string& key, const std::string& value) {
+  // In the JUnit document, and in the test's output as before, where --show-output shows it.
+  // Where no test runs (a suite's main before RUN_ALL_TESTS), the output line is all there is.
+  if (!::harness::current_test_name().empty()) ::harness::record_property(key, value);
   ::harness::write_thread_stderr("RecordProperty " + key + "=" + value + "\n");
 }
 

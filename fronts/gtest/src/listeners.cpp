@@ -104,6 +104,8 @@ struct ListenerBridge final : ::harness::ReportWriter {
 
   void test_start(const ::harness::TestEntry& entry) override {
     if (disabled(entry.name)) {
+      // Counted in the run's tests, not in GoogleTest's tests to run.
+      --counts().to_run;
       if (listeners() == nullptr) return;
       const TestInfo info = info_of(entry);
       each([&](TestEventListener& listener) { listener.OnTestDisabled(info); });

@@ -482,7 +482,7 @@ struct ContainerEqMatcher {
   bool matches(const V& value) const {
     return size_of(value) == size_of(expected) && static_cast<bool>(value == expected);
   }
-  std::string describe() const { return "equals " + compared(expected); }
+  std::string describe() const { return "equals " + print(expected); }
   template <class V>
   std::string explain(const V& value) const {
     const std::string extra = missing_from(value, expected);
@@ -500,7 +500,7 @@ struct ContainerEqMatcher {
     for (const auto& element : from) {
       bool found = false;
       for (const auto& other : in) found = found || static_cast<bool>(element == other);
-      if (!found) text += (text.empty() ? "" : ", ") + compared(element);
+      if (!found) text += (text.empty() ? "" : ", ") + print(element);
     }
     return text;
   }
@@ -551,11 +551,10 @@ struct SetMatcher {
     return perfect_matching(table, elements.size());
   }
   std::string describe() const {
-    std::vector<std::string> descriptions;
-    for (const M& element : elements) descriptions.push_back(element.describe());
-    return (superset ? "a surjection from elements to requirements exists such that:"
-                     : "an injection from elements to requirements exists such that:") +
-           unordered_description(descriptions).substr(std::string("has ").size());
+    std::string text = superset ? "has, for each of these, an element of its own that:"
+                                : "has each element matching one of these, none matching two elements:";
+    for (const M& element : elements) text += "\n - " + element.describe();
+    return text;
   }
 };
 
@@ -591,7 +590,7 @@ struct PointwiseMatcher {
   }
   std::string describe() const {
     return "contains " + std::to_string(size_of(expected)) + " values, where each value and its corresponding "
-           "value in " + compared(expected) + " " + relation.describe();
+           "value in " + print(expected) + " " + relation.describe();
   }
   template <class V>
   std::string explain(const V& value) const {
@@ -601,7 +600,7 @@ struct PointwiseMatcher {
     auto other = std::begin(expected);
     for (const auto& each : value) {
       if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
-        return "where the value pair (" + compared(each) + ", " + compared(*other) + ") at index #" +
+        return "where the value pair (" + print(each) + ", " + print(*other) + ") at index #" +
                std::to_string(index) + " don't match";
       }
       ++other;
@@ -624,7 +623,7 @@ struct SortedMatcher {
   std::string explain(const V& value) const {
     const auto elements = sorted(value);
     const std::string why = matcher_explains(inner, elements);
-    return "which is " + compared(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
+    return "which is " + print(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
   }
   // An insertion sort: this header keeps away from <algorithm>.
   template <class V>
@@ -652,7 +651,7 @@ struct ResultOfMatcher {
   std::string describe() const { return "is mapped by the given callable to a value that " + inner.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "which is mapped by the given callable to " + compared(function(value));
+    return "which is mapped by the given callable to " + print(function(value));
   }
 };
 
@@ -664,7 +663,7 @@ struct RefMatcher {
   bool matches(const V& value) const {
     return static_cast<const void*>(__builtin_addressof(value)) == static_cast<const void*>(object);
   }
-  std::string describe() const { return "references the variable " + compared(*object); }
+  std::string describe() const { return "references the variable " + print(*object); }
 };
 
 // BeginEndDistanceIs: the distance from begin() to end() matches.

@@ -88,14 +88,29 @@ void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ost
 template <class T>
 concept print_to_able = requires(const T& value, std::ostream* out) { PrintTo(value, out); };
 
+// A std::variant, known without <variant>: visit is found by argument-dependent lookup.
+template <class T>
+concept variant_like = requires(const T& value) {
+  { value.index() } -> std::same_as<std::size_t>;
+  { value.valueless_by_exception() } -> std::same_as<bool>;
+};
+
 // `value` as GoogleTest prints values in failures: by the user's PrintTo(value, std::ostream*)
-// found next to its type, else as the harness shows values (operator<< included).
+// found next to its type, else as the harness shows values (operator<< included); a variant as
+// its alternative's number and value.
 template <class T>
 std::string print(const T& value) {
   if constexpr (print_to_able<T>) {
     return ::harness::detail::streamed_text(
         [](std::ostream& out, const void* shown) { PrintTo(*static_cast<const T*>(shown), &out); },
         __builtin_addressof(value));
+  } else if constexpr (variant_like<T> && !::harness::detail::streamable<T>) {
+    if (value.valueless_by_exception()) return "(valueless variant)";
+    return visit(
+        [&](const auto& held) {
+          return "(alternative #" + std::to_string(value.index()) + " with value " + print(held) + ")";
+        },
+        value);
   } else {
     return ::harness::value_text(value);
   }

@@ -48,18 +48,21 @@ class FailureInterceptor {
 }  // namespace detail
 }  // namespace testing
 
-#define GTEST_DETAIL_EXPECT_FAILURE_(statement, substring, fatal)                              \
+#define GTEST_DETAIL_EXPECT_FAILURE_(statement, text, substring, fatal)                        \
   GTEST_DETAIL_ELSE_BLOCKER_                                                                    \
   if (const ::testing::AssertionResult gtest_ar = [&]() -> ::testing::AssertionResult {         \
         const ::testing::detail::FailureInterceptor gtest_interceptor;                          \
         [&]() { statement; }();                                                                 \
-        return gtest_interceptor.judged(fatal, #statement, ::std::string(substring));           \
+        return gtest_interceptor.judged(fatal, text, ::std::string(substring));                 \
       }())                                                                                      \
     ;                                                                                           \
   else                                                                                          \
     GTEST_DETAIL_NONFATAL_(gtest_ar)
 
-#define EXPECT_FATAL_FAILURE(statement, substring) GTEST_DETAIL_EXPECT_FAILURE_(statement, substring, true)
-#define EXPECT_NONFATAL_FAILURE(statement, substring) GTEST_DETAIL_EXPECT_FAILURE_(statement, substring, false)
+// The statement's text is taken here, before its macros expand.
+#define EXPECT_FATAL_FAILURE(statement, substring) \
+  GTEST_DETAIL_EXPECT_FAILURE_(statement, #statement, substring, true)
+#define EXPECT_NONFATAL_FAILURE(statement, substring) \
+  GTEST_DETAIL_EXPECT_FAILURE_(statement, #statement, substring, false)
 #define EXPECT_FATAL_FAILURE_ON_ALL_THREADS(statement, substring) EXPECT_FATAL_FAILURE(statement, substring)
 #define EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(statement, substring) EXPECT_NONFATAL_FAILURE(statement, substring)

@@ -246,9 +246,10 @@ class Test {
   static bool HasFailure() { return HasFatalFailure() || HasNonfatalFailure(); }
   // Whether the running test asked to be skipped (GTEST_SKIP()).
   static bool IsSkipped();
-  // Writes "RecordProperty key=value" to the running test's captured output: shown with
-  // --show-output for a test that passes, in the failure's report (and JUnit's <system-out>) for
-  // one that fails.
+  // Records the property key=value of the running test for the JUnit document
+  // (harness::record_property: the test's own <testsuite> holds it), and writes
+  // "RecordProperty key=value" to its captured output, shown with --show-output for a test that
+  // passes and in the failure's report for one that fails.
   static void RecordProperty(const std::string& key, const std::string& value);
   static void RecordProperty(const std::string& key, long long value);
 

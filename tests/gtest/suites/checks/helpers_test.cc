@@ -58,6 +58,11 @@ TEST(HelpersTest, FailureCountsAreChecked) {
   EXPECT_FALSE(HasFailure());
 }
 
+TEST(HelpersTest, TwoFailuresAreNotOne) {
+  // The inner check fails (two failures, not one), and the outer one catches that failure.
+  EXPECT_NONFATAL_FAILURE(EXPECT_NONFATAL_FAILURE(FailsTwice(), "first"), "2 failures");
+}
+
 TEST(HelpersTest, SpiCatchesOnlyWhatItIsGiven) {
   // The failures caught above are not the test's: it passes.
   EXPECT_NONFATAL_FAILURE(ADD_FAILURE() << "caught", "caught");
