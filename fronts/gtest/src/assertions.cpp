@@ -537,6 +537,14 @@ const TestInfo* UnitTest::current_test_info() const {
   return &info;
 }
 
+const TestSuite* UnitTest::current_test_suite() const {
+  thread_local TestSuite suite;
+  const TestInfo* info = current_test_info();
+  if (info == nullptr) return nullptr;
+  suite.name_ = info->test_suite_name();
+  return &suite;
+}
+
 const TestResult* TestInfo::result() const {
   if (live_) {
     result_.fatal_ = Test::HasFatalFailure();

@@ -194,7 +194,14 @@ ListenerBridge& bridge() {
 
 }  // namespace detail
 
-TestEventListeners::~TestEventListeners() { delete appended_; }
+TestEventListeners::TestEventListeners()
+    : printer_(new EmptyTestEventListener), xml_generator_(new EmptyTestEventListener) {}
+
+TestEventListeners::~TestEventListeners() {
+  delete appended_;
+  delete printer_;
+  delete xml_generator_;
+}
 
 void TestEventListeners::Append(TestEventListener* listener) {
   if (listener == nullptr) return;
@@ -203,7 +210,14 @@ void TestEventListeners::Append(TestEventListener* listener) {
 }
 
 TestEventListener* TestEventListeners::Release(TestEventListener* listener) {
-  if (appended_ == nullptr || listener == nullptr) return nullptr;
+  if (listener == nullptr) return nullptr;
+  for (TestEventListener** held : {&printer_, &xml_generator_}) {
+    if (*held == listener) {
+      *held = nullptr;
+      return listener;
+    }
+  }
+  if (appended_ == nullptr) return nullptr;
   for (auto it = appended_->listeners.begin(); it != appended_->listeners.end(); ++it) {
     if (it->get() == listener) {
       (void)it->release();

@@ -5,3 +5,12 @@
 
 #include "gmock/gmock-matchers.h"
 #include "gtest/gtest.h"
+
+namespace testing {
+
+// gmock's own start: reads GoogleTest's flags as InitGoogleTest does (gmock's --gmock_* flags,
+// which are about mocks, are not known here).
+inline void InitGoogleMock(int* argc, char** argv) { InitGoogleTest(argc, argv); }
+inline void InitGoogleMock() { InitGoogleTest(); }
+
+}  // namespace testing

@@ -66,6 +66,10 @@ class AssertionResult {
     message_ += (Message() << value).GetString();
     return *this;
   }
+  AssertionResult& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    message_ += (Message() << manipulator).GetString();
+    return *this;
+  }
 
  private:
   bool success_;

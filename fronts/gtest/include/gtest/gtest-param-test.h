@@ -271,3 +271,5 @@ std::string param_label(const TestParamInfo<Param>& info, const Generator& gener
         [](::std::size_t row) { gtest_instantiation_##prefix##_##suite.run(row); });                       \
   })
 #define INSTANTIATE_TEST_CASE_P(prefix, suite, ...) INSTANTIATE_TEST_SUITE_P(prefix, suite, __VA_ARGS__)
+// A suite of patterns left without an instantiation is no error here: nothing to allow.
+#define GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(suite) static_assert(true, "")

@@ -325,6 +325,7 @@ class TestInfo {
 // A suite (the tests named "Suite.*"), as a listener's OnTestSuiteStart and OnTestSuiteEnd see it.
 class TestSuite {
  public:
+  TestSuite() = default;
   const char* name() const { return name_.c_str(); }
   // The suite's tests that the run has started so far (all of them, at OnTestSuiteEnd), and those
   // of them that passed, failed, were skipped.
@@ -337,6 +338,7 @@ class TestSuite {
 
  private:
   friend struct detail::ListenerBridge;
+  friend class UnitTest;
   std::string name_;
   int started_ = 0;
   int passed_ = 0;
@@ -395,32 +397,39 @@ class EmptyTestEventListener : public TestEventListener {
 
 // The run's listeners, called in the order appended. The run owns what is appended and deletes it
 // when the process ends normally. The harness writes its report itself (--format, --quiet,
-// --gtest_output=xml): default_result_printer() and default_xml_generator() are null, and taking
-// them away (Release) changes nothing and returns null.
+// --gtest_output=xml): default_result_printer() and default_xml_generator() are listeners that do
+// nothing, so that a suite may take them away (Release, after which they are null) or wrap them
+// in a printer of its own; the harness's report stays as it is.
 class TestEventListeners {
  public:
-  TestEventListeners() = default;
+  TestEventListeners();
   TestEventListeners(const TestEventListeners&) = delete;
   TestEventListeners& operator=(const TestEventListeners&) = delete;
   ~TestEventListeners();
   void Append(TestEventListener* listener);
-  // Takes `listener` back from the run (the caller owns it again); null when it was not appended.
+  // Takes `listener` back from the run (the caller owns it again); null when the run does not
+  // hold it.
   TestEventListener* Release(TestEventListener* listener);
-  TestEventListener* default_result_printer() const { return nullptr; }
-  TestEventListener* default_xml_generator() const { return nullptr; }
+  TestEventListener* default_result_printer() const { return printer_; }
+  TestEventListener* default_xml_generator() const { return xml_generator_; }
 
  private:
   friend struct detail::ListenerBridge;
   struct Appended;
   Appended* appended_ = nullptr;
+  TestEventListener* printer_;
+  TestEventListener* xml_generator_;
 };
 
 // The run, as a test or a listener asks about it.
 class UnitTest {
  public:
   static UnitTest* GetInstance();
-  // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
+  // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test;
+  // its suite, by name (its counts are the listeners' and read 0 here).
   const TestInfo* current_test_info() const;
+  const TestSuite* current_test_suite() const;
+  const TestSuite* current_test_case() const { return current_test_suite(); }
   TestEventListeners& listeners();
   // The declared tests (DISABLED_ ones too) and suites; the tests the run runs (after
   // --gtest_filter and the harness's own selection, once the run has started; before that, after
@@ -818,6 +827,9 @@ int RUN_ALL_TESTS();
 #define ADD_FAILURE_AT(file, line)                                                                    \
   ::testing::detail::Reporter(::testing::detail::Severity::nonfatal, "Failed", ::testing::detail::at(file, line)) = \
       ::testing::detail::MessageStart()
+#define GTEST_FAIL_AT(file, line)                                                                    \
+  return ::testing::detail::Reporter(::testing::detail::Severity::fatal, "Failed", ::testing::detail::at(file, line)) = \
+             ::testing::detail::MessageStart()
 #define GTEST_SUCCEED() GTEST_DETAIL_REPORT_(::testing::detail::Severity::success, "")
 #define SUCCEED() GTEST_SUCCEED()
 #define GTEST_SKIP() return GTEST_DETAIL_REPORT_(::testing::detail::Severity::skip, "")

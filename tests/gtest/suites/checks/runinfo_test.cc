@@ -16,6 +16,12 @@ TEST_F(RunInfoTest, NamesTheRunningTest) {
   EXPECT_EQ(std::string(info_->test_suite_name()) + "." + info_->name(), "RunInfoTest.NamesTheRunningTest");
 }
 
+TEST_F(RunInfoTest, NamesTheRunningSuite) {
+  const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+  ASSERT_NE(suite, nullptr);
+  EXPECT_STREQ(suite->name(), "RunInfoTest");
+}
+
 TEST_F(RunInfoTest, CountsTheRun) {
   const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
   EXPECT_GE(run.total_test_count(), run.test_to_run_count());

@@ -18,7 +18,9 @@ testing::AssertionResult HasBalance(const Account& account, long long cents) {
 void ExpectHistory(const Account& account, size_t entries, long long last_cents) {
   SCOPED_TRACE("history of " + account.owner());
   ASSERT_EQ(account.history().size(), entries);
-  if (entries > 0) EXPECT_EQ(account.history().back().amount.cents, last_cents);
+  if (entries > 0) {
+    EXPECT_EQ(account.history().back().amount.cents, last_cents);
+  }
 }
 
 TEST(MoneyTest, PrintsAsDollars) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(LedgerEnvironmentTest, EnvironmentIsUp) {
 }
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::InitGoogleMock(&argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ledger_verbose") == 0) verbose = true;
   }

@@ -84,6 +84,11 @@ TEST_P(SidesTest, EvenOrOdd) { EXPECT_TRUE(GetParam() % 2 == 0 || GetParam() % 2
 INSTANTIATE_TEST_SUITE_P(Small, SidesTest, ::testing::Range(3, 9, 2));
 INSTANTIATE_TEST_SUITE_P(, SidesTest, ::testing::Values(12));
 
+// Patterns kept for an instantiation elsewhere, none in this program.
+class UnusedPatternTest : public ::testing::TestWithParam<int> {};
+TEST_P(UnusedPatternTest, NeverRuns) { FAIL(); }
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(UnusedPatternTest);
+
 class FlagsTest : public ::testing::TestWithParam<std::tuple<bool, int>> {};
 
 TEST_P(FlagsTest, Combines) {

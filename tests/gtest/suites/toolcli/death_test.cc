@@ -44,17 +44,13 @@ TEST_F(ToolDeathTest, StatementsAroundDeathRunInThisProcess) {
   EXPECT_EQ(tool::check_arguments({"a", "b"}), 2);
 }
 
-TEST_F(ToolDeathTest, DebugDeathInBothBuilds) {
-  int calls = 0;
-  EXPECT_DEBUG_DEATH(
-      {
-        ++calls;
+// Dies in a debug build only, as EXPECT_DEBUG_DEATH expects.
+void CheckedInDebugBuilds() {
 #ifndef NDEBUG
-        tool::require(false, "debug only");
+  tool::require(false, "debug only");
 #endif
-      },
-      "debug only");
-  (void)calls;
 }
+
+TEST_F(ToolDeathTest, DebugDeathInBothBuilds) { EXPECT_DEBUG_DEATH(CheckedInDebugBuilds(), "debug only"); }
 
 }  // namespace
