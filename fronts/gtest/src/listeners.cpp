@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fronts/gtest/src/front_state.hpp"
@@ -51,6 +52,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
   unsigned rounds = 1;
   int iteration = 0;
   std::vector<std::unique_ptr<TestSuite>> suites;  // this round's, in the order they started
+  std::unordered_map<std::string_view, TestSuite*> by_name;  // views of the suites' own names
 
   static std::vector<std::unique_ptr<TestEventListener>>* listeners() {
     TestEventListeners::Appended* appended = UnitTest::GetInstance()->listeners().appended_;
@@ -80,10 +82,8 @@ struct ListenerBridge final : ::harness::ReportWriter {
   }
 
   TestSuite* suite_named(std::string_view name) {
-    for (const std::unique_ptr<TestSuite>& suite : suites) {
-      if (suite->name_ == name) return suite.get();
-    }
-    return nullptr;
+    const auto found = by_name.find(name);
+    return found == by_name.end() ? nullptr : found->second;
   }
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t>) override {
@@ -92,6 +92,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
     counts().failed = 0;
     counts().skipped = 0;
     counts().suites_to_run = 0;
+    by_name.clear();
     suites.clear();
     const UnitTest& unit = *UnitTest::GetInstance();
     if (iteration == 0) each([&](TestEventListener& listener) { listener.OnTestProgramStart(unit); });
@@ -115,6 +116,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
     if (suite == nullptr) {
       suite = suites.emplace_back(std::make_unique<TestSuite>()).get();
       suite->name_ = std::string(suite_of(entry.name));
+      by_name.emplace(suite->name_, suite);
       ++counts().suites_to_run;
       each([&](TestEventListener& listener) {
         listener.OnTestSuiteStart(*suite);

@@ -54,3 +54,17 @@ void CheckedInDebugBuilds() {
 TEST_F(ToolDeathTest, DebugDeathInBothBuilds) { EXPECT_DEBUG_DEATH(CheckedInDebugBuilds(), "debug only"); }
 
 }  // namespace
+
+namespace {
+
+// Each bad invariant aborts with its own words, one death test per row.
+class InvariantDeathTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InvariantDeathTest, AbortsNamingIt) {
+  const std::string what = GetParam();
+  EXPECT_DEATH(tool::require(false, what.c_str()), "invariant broken: " + what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, InvariantDeathTest, ::testing::Values("size", "order", "range"));
+
+}  // namespace
