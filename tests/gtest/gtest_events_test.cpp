@@ -149,6 +149,25 @@ TEST(GtestEvents, PropertiesInTheJunitDocument) {
   }
 }
 
+// The JSON events carry a test's properties on its result, valid for the event schema; a test
+// without properties has none.
+TEST(GtestEvents, PropertiesInTheJsonEvents) {
+  const ProgramRun ran =
+      run({"-Z", "unstable-options", "--format", "json", "--test-threads", "1", "--gtest_filter=Events.Passes:Other.*"},
+          {{"TOOLCHAIN_BOOTSTRAP", "1"}});
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find(R"({ "type": "test", "name": "Events.Passes", "event": "ok", )"
+                         R"("properties": { "rows": "4", "table": "a<b & \"c\"" } })"
+                         "\n"),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("{ \"type\": \"test\", \"name\": \"Other.Passes\", \"event\": \"ok\" }\n"), std::string::npos)
+      << ran.out;
+  if (report_checks::host_validators_available()) {
+    EXPECT_TRUE(report_checks::valid_json_events(ran.out));
+  }
+}
+
 // A run without properties writes the document as it always has: one suite.
 TEST(GtestEvents, NoPropertiesNoSuitesOfTheirOwn) {
   const platform::TempDir dir = platform::TempDir::create(".gtest-properties");
