@@ -2,7 +2,8 @@
 # ("passed NAME", "failed NAME", "skipped NAME" lines, in name order). KIND=harness reads the
 # harness's report ("test NAME ... ok|FAILED|ignored"; a DISABLED_ test, which GoogleTest does not
 # report, is left out), KIND=gtest GoogleTest's ("[       OK ] NAME (0 ms)"). Run with -D KIND=...
-# -D EXE=<suite> -D EXPECTED=<file> [-D ARGS=<arguments>] -P.
+# -D EXE=<suite> -D EXPECTED=<file> [-D ARGS=<arguments>] [-D EMULATOR=<program>] [-D LEFT_OUT=<tests>]
+# -P; the tests of LEFT_OUT (a list) are not expected, a suite compiling them out there.
 cmake_minimum_required(VERSION 3.20)
 
 if(KIND STREQUAL "harness")
@@ -10,7 +11,7 @@ if(KIND STREQUAL "harness")
 else()
   set(env GTEST_COLOR=no)
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EXE} ${ARGS}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${EXE} ${ARGS}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 
 set(outcomes)
@@ -53,7 +54,14 @@ foreach(entry IN LISTS names)
   string(APPEND sorted "${outcome}\n")
 endforeach()
 
-file(READ "${EXPECTED}" expected)
+file(STRINGS "${EXPECTED}" expected_lines)
+set(expected "")
+foreach(line IN LISTS expected_lines)
+  string(REGEX REPLACE "^[a-z]+ " "" name "${line}")
+  if(NOT name IN_LIST LEFT_OUT)
+    string(APPEND expected "${line}\n")
+  endif()
+endforeach()
 if(NOT sorted STREQUAL expected)
   message(FATAL_ERROR "the outcomes differ from ${EXPECTED} (exit status ${status}).\n"
                       "got:\n${sorted}\nstandard output:\n${out}\nstandard error:\n${err}")

@@ -11,12 +11,14 @@ namespace {
 
 // Whether the suite was asked for its verbose mode (--ledger_verbose), read after GoogleTest's flags.
 bool verbose = false;
+// Set by the environment before the first test.
+bool environment_ready = false;
 
 class LedgerEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (verbose) std::printf("ledger environment up\n");
-    setenv("LEDGER_ENV_READY", "1", 1);
+    environment_ready = true;
   }
   void TearDown() override {
     if (verbose) std::printf("ledger environment down\n");
@@ -25,11 +27,7 @@ class LedgerEnvironment : public ::testing::Environment {
 
 }  // namespace
 
-TEST(LedgerEnvironmentTest, EnvironmentIsUp) {
-  const char* ready = std::getenv("LEDGER_ENV_READY");
-  ASSERT_NE(ready, nullptr);
-  EXPECT_STREQ(ready, "1");
-}
+TEST(LedgerEnvironmentTest, EnvironmentIsUp) { EXPECT_TRUE(environment_ready); }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleMock(&argc, argv);

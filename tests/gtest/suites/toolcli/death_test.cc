@@ -10,7 +10,9 @@
 namespace {
 
 using ::testing::ExitedWithCode;
+#if !defined(_WIN32)
 using ::testing::KilledBySignal;
+#endif
 
 class ToolDeathTest : public ::testing::Test {
  protected:
@@ -27,10 +29,13 @@ TEST_F(ToolDeathTest, BrokenInvariantAborts) {
   ASSERT_DEATH({ tool::require(1 > 2, "order"); }, "order");
 }
 
+// GoogleTest has no KilledBySignal on Windows.
+#if !defined(_WIN32)
 TEST_F(ToolDeathTest, SignalIsSeen) {
   EXPECT_EXIT(tool::crash_with(SIGTERM), KilledBySignal(SIGTERM), "");
   EXPECT_EXIT(tool::crash_with(SIGABRT), KilledBySignal(SIGABRT), "");
 }
+#endif
 
 TEST_F(ToolDeathTest, MatcherOnStandardError) {
   EXPECT_EXIT(tool::check_arguments({}), ExitedWithCode(2), ::testing::HasSubstr("FILE..."));
