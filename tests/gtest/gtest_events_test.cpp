@@ -124,6 +124,13 @@ TEST(GtestEvents, PropertiesInTheJunitDocument) {
     SCOPED_TRACE(c.how);
     const platform::TempDir dir = platform::TempDir::create(".gtest-properties");
     const std::string document = junit_of("Events.Passes:Events.Fails:Other.*:Flaky.*", c.env, dir);
+    EXPECT_NE(document.find(R"(<properties><property name="rows" value="4"/>)"
+                            R"(<property name="table" value="a&lt;b &amp; &quot;c&quot;"/></properties>)"
+                            R"(<testcase classname="unknown" name="Events.Passes")"),
+              std::string::npos)
+        << document;
+    // xmllint is a host program: under Wine the document is checked by its content only.
+    if (!report_checks::host_validators_available()) continue;
     const auto xpath = [&](const std::string& expr) { return report_checks::xpath_string(document, expr); };
     EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4") << document;
     EXPECT_EQ(xpath("count(/testsuites/testsuite[1]/testcase)"), "1") << document;
@@ -172,6 +179,8 @@ TEST(GtestEvents, PropertiesInTheJsonEvents) {
 TEST(GtestEvents, NoPropertiesNoSuitesOfTheirOwn) {
   const platform::TempDir dir = platform::TempDir::create(".gtest-properties");
   const std::string document = junit_of("Other.*:Checks.ContainersDiffer", {}, dir);
+  EXPECT_EQ(document.find("<properties>"), std::string::npos) << document;
+  if (!report_checks::host_validators_available()) GTEST_SKIP() << report_checks::NO_HOST_VALIDATORS;
   EXPECT_EQ(report_checks::xpath_string(document, "count(/testsuites/testsuite)"), "1") << document;
   EXPECT_EQ(report_checks::xpath_string(document, "count(//properties)"), "0") << document;
 }

@@ -9,6 +9,8 @@
 
 namespace shapes {
 
+constexpr double kPi = 3.14159265358979323846;
+
 enum class Kind { circle, square, triangle };
 
 inline const char* name_of(Kind kind) {
@@ -23,7 +25,7 @@ inline const char* name_of(Kind kind) {
 // Area of a regular shape of the given size (radius or side).
 inline double area(Kind kind, double size) {
   switch (kind) {
-    case Kind::circle: return M_PI * size * size;
+    case Kind::circle: return kPi * size * size;
     case Kind::square: return size * size;
     case Kind::triangle: return std::sqrt(3.0) / 4.0 * size * size;
   }
