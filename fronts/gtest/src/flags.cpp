@@ -46,7 +46,6 @@ struct Given {
   bool fronts_main = false;
   std::vector<std::string> argvs;  // as InitGoogleTest was given them
   ::harness::ReportWriter* observer = nullptr;  // the listeners' and the counts'
-
 };
 
 Given& given() {

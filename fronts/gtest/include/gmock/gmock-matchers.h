@@ -393,6 +393,21 @@ struct FieldMatcher {
   }
 };
 
+// Field or Property given the member's name: "is an object whose field `x` ...".
+template <class Inner>
+struct Named {
+  Inner inner;
+  const char* name;
+  template <class V>
+  bool matches(const V& value) const {
+    return inner.matches(value);
+  }
+  std::string describe() const {
+    return std::string(inner.property ? "is an object whose property `" : "is an object whose field `") + name +
+           "` " + inner.field.describe();
+  }
+};
+
 template <class M>
 struct PointeeMatcher {
   M pointee;
@@ -1106,6 +1121,17 @@ auto Property(Type (Class::*property)() const, const M& matcher) {
   return detail::FieldMatcher<Type (Class::*)() const, detail::MatcherOf<M>>{property, detail::as_matcher(matcher),
                                                                              true};
 }
+// The same with the field's or property's name, which the description gives.
+template <class Class, class Type, class M>
+auto Field(const char* name, Type Class::*field, const M& matcher) {
+  return detail::Named<detail::FieldMatcher<Type Class::*, detail::MatcherOf<M>>>{
+      {field, detail::as_matcher(matcher), false}, name};
+}
+template <class Class, class Type, class M>
+auto Property(const char* name, Type (Class::*property)() const, const M& matcher) {
+  return detail::Named<detail::FieldMatcher<Type (Class::*)() const, detail::MatcherOf<M>>>{
+      {property, detail::as_matcher(matcher), true}, name};
+}
 template <class M>
 detail::PointeeMatcher<detail::MatcherOf<M>> Pointee(const M& pointee) {
   return {detail::as_matcher(pointee)};
@@ -1228,10 +1254,12 @@ bool ExplainMatchResult(const M& matcher, const T& value, MatchResultListener* l
   return matched;
 }
 
-// What `matcher` expects, in words.
-template <class M>
-std::string DescribeMatcher(const M& matcher) {
-  return detail::as_matcher(matcher).describe();
+// What `matcher` expects, in words, or what its negation does. gmock names the matched type
+// (DescribeMatcher<int>(m)); here it may be left out.
+template <class T = void, class M>
+std::string DescribeMatcher(const M& matcher, bool negation = false) {
+  const std::string described = detail::as_matcher(matcher).describe();
+  return negation ? "not (" + described + ")" : described;
 }
 
 // Whether `value` matches `matcher` (or equals it, for a plain value).

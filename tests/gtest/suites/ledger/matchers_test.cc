@@ -115,3 +115,17 @@ TEST(RatesTest, SharedPointersToAccounts) {
 
 }  // namespace
 }  // namespace ledger
+
+namespace ledger {
+namespace {
+
+TEST(NamedMembersTest, FieldAndPropertyByName) {
+  const Account account("eve", Money{42});
+  EXPECT_THAT(account, ::testing::Property("balance", &Account::balance, ::testing::Field("cents", &Money::cents, 42)));
+  const std::string described = ::testing::DescribeMatcher<Money>(::testing::Field("cents", &Money::cents, 42));
+  EXPECT_THAT(described, ::testing::HasSubstr("cents"));
+  EXPECT_THAT(::testing::DescribeMatcher<int>(::testing::Gt(3), true), ::testing::HasSubstr("3"));
+}
+
+}  // namespace
+}  // namespace ledger
