@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ TEST(GtestEvents, ListenerHearsTheRunInOrder) {
   EXPECT_EQ(events(ran.err), expected) << ran.err;
   // The harness's report is whole beside the listener, the default printer's Release tolerated.
   EXPECT_NE(ran.out.find("test result: FAILED. 2 passed; 1 failed; 2 ignored;"), std::string::npos) << ran.out;
+
+  // Run as any other test when asked to, as GoogleTest does.
+  const ProgramRun all = run({"--test-threads", "1", "--gtest_filter=Events.*", "--gtest_also_run_disabled_tests"});
+  const std::vector<std::string> heard = events(all.err);
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "test end Events.DISABLED_Off passed"), heard.end()) << all.err;
+  EXPECT_EQ(std::find(heard.begin(), heard.end(), "test disabled Events.DISABLED_Off"), heard.end()) << all.err;
 }
 
 // Rounds of --gtest_repeat: the program starts and ends once, each round is an iteration of its

@@ -53,6 +53,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
   int iteration = 0;
   std::vector<std::unique_ptr<TestSuite>> suites;  // this round's, in the order they started
   std::unordered_map<std::string_view, TestSuite*> by_name;  // views of the suites' own names
+  TestSuite* last = nullptr;  // the suite found last: a run's tests come suite by suite
 
   static std::vector<std::unique_ptr<TestEventListener>>* listeners() {
     TestEventListeners::Appended* appended = UnitTest::GetInstance()->listeners().appended_;
@@ -82,8 +83,15 @@ struct ListenerBridge final : ::harness::ReportWriter {
   }
 
   TestSuite* suite_named(std::string_view name) {
+    if (last != nullptr && last->name_ == name) return last;
     const auto found = by_name.find(name);
-    return found == by_name.end() ? nullptr : found->second;
+    if (found == by_name.end()) return nullptr;
+    return last = found->second;
+  }
+  // A DISABLED_ test the run does not run (--gtest_also_run_disabled_tests runs them as any other):
+  // ignored in the table the run was given, so only an ignored one is looked at.
+  static bool is_disabled(const ::harness::TestEntry& entry) {
+    return entry.ignore && !FLAGS_gtest_also_run_disabled_tests && disabled(entry.name);
   }
 
   void run_start(std::uint64_t test_count, std::optional<std::uint64_t>) override {
@@ -93,6 +101,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
     counts().skipped = 0;
     counts().suites_to_run = 0;
     by_name.clear();
+    last = nullptr;
     suites.clear();
     const UnitTest& unit = *UnitTest::GetInstance();
     if (iteration == 0) each([&](TestEventListener& listener) { listener.OnTestProgramStart(unit); });
@@ -104,7 +113,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
   }
 
   void test_start(const ::harness::TestEntry& entry) override {
-    if (disabled(entry.name)) {
+    if (is_disabled(entry)) {
       // Counted in the run's tests, not in GoogleTest's tests to run.
       --counts().to_run;
       if (listeners() == nullptr) return;
@@ -117,6 +126,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
       suite = suites.emplace_back(std::make_unique<TestSuite>()).get();
       suite->name_ = std::string(suite_of(entry.name));
       by_name.emplace(suite->name_, suite);
+      last = suite;
       ++counts().suites_to_run;
       each([&](TestEventListener& listener) {
         listener.OnTestSuiteStart(*suite);
@@ -130,7 +140,7 @@ struct ListenerBridge final : ::harness::ReportWriter {
   }
 
   void test_result(const ::harness::FinishedTest& finished, const ::harness::RunTally&) override {
-    if (disabled(finished.entry.name)) return;
+    if (is_disabled(finished.entry)) return;
     const bool failed = finished.outcome.is_failure();
     const bool skipped = !failed && finished.outcome.kind == ::harness::TestOutcome::Kind::Ignored;
     ++(failed ? counts().failed : skipped ? counts().skipped : counts().passed);
