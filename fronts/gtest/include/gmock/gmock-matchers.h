@@ -1016,6 +1016,15 @@ template <class T>
 auto UnorderedElementsAreArray(std::initializer_list<T> elements) {
   return UnorderedElementsAreArray(std::vector<T>(elements));
 }
+template <class Iterator>
+auto UnorderedElementsAreArray(Iterator first, Iterator last) {
+  return UnorderedElementsAreArray(
+      std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*first)>>>(first, last));
+}
+template <class T>
+auto UnorderedElementsAreArray(const T* first, std::size_t count) {
+  return UnorderedElementsAreArray(first, first + count);
+}
 template <class Container>
 auto IsSupersetOf(const Container& container) {
   using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
@@ -1092,6 +1101,15 @@ auto ElementsAreArray(const Container& container) {
 template <class T>
 auto ElementsAreArray(std::initializer_list<T> elements) {
   return ElementsAreArray(std::vector<T>(elements));
+}
+// The elements of an iterator range, or `count` of them from `first`.
+template <class Iterator>
+auto ElementsAreArray(Iterator first, Iterator last) {
+  return ElementsAreArray(std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*first)>>>(first, last));
+}
+template <class T>
+auto ElementsAreArray(const T* first, std::size_t count) {
+  return ElementsAreArray(first, first + count);
 }
 template <class... Ts>
 auto UnorderedElementsAre(const Ts&... elements) {
