@@ -214,6 +214,34 @@ struct SizeMatcher {
 };
 
 template <class M>
+struct ContainsMatcher;
+
+// Contains(m).Times(n): how many elements match is matched by `times`.
+template <class M, class Times>
+struct ContainsTimesMatcher {
+  M element;
+  Times times;
+  template <class V>
+  std::size_t count(const V& value) const {
+    std::size_t matching = 0;
+    for (const auto& each : value) matching += matcher_matches(element, each) ? 1 : 0;
+    return matching;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(times, count(value));
+  }
+  std::string describe() const {
+    return "quantity of elements that match " + element.describe() + " " + times.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose " + std::to_string(count(value)) + " matching elements " +
+           (matches(value) ? "match" : "don't match");
+  }
+};
+
+template <class M>
 struct ContainsMatcher {
   M element;
   template <class V>
@@ -224,6 +252,10 @@ struct ContainsMatcher {
     return false;
   }
   std::string describe() const { return "contains at least one element that " + element.describe(); }
+  template <class T>
+  ContainsTimesMatcher<M, MatcherOf<T>> Times(const T& times) const {
+    return {element, as_matcher(times)};
+  }
 };
 
 template <class M>
@@ -659,14 +691,15 @@ template <class F, class M>
 struct ResultOfMatcher {
   F function;
   M inner;
+  std::string what = "the given callable";
   template <class V>
   bool matches(const V& value) const {
     return matcher_matches(inner, function(value));
   }
-  std::string describe() const { return "is mapped by the given callable to a value that " + inner.describe(); }
+  std::string describe() const { return "is mapped by " + what + " to a value that " + inner.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "which is mapped by the given callable to " + print(function(value));
+    return "which is mapped by " + what + " to " + print(function(value));
   }
 };
 
@@ -725,6 +758,142 @@ struct ThrowsMatcher {
     std::string text = "throws an exception of type " + std::string(::harness::type_name<E>());
     if (check_message) text += " which has a message that " + message.describe();
     return text;
+  }
+};
+
+// Conditional: the first matcher when `condition` holds, else the second.
+template <class A, class B>
+struct ConditionalMatcher {
+  bool condition;
+  A when_true;
+  B when_false;
+  template <class V>
+  bool matches(const V& value) const {
+    return condition ? matcher_matches(when_true, value) : matcher_matches(when_false, value);
+  }
+  std::string describe() const { return condition ? when_true.describe() : when_false.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return condition ? matcher_explains(when_true, value) : matcher_explains(when_false, value);
+  }
+};
+
+// The fields of an aggregate of N members as a tuple of references (FieldsAre), up to eight.
+template <std::size_t N, class T>
+auto fields_of(const T& value) {
+  if constexpr (N == 1) {
+    const auto& [a] = value;
+    return std::tie(a);
+  } else if constexpr (N == 2) {
+    const auto& [a, b] = value;
+    return std::tie(a, b);
+  } else if constexpr (N == 3) {
+    const auto& [a, b, c] = value;
+    return std::tie(a, b, c);
+  } else if constexpr (N == 4) {
+    const auto& [a, b, c, d] = value;
+    return std::tie(a, b, c, d);
+  } else if constexpr (N == 5) {
+    const auto& [a, b, c, d, e] = value;
+    return std::tie(a, b, c, d, e);
+  } else if constexpr (N == 6) {
+    const auto& [a, b, c, d, e, f] = value;
+    return std::tie(a, b, c, d, e, f);
+  } else if constexpr (N == 7) {
+    const auto& [a, b, c, d, e, f, g] = value;
+    return std::tie(a, b, c, d, e, f, g);
+  } else {
+    static_assert(N == 8, "FieldsAre takes one to eight fields here");
+    const auto& [a, b, c, d, e, f, g, h] = value;
+    return std::tie(a, b, c, d, e, f, g, h);
+  }
+}
+
+// FieldsAre: each field, in order, matches its matcher.
+template <class... Ms>
+struct FieldsMatcher {
+  std::tuple<Ms...> each;
+  template <class V>
+  bool matches(const V& value) const {
+    return first_mismatch(value) == sizeof...(Ms);
+  }
+  template <class V>
+  std::size_t first_mismatch(const V& value) const {
+    const auto fields = fields_of<sizeof...(Ms)>(value);
+    std::size_t index = 0;
+    bool all = true;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((all = all && (matcher_matches(std::get<I>(each), std::get<I>(fields)) || (index = I, false))), ...);
+    }(std::index_sequence_for<Ms...>());
+    return all ? sizeof...(Ms) : index;
+  }
+  std::string describe() const {
+    std::string text = "has field ";
+    std::size_t index = 0;
+    std::apply(
+        [&](const auto&... matcher) {
+          ((text += (index == 0 ? "#" : ", and has field #") + std::to_string(index++) + " that " +
+                    std::string(matcher.describe())),
+           ...);
+        },
+        each);
+    return text;
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t index = first_mismatch(value);
+    return index == sizeof...(Ms) ? std::string() : "whose field #" + std::to_string(index) + " does not match";
+  }
+};
+
+// Pointer: the pointer itself (a smart pointer's get()) matches; Address: the value's address does.
+template <class M>
+struct PointerMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    if constexpr (std::is_pointer_v<V>) {
+      return matcher_matches(inner, value);
+    } else {
+      return matcher_matches(inner, value.get());
+    }
+  }
+  std::string describe() const { return "is a pointer that " + inner.describe(); }
+};
+template <class M>
+struct AddressMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(inner, __builtin_addressof(value));
+  }
+  std::string describe() const { return "has address that " + inner.describe(); }
+};
+
+// WhenSortedBy: the elements, sorted by `less`, match.
+template <class Less, class M>
+struct SortedByMatcher {
+  Less less;
+  M inner;
+  template <class V>
+  auto sorted(const V& value) const {
+    std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(value))>>> elements;
+    for (const auto& each : value) {
+      elements.push_back(each);
+      for (std::size_t i = elements.size() - 1; i > 0 && less(elements[i], elements[i - 1]); --i) {
+        std::swap(elements[i], elements[i - 1]);
+      }
+    }
+    return elements;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    return matcher_matches(inner, sorted(value));
+  }
+  std::string describe() const { return "(when sorted) " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "which is " + print(sorted(value)) + " when sorted";
   }
 };
 
@@ -978,6 +1147,33 @@ detail::SortedMatcher<detail::MatcherOf<M>> WhenSorted(const M& inner) {
 template <class F, class M>
 detail::ResultOfMatcher<F, detail::MatcherOf<M>> ResultOf(F function, const M& inner) {
   return {function, detail::as_matcher(inner)};
+}
+// The same, with words for what `function` gives ("whose length").
+template <class F, class M>
+detail::ResultOfMatcher<F, detail::MatcherOf<M>> ResultOf(const std::string& description, F function,
+                                                          const M& inner) {
+  return {function, detail::as_matcher(inner), description};
+}
+template <class A, class B>
+detail::ConditionalMatcher<detail::MatcherOf<A>, detail::MatcherOf<B>> Conditional(bool condition, const A& when_true,
+                                                                                   const B& when_false) {
+  return {condition, detail::as_matcher(when_true), detail::as_matcher(when_false)};
+}
+template <class... Ms>
+detail::FieldsMatcher<detail::MatcherOf<Ms>...> FieldsAre(const Ms&... fields) {
+  return {std::tuple<detail::MatcherOf<Ms>...>(detail::as_matcher(fields)...)};
+}
+template <class M>
+detail::PointerMatcher<detail::MatcherOf<M>> Pointer(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class M>
+detail::AddressMatcher<detail::MatcherOf<M>> Address(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class Less, class M>
+detail::SortedByMatcher<Less, detail::MatcherOf<M>> WhenSortedBy(const Less& less, const M& inner) {
+  return {less, detail::as_matcher(inner)};
 }
 template <class T>
 detail::RefMatcher<T> Ref(const T& object) {

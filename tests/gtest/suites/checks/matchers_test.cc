@@ -1,5 +1,7 @@
 // The checks suite: the project's own matchers, and the rest of gmock's that its tests lean on.
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -114,6 +116,35 @@ TEST(ValueMatchersTest, Throwing) {
   EXPECT_THAT(boom, Throws<std::runtime_error>());
   EXPECT_THAT(boom, ThrowsMessage<std::runtime_error>(HasSubstr("oo")));
   EXPECT_THAT(boom, Not(Throws<std::logic_error>()));
+}
+
+}  // namespace
+
+namespace {
+
+struct Row {
+  int id;
+  std::string name;
+  double score;
+};
+
+TEST(StructMatchersTest, FieldsConditionsAndAddresses) {
+  const Row row{7, "ada", 0.5};
+  EXPECT_THAT(row, ::testing::FieldsAre(7, "ada", ::testing::Gt(0.1)));
+  EXPECT_THAT(row, Not(::testing::FieldsAre(8, ::testing::_, ::testing::_)));
+  const bool strict = true;
+  EXPECT_THAT(row.id, ::testing::Conditional(strict, 7, Gt(0)));
+  EXPECT_THAT(row, ::testing::Address(&row));
+  const auto shared = std::make_shared<int>(3);
+  EXPECT_THAT(shared, ::testing::Pointer(shared.get()));
+  EXPECT_THAT(std::string("abcd"), ResultOf("whose length", [](const std::string& s) { return s.size(); }, 4u));
+}
+
+TEST(StructMatchersTest, CountsAndCustomOrder) {
+  const std::vector<int> values{1, 3, 3, 2};
+  EXPECT_THAT(values, ::testing::Contains(3).Times(2));
+  EXPECT_THAT(values, ::testing::Contains(Gt(1)).Times(::testing::Ge(3)));
+  EXPECT_THAT(values, ::testing::WhenSortedBy(std::greater<int>(), ElementsAre(3, 3, 2, 1)));
 }
 
 }  // namespace
