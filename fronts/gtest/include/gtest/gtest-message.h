@@ -229,10 +229,11 @@ Message& Message::operator<<(const T& value) {
   return *this;
 }
 
-// The value printed as failures print it.
+// The value printed as GoogleTest prints it: as EXPECT_EQ's operands are (containers as
+// "{ 1, 2 }", pairs and tuples as "(1, 2)", the user's PrintTo first).
 template <class T>
 std::string PrintToString(const T& value) {
-  return detail::print(value);
+  return detail::compared(value);
 }
 
 }  // namespace testing

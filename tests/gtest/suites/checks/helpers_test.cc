@@ -1,6 +1,7 @@
 // The checks suite: the project's assertion helpers report what they should, read through
 // gtest-spi.h.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checks.h"
@@ -76,6 +77,14 @@ TEST(HelpersTest, AssertionResultNegates) {
   EXPECT_TRUE(!failed);
   EXPECT_STREQ(failed.message(), "because");
   EXPECT_TRUE(::testing::AssertionSuccess());
+}
+
+TEST(HelpersTest, PrintToStringAsGoogleTestPrints) {
+  EXPECT_EQ(::testing::PrintToString(std::vector<int>{1, 2}), "{ 1, 2 }");
+  EXPECT_EQ(::testing::PrintToString(std::pair<int, std::string>(1, "a")), "(1, \"a\")");
+  EXPECT_EQ(::testing::PrintToString(std::string("abc")), "\"abc\"");
+  EXPECT_EQ(::testing::PrintToString(3), "3");
+  EXPECT_EQ(::testing::PrintToString(true), "true");
 }
 
 TEST(HelpersTest, MessageBuildsText) {
