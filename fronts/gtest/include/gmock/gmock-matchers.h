@@ -846,6 +846,26 @@ struct FieldsMatcher {
   }
 };
 
+// WhenDynamicCastTo<To>: the value cast to To (a pointer, which may be null, or a reference, which
+// fails to match when the cast does) matches.
+template <class To, class M>
+struct DynamicCastMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    if constexpr (std::is_reference_v<To>) {
+      using Target = std::remove_reference_t<To>;
+      const Target* cast = dynamic_cast<const Target*>(__builtin_addressof(value));
+      return cast != nullptr && matcher_matches(inner, *cast);
+    } else {
+      return matcher_matches(inner, dynamic_cast<To>(value));
+    }
+  }
+  std::string describe() const {
+    return "when dynamic_cast to " + std::string(::harness::type_name<To>()) + ", " + inner.describe();
+  }
+};
+
 // Pointer: the pointer itself (a smart pointer's get()) matches; Address: the value's address does.
 template <class M>
 struct PointerMatcher {
@@ -1162,6 +1182,10 @@ detail::ConditionalMatcher<detail::MatcherOf<A>, detail::MatcherOf<B>> Condition
 template <class... Ms>
 detail::FieldsMatcher<detail::MatcherOf<Ms>...> FieldsAre(const Ms&... fields) {
   return {std::tuple<detail::MatcherOf<Ms>...>(detail::as_matcher(fields)...)};
+}
+template <class To, class M>
+detail::DynamicCastMatcher<To, detail::MatcherOf<M>> WhenDynamicCastTo(const M& inner) {
+  return {detail::as_matcher(inner)};
 }
 template <class M>
 detail::PointerMatcher<detail::MatcherOf<M>> Pointer(const M& inner) {

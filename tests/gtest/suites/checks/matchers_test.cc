@@ -140,6 +140,22 @@ TEST(StructMatchersTest, FieldsConditionsAndAddresses) {
   EXPECT_THAT(std::string("abcd"), ResultOf("whose length", [](const std::string& s) { return s.size(); }, 4u));
 }
 
+struct Shape {
+  virtual ~Shape() = default;
+};
+struct Circle : Shape {
+  double radius = 2;
+};
+
+TEST(StructMatchersTest, DynamicCasts) {
+  const Circle circle;
+  const Shape* shape = &circle;
+  EXPECT_THAT(shape, ::testing::WhenDynamicCastTo<const Circle*>(::testing::Field(&Circle::radius, 2.0)));
+  const Shape plain;
+  EXPECT_THAT(&plain, ::testing::WhenDynamicCastTo<const Circle*>(::testing::IsNull()));
+  EXPECT_THAT(*shape, ::testing::WhenDynamicCastTo<const Circle&>(::testing::Field(&Circle::radius, Gt(1.0))));
+}
+
 TEST(StructMatchersTest, CountsAndCustomOrder) {
   const std::vector<int> values{1, 3, 3, 2};
   EXPECT_THAT(values, ::testing::Contains(3).Times(2));
