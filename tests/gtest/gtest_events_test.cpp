@@ -103,6 +103,39 @@ TEST(GtestEvents, RepeatedRoundsAreIterations) {
                                                       "iteration end 1: 2 passed, 0 failed, 0 skipped of 2"}));
 }
 
+// Under a suite's own main, options neither GoogleTest's nor the harness's are the suite's and the
+// run leaves them alone, the harness's own (with their values, joined or not) still taking effect;
+// under the front's main, which reads none, such an option is a usage error.
+TEST(GtestEvents, SuiteOptionsAreLeftToItsMain) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> ran;
+    bool terse;  // -q kept: the harness's one character per test
+  } cases[] = {
+      {{"--suite_flag", "--gtest_filter=Other.*"}, {"Other.Passes"}, false},
+      {{"--data=dir", "--test-threads", "2", "-s", "--gtest_filter=Other.*:Events.Passes"},
+       {"Events.Passes", "Other.Passes"},
+       false},
+      {{"--exact", "Other.Passes", "--verbose", "--test-threads=1"}, {"Other.Passes"}, false},
+      {{"-x", "Events.Passes", "--exact", "-q"}, {"Events.Passes"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProgramRun ran = run(c.args);
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::vector<std::string> names;
+    for (const std::string& line : events(ran.err)) {
+      if (line.starts_with("test end ")) names.push_back(line.substr(9, line.rfind(' ') - 9));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.ran) << ran.err;
+    EXPECT_EQ(ran.out.find(" ... ok") == std::string::npos, c.terse) << ran.out;
+  }
+  const ProgramRun refused = test_support::run_program(GTEST_FIXTURE_EXE, {"--suite_flag"}, {{"NO_COLOR", "1"}});
+  EXPECT_EQ(refused.status, 101) << refused.out;
+  EXPECT_NE(refused.err.find("suite_flag"), std::string::npos) << refused.err;
+}
+
 // The JUnit document of a run, with the fixture's tests `filter`, under `env`.
 std::string junit_of(const std::string& filter, EnvList env, const platform::TempDir& dir) {
   const std::string file = (dir.path() / "out.xml").string();
