@@ -110,7 +110,7 @@ std::size_t size_of(const Container& container) {
     bool matches(const V& value) const {                                    \
       return static_cast<bool>(value op expected);                          \
     }                                                                       \
-    std::string describe() const { return std::string(words) + print(expected); } \
+    std::string describe() const { return std::string(words) + ::testing::detail::print(expected); } \
   };
 GTEST_DETAIL_RELATION_MATCHER_(EqMatcher, ==, "is equal to ")
 GTEST_DETAIL_RELATION_MATCHER_(NeMatcher, !=, "isn't equal to ")
@@ -170,7 +170,7 @@ struct TextMatcher {
     constexpr const char* WORDS[] = {"has substring ", "starts with ", "ends with ", "is equal to ",
                                      "isn't equal to ", "is equal to (ignoring case) ",
                                      "isn't equal to (ignoring case) "};
-    return WORDS[static_cast<int>(how)] + quoted(expected);
+    return WORDS[static_cast<int>(how)] + ::testing::detail::quoted(expected);
   }
 };
 
@@ -183,7 +183,7 @@ struct RegexMatcher {
     return text_of(value, text) && regex_found(text, regex, whole);
   }
   std::string describe() const {
-    return (whole ? "matches regular expression " : "contains regular expression ") + quoted(regex);
+    return (whole ? "matches regular expression " : "contains regular expression ") + ::testing::detail::quoted(regex);
   }
 };
 
@@ -514,8 +514,8 @@ struct FloatingMatcher {
     return difference <= error;
   }
   std::string describe() const {
-    std::string text = "is approximately " + print(expected);
-    if (error >= 0) text += " (absolute error <= " + print(error) + ")";
+    std::string text = "is approximately " + ::testing::detail::print(expected);
+    if (error >= 0) text += " (absolute error <= " + ::testing::detail::print(error) + ")";
     return text;
   }
 };
@@ -529,7 +529,7 @@ struct ContainerEqMatcher {
   bool matches(const V& value) const {
     return size_of(value) == size_of(expected) && static_cast<bool>(value == expected);
   }
-  std::string describe() const { return "equals " + print(expected); }
+  std::string describe() const { return "equals " + ::testing::detail::print(expected); }
   template <class V>
   std::string explain(const V& value) const {
     const std::string extra = missing_from(value, expected);
@@ -547,7 +547,7 @@ struct ContainerEqMatcher {
     for (const auto& element : from) {
       bool found = false;
       for (const auto& other : in) found = found || static_cast<bool>(element == other);
-      if (!found) text += (text.empty() ? "" : ", ") + print(element);
+      if (!found) text += (text.empty() ? "" : ", ") + ::testing::detail::print(element);
     }
     return text;
   }
@@ -637,7 +637,7 @@ struct PointwiseMatcher {
   }
   std::string describe() const {
     return "contains " + std::to_string(size_of(expected)) + " values, where each value and its corresponding "
-           "value in " + print(expected) + " " + relation.describe();
+           "value in " + ::testing::detail::print(expected) + " " + relation.describe();
   }
   template <class V>
   std::string explain(const V& value) const {
@@ -647,7 +647,7 @@ struct PointwiseMatcher {
     auto other = std::begin(expected);
     for (const auto& each : value) {
       if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
-        return "where the value pair (" + print(each) + ", " + print(*other) + ") at index #" +
+        return "where the value pair (" + ::testing::detail::print(each) + ", " + ::testing::detail::print(*other) + ") at index #" +
                std::to_string(index) + " don't match";
       }
       ++other;
@@ -670,7 +670,7 @@ struct SortedMatcher {
   std::string explain(const V& value) const {
     const auto elements = sorted(value);
     const std::string why = matcher_explains(inner, elements);
-    return "which is " + print(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
+    return "which is " + ::testing::detail::print(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
   }
   // An insertion sort: this header keeps away from <algorithm>.
   template <class V>
@@ -699,7 +699,7 @@ struct ResultOfMatcher {
   std::string describe() const { return "is mapped by " + what + " to a value that " + inner.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "which is mapped by " + what + " to " + print(function(value));
+    return "which is mapped by " + what + " to " + ::testing::detail::print(function(value));
   }
 };
 
@@ -711,7 +711,7 @@ struct RefMatcher {
   bool matches(const V& value) const {
     return static_cast<const void*>(__builtin_addressof(value)) == static_cast<const void*>(object);
   }
-  std::string describe() const { return "references the variable " + print(*object); }
+  std::string describe() const { return "references the variable " + ::testing::detail::print(*object); }
 };
 
 // BeginEndDistanceIs: the distance from begin() to end() matches.
@@ -913,7 +913,7 @@ struct SortedByMatcher {
   std::string describe() const { return "(when sorted) " + inner.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "which is " + print(sorted(value)) + " when sorted";
+    return "which is " + ::testing::detail::print(sorted(value)) + " when sorted";
   }
 };
 
@@ -995,7 +995,7 @@ template <class T, class M>
 AssertionResult match_that(const char* expression, const T& value, const M& given) {
   const auto matcher = as_matcher(given);
   if (matcher_matches(matcher, value)) return AssertionSuccess();
-  return match_failure(expression, print(value), matcher.describe(), matcher_explains(matcher, value));
+  return match_failure(expression, ::testing::detail::print(value), matcher.describe(), matcher_explains(matcher, value));
 }
 
 }  // namespace detail

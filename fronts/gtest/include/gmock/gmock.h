@@ -6,6 +6,12 @@
 #include "gmock/gmock-matchers.h"
 #include "gtest/gtest.h"
 
+// Besides gtest.h's (HARNESS_GTEST_LEAN_INCLUDES), what gmock's own header brings with it.
+#ifndef HARNESS_GTEST_LEAN_INCLUDES
+#include <algorithm>
+#include <cmath>
+#endif
+
 namespace testing {
 
 // gmock's own start: reads GoogleTest's flags as InitGoogleTest does (gmock's --gmock_* flags,

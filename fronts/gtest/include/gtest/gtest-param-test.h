@@ -188,7 +188,7 @@ ParamSuite& param_suite() {
 
 // The entries of one instantiation: each pattern of `suite` once per label, named
 // "prefix/suite_name.pattern/label", each running `run` with its row; kept for the program's run.
-// `values` are the values as GoogleTest prints them (compared()), which TestInfo::value_param() and the
+// `values` are the values as GoogleTest prints them (::testing::detail::compared()), which TestInfo::value_param() and the
 // listing give.
 std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, const char* suite_name,
                                                          const ParamSuite& suite,
@@ -214,7 +214,7 @@ class Instantiation {
     texts.reserve(values_.size());
     for (std::size_t i = 0; i < values_.size(); ++i) {
       labels.push_back(label_(TestParamInfo<Param>(values_[i], i)));
-      texts.push_back(compared(values_[i]));
+      texts.push_back(::testing::detail::compared(values_[i]));
     }
     return instantiation_rows(prefix_, suite_name_, param_suite<Suite>(), labels, texts, run);
   }

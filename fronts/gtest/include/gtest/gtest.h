@@ -33,6 +33,32 @@
 
 #include <harness/harness.hpp>
 
+// The standard headers that GoogleTest's own gtest.h brings with it, which suites use without
+// including them (std::cout, std::stringstream, std::map, std::function, assert, ...): their files
+// must compile unchanged. A project whose files include what they use may define
+// HARNESS_GTEST_LEAN_INCLUDES to leave them out and compile faster.
+#ifndef HARNESS_GTEST_LEAN_INCLUDES
+#include <any>
+#include <cassert>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#endif
+
 #include "gtest/gtest-message.h"
 #include "gtest/gtest-test-part.h"
 
@@ -120,20 +146,20 @@ template <class A, class B, std::enable_if_t<!(std::is_integral_v<A> && std::is_
 Outcome compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
   // Plain ==: two C strings compare as pointers, as GoogleTest's EXPECT_EQ compares them.
   if (a == b) return {};
-  return equality_outcome(a_text, b_text, compared(a), compared(b));
+  return equality_outcome(a_text, b_text, ::testing::detail::compared(a), ::testing::detail::compared(b));
 }
 // EXPECT_EQ(NULL, p) and EXPECT_EQ(0, p).
 template <class B>
 Outcome compare_eq(const char* a_text, const char* b_text, std::nullptr_t, B* b) {
   if (b == nullptr) return {};
-  return equality_outcome(a_text, b_text, "NULL", compared(b));
+  return equality_outcome(a_text, b_text, "NULL", ::testing::detail::compared(b));
 }
 
 #define GTEST_DETAIL_RELATION_(name, op)                                                           \
   template <class A, class B>                                                                      \
   Outcome compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) {         \
     if (a op b) return {};                                                                         \
-    return relation_outcome(a_text, b_text, #op, compared(a), compared(b));                        \
+    return relation_outcome(a_text, b_text, #op, ::testing::detail::compared(a), ::testing::detail::compared(b));                        \
   }
 GTEST_DETAIL_RELATION_(ne, !=)
 GTEST_DETAIL_RELATION_(lt, <)
@@ -193,7 +219,7 @@ template <class Predicate, class... Values>
 AssertionResult predicate(const char* predicate_text, std::initializer_list<const char*> texts,
                           const Predicate& predicate_function, const Values&... values) {
   if (predicate_function(values...)) return AssertionSuccess();
-  return predicate_failure(predicate_text, texts, {print(values)...});
+  return predicate_failure(predicate_text, texts, {::testing::detail::print(values)...});
 }
 
 // The calling thread's count of fatal failures in its running test.

@@ -83,6 +83,16 @@ TEST(TrimTest, IteratorRanges) {
   EXPECT_THAT(pieces, SizeIs(3));
 }
 
+// The library's own print() and compared() beside its type leave GoogleTest's printing alone.
+TEST(TokenTest, ComparedAndMatched) {
+  const std::vector<Token> words = tokens("to be");
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0], Token{"to"});
+  EXPECT_NE(words[0], words[1]);
+  EXPECT_THAT(words, ElementsAre(Token{"to"}, Token{"be"}));
+  EXPECT_THAT(words, ::testing::Contains(Token{"be"}));
+}
+
 TEST(DISABLED_SplitUnicodeTest, SplitsOnCodePoints) { FAIL() << "not written"; }
 
 }  // namespace

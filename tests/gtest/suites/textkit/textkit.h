@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,20 @@ inline std::string to_upper(std::string text) {
 template <class Text>
 bool starts_with(const Text& text, std::string_view prefix) {
   return std::string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// A word of a text, with a debugging printer of its own named as such printers often are.
+struct Token {
+  std::string text;
+  friend bool operator==(const Token& a, const Token& b) { return a.text == b.text; }
+};
+inline void print(const Token& token) { std::printf("[%s]\n", token.text.c_str()); }
+inline void compared(const Token&) {}
+
+inline std::vector<Token> tokens(std::string_view text) {
+  std::vector<Token> all;
+  for (std::string& piece : split(text, ' ', false)) all.push_back(Token{std::move(piece)});
+  return all;
 }
 
 // A word index: words to the lines they appear on.
