@@ -154,7 +154,7 @@ struct TextMatcher {
   template <class V>
   bool matches(const V& value) const {
     std::string_view text;
-    if (!text_of(value, text)) return how == How::not_equal || how == How::not_equal_case;
+    if (!::testing::detail::text_of(value, text)) return how == How::not_equal || how == How::not_equal_case;
     switch (how) {
       case How::substring: return text.find(expected) != std::string_view::npos;
       case How::prefix: return text.starts_with(expected);
@@ -180,7 +180,7 @@ struct RegexMatcher {
   template <class V>
   bool matches(const V& value) const {
     std::string_view text;
-    return text_of(value, text) && regex_found(text, regex, whole);
+    return ::testing::detail::text_of(value, text) && regex_found(text, regex, whole);
   }
   std::string describe() const {
     return (whole ? "matches regular expression " : "contains regular expression ") + ::testing::detail::quoted(regex);
@@ -190,12 +190,12 @@ struct RegexMatcher {
 struct EmptyMatcher {
   template <class V>
   bool matches(const V& value) const {
-    return size_of(value) == 0;
+    return ::testing::detail::size_of(value) == 0;
   }
   std::string describe() const { return "is empty"; }
   template <class V>
   std::string explain(const V& value) const {
-    return "whose size is " + std::to_string(size_of(value));
+    return "whose size is " + std::to_string(::testing::detail::size_of(value));
   }
 };
 
@@ -204,12 +204,12 @@ struct SizeMatcher {
   M size;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(size, size_of(value));
+    return ::testing::detail::matcher_matches(size, ::testing::detail::size_of(value));
   }
   std::string describe() const { return "has a size that " + size.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "whose size " + std::to_string(size_of(value)) + (matches(value) ? " matches" : " doesn't match");
+    return "whose size " + std::to_string(::testing::detail::size_of(value)) + (matches(value) ? " matches" : " doesn't match");
   }
 };
 
@@ -224,12 +224,12 @@ struct ContainsTimesMatcher {
   template <class V>
   std::size_t count(const V& value) const {
     std::size_t matching = 0;
-    for (const auto& each : value) matching += matcher_matches(element, each) ? 1 : 0;
+    for (const auto& each : value) matching += ::testing::detail::matcher_matches(element, each) ? 1 : 0;
     return matching;
   }
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(times, count(value));
+    return ::testing::detail::matcher_matches(times, count(value));
   }
   std::string describe() const {
     return "quantity of elements that match " + element.describe() + " " + times.describe();
@@ -247,7 +247,7 @@ struct ContainsMatcher {
   template <class V>
   bool matches(const V& value) const {
     for (const auto& each : value) {
-      if (matcher_matches(element, each)) return true;
+      if (::testing::detail::matcher_matches(element, each)) return true;
     }
     return false;
   }
@@ -264,7 +264,7 @@ struct EachMatcher {
   template <class V>
   bool matches(const V& value) const {
     for (const auto& each : value) {
-      if (!matcher_matches(element, each)) return false;
+      if (!::testing::detail::matcher_matches(element, each)) return false;
     }
     return true;
   }
@@ -273,9 +273,9 @@ struct EachMatcher {
   std::string explain(const V& value) const {
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(element, each)) {
+      if (!::testing::detail::matcher_matches(element, each)) {
         return "whose element #" + std::to_string(index) + " doesn't match" +
-               joined_explanation(matcher_explains(element, each));
+               joined_explanation(::testing::detail::matcher_explains(element, each));
       }
       ++index;
     }
@@ -292,10 +292,10 @@ struct ElementsMatcher {
   std::vector<M> elements;
   template <class V>
   bool matches(const V& value) const {
-    if (size_of(value) != elements.size()) return false;
+    if (::testing::detail::size_of(value) != elements.size()) return false;
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(elements[index++], each)) return false;
+      if (!::testing::detail::matcher_matches(elements[index++], each)) return false;
     }
     return true;
   }
@@ -306,12 +306,12 @@ struct ElementsMatcher {
   }
   template <class V>
   std::string explain(const V& value) const {
-    const std::size_t size = size_of(value);
+    const std::size_t size = ::testing::detail::size_of(value);
     if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(elements[index], each)) {
-        const std::string why = matcher_explains(elements[index], each);
+      if (!::testing::detail::matcher_matches(elements[index], each)) {
+        const std::string why = ::testing::detail::matcher_explains(elements[index], each);
         return "whose element #" + std::to_string(index) + " doesn't match" + (why.empty() ? "" : ", " + why);
       }
       ++index;
@@ -326,11 +326,11 @@ struct UnorderedMatcher {
   std::vector<M> elements;
   template <class V>
   bool matches(const V& value) const {
-    if (size_of(value) != elements.size()) return false;
+    if (::testing::detail::size_of(value) != elements.size()) return false;
     std::vector<std::vector<bool>> table;
     for (const auto& each : value) {
       std::vector<bool>& row = table.emplace_back();
-      for (const M& element : elements) row.push_back(matcher_matches(element, each));
+      for (const M& element : elements) row.push_back(::testing::detail::matcher_matches(element, each));
     }
     return perfect_matching(table, elements.size());
   }
@@ -341,7 +341,7 @@ struct UnorderedMatcher {
   }
   template <class V>
   std::string explain(const V& value) const {
-    const std::size_t size = size_of(value);
+    const std::size_t size = ::testing::detail::size_of(value);
     if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
     return matches(value) ? std::string() : "where no permutation of the elements matches";
   }
@@ -355,14 +355,14 @@ struct OneOf {
   std::size_t which;
   template <class V>
   bool matches(const V& value) const {
-    return visit([&](const auto& matcher) { return matcher_matches(matcher, value); });
+    return visit([&](const auto& matcher) { return ::testing::detail::matcher_matches(matcher, value); });
   }
   std::string describe() const {
     return visit([](const auto& matcher) { return std::string(matcher.describe()); });
   }
   template <class V>
   std::string explain(const V& value) const {
-    return visit([&](const auto& matcher) { return matcher_explains(matcher, value); });
+    return visit([&](const auto& matcher) { return ::testing::detail::matcher_explains(matcher, value); });
   }
   template <class F, std::size_t I = 0>
   auto visit(const F& f) const {
@@ -387,7 +387,7 @@ struct PairMatcher {
   Second second;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(first, value.first) && matcher_matches(second, value.second);
+    return ::testing::detail::matcher_matches(first, value.first) && ::testing::detail::matcher_matches(second, value.second);
   }
   std::string describe() const {
     return "has a first field that " + first.describe() + ", and has a second field that " + second.describe();
@@ -399,7 +399,7 @@ struct KeyMatcher {
   M key;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(key, value.first);
+    return ::testing::detail::matcher_matches(key, value.first);
   }
   std::string describe() const { return "has a key that " + key.describe(); }
 };
@@ -414,9 +414,9 @@ struct FieldMatcher {
     if constexpr (std::is_pointer_v<V>) {
       return value != nullptr && matches(*value);
     } else if constexpr (std::is_member_function_pointer_v<Member>) {
-      return matcher_matches(field, (value.*member)());
+      return ::testing::detail::matcher_matches(field, (value.*member)());
     } else {
-      return matcher_matches(field, value.*member);
+      return ::testing::detail::matcher_matches(field, value.*member);
     }
   }
   std::string describe() const {
@@ -445,7 +445,7 @@ struct PointeeMatcher {
   M pointee;
   template <class V>
   bool matches(const V& value) const {
-    return value != nullptr && matcher_matches(pointee, *value);
+    return value != nullptr && ::testing::detail::matcher_matches(pointee, *value);
   }
   std::string describe() const { return "points to a value that " + pointee.describe(); }
 };
@@ -455,7 +455,7 @@ struct OptionalMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return static_cast<bool>(value) && matcher_matches(inner, *value);
+    return static_cast<bool>(value) && ::testing::detail::matcher_matches(inner, *value);
   }
   std::string describe() const { return "value " + inner.describe(); }
   template <class V>
@@ -472,9 +472,9 @@ struct CombinedMatcher {
     return std::apply(
         [&](const auto&... matcher) {
           if constexpr (All) {
-            return (matcher_matches(matcher, value) && ...);
+            return (::testing::detail::matcher_matches(matcher, value) && ...);
           } else {
-            return (matcher_matches(matcher, value) || ...);
+            return (::testing::detail::matcher_matches(matcher, value) || ...);
           }
         },
         each);
@@ -495,7 +495,7 @@ struct NotMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return !matcher_matches(inner, value);
+    return !::testing::detail::matcher_matches(inner, value);
   }
   std::string describe() const { return "not (" + inner.describe() + ")"; }
 };
@@ -527,7 +527,7 @@ struct ContainerEqMatcher {
   Container expected;
   template <class V>
   bool matches(const V& value) const {
-    return size_of(value) == size_of(expected) && static_cast<bool>(value == expected);
+    return ::testing::detail::size_of(value) == ::testing::detail::size_of(expected) && static_cast<bool>(value == expected);
   }
   std::string describe() const { return "equals " + ::testing::detail::print(expected); }
   template <class V>
@@ -561,7 +561,7 @@ struct VariantMatcher {
   bool matches(const V& value) const {
     // Found by argument-dependent lookup: this header need not include <variant>.
     const T* held = get_if<T>(&value);
-    return held != nullptr && matcher_matches(inner, *held);
+    return held != nullptr && ::testing::detail::matcher_matches(inner, *held);
   }
   std::string describe() const {
     return "is a variant<> with value of type '" + std::string(::harness::type_name<T>()) + "' and the value " +
@@ -571,7 +571,7 @@ struct VariantMatcher {
   std::string explain(const V& value) const {
     const T* held = get_if<T>(&value);
     if (held == nullptr) return "whose value is not of type '" + std::string(::harness::type_name<T>()) + "'";
-    return matcher_explains(inner, *held);
+    return ::testing::detail::matcher_explains(inner, *held);
   }
 };
 
@@ -587,13 +587,13 @@ struct SetMatcher {
     if (superset) {
       for (const M& element : elements) {
         std::vector<bool>& row = table.emplace_back();
-        for (const auto& each : value) row.push_back(matcher_matches(element, each));
+        for (const auto& each : value) row.push_back(::testing::detail::matcher_matches(element, each));
       }
-      return perfect_matching(table, size_of(value));
+      return perfect_matching(table, ::testing::detail::size_of(value));
     }
     for (const auto& each : value) {
       std::vector<bool>& row = table.emplace_back();
-      for (const M& element : elements) row.push_back(matcher_matches(element, each));
+      for (const M& element : elements) row.push_back(::testing::detail::matcher_matches(element, each));
     }
     return perfect_matching(table, elements.size());
   }
@@ -625,10 +625,10 @@ struct PointwiseMatcher {
   Container expected;
   template <class V>
   bool matches(const V& value) const {
-    if (size_of(value) != size_of(expected)) return false;
+    if (::testing::detail::size_of(value) != ::testing::detail::size_of(expected)) return false;
     auto other = std::begin(expected);
     for (const auto& each : value) {
-      if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+      if (!::testing::detail::matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
         return false;
       }
       ++other;
@@ -636,17 +636,17 @@ struct PointwiseMatcher {
     return true;
   }
   std::string describe() const {
-    return "contains " + std::to_string(size_of(expected)) + " values, where each value and its corresponding "
+    return "contains " + std::to_string(::testing::detail::size_of(expected)) + " values, where each value and its corresponding "
            "value in " + ::testing::detail::print(expected) + " " + relation.describe();
   }
   template <class V>
   std::string explain(const V& value) const {
-    const std::size_t size = size_of(value);
-    if (size != size_of(expected)) return "which contains " + std::to_string(size) + " values";
+    const std::size_t size = ::testing::detail::size_of(value);
+    if (size != ::testing::detail::size_of(expected)) return "which contains " + std::to_string(size) + " values";
     std::size_t index = 0;
     auto other = std::begin(expected);
     for (const auto& each : value) {
-      if (!matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+      if (!::testing::detail::matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
         return "where the value pair (" + ::testing::detail::print(each) + ", " + ::testing::detail::print(*other) + ") at index #" +
                std::to_string(index) + " don't match";
       }
@@ -663,13 +663,13 @@ struct SortedMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(inner, sorted(value));
+    return ::testing::detail::matcher_matches(inner, sorted(value));
   }
   std::string describe() const { return "(when sorted) " + inner.describe(); }
   template <class V>
   std::string explain(const V& value) const {
     const auto elements = sorted(value);
-    const std::string why = matcher_explains(inner, elements);
+    const std::string why = ::testing::detail::matcher_explains(inner, elements);
     return "which is " + ::testing::detail::print(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
   }
   // An insertion sort: this header keeps away from <algorithm>.
@@ -694,7 +694,7 @@ struct ResultOfMatcher {
   std::string what = "the given callable";
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(inner, function(value));
+    return ::testing::detail::matcher_matches(inner, function(value));
   }
   std::string describe() const { return "is mapped by " + what + " to a value that " + inner.describe(); }
   template <class V>
@@ -720,12 +720,12 @@ struct DistanceMatcher {
   M distance;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(distance, static_cast<std::ptrdiff_t>(size_of(value)));
+    return ::testing::detail::matcher_matches(distance, static_cast<std::ptrdiff_t>(::testing::detail::size_of(value)));
   }
   std::string describe() const { return "distance between begin() and end() " + distance.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "whose distance between begin() and end() " + std::to_string(size_of(value)) +
+    return "whose distance between begin() and end() " + std::to_string(::testing::detail::size_of(value)) +
            (matches(value) ? " matches" : " doesn't match");
   }
 };
@@ -748,7 +748,7 @@ struct ThrowsMatcher {
     try {
       (void)value();
     } catch (const E& error) {
-      return !check_message || matcher_matches(message, std::string(error.what()));
+      return !check_message || ::testing::detail::matcher_matches(message, std::string(error.what()));
     } catch (...) {
       return false;
     }
@@ -769,12 +769,12 @@ struct ConditionalMatcher {
   B when_false;
   template <class V>
   bool matches(const V& value) const {
-    return condition ? matcher_matches(when_true, value) : matcher_matches(when_false, value);
+    return condition ? ::testing::detail::matcher_matches(when_true, value) : ::testing::detail::matcher_matches(when_false, value);
   }
   std::string describe() const { return condition ? when_true.describe() : when_false.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return condition ? matcher_explains(when_true, value) : matcher_explains(when_false, value);
+    return condition ? ::testing::detail::matcher_explains(when_true, value) : ::testing::detail::matcher_explains(when_false, value);
   }
 };
 
@@ -823,7 +823,7 @@ struct FieldsMatcher {
     std::size_t index = 0;
     bool all = true;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((all = all && (matcher_matches(std::get<I>(each), std::get<I>(fields)) || (index = I, false))), ...);
+      ((all = all && (::testing::detail::matcher_matches(std::get<I>(each), std::get<I>(fields)) || (index = I, false))), ...);
     }(std::index_sequence_for<Ms...>());
     return all ? sizeof...(Ms) : index;
   }
@@ -856,9 +856,9 @@ struct DynamicCastMatcher {
     if constexpr (std::is_reference_v<To>) {
       using Target = std::remove_reference_t<To>;
       const Target* cast = dynamic_cast<const Target*>(__builtin_addressof(value));
-      return cast != nullptr && matcher_matches(inner, *cast);
+      return cast != nullptr && ::testing::detail::matcher_matches(inner, *cast);
     } else {
-      return matcher_matches(inner, dynamic_cast<To>(value));
+      return ::testing::detail::matcher_matches(inner, dynamic_cast<To>(value));
     }
   }
   std::string describe() const {
@@ -873,9 +873,9 @@ struct PointerMatcher {
   template <class V>
   bool matches(const V& value) const {
     if constexpr (std::is_pointer_v<V>) {
-      return matcher_matches(inner, value);
+      return ::testing::detail::matcher_matches(inner, value);
     } else {
-      return matcher_matches(inner, value.get());
+      return ::testing::detail::matcher_matches(inner, value.get());
     }
   }
   std::string describe() const { return "is a pointer that " + inner.describe(); }
@@ -885,7 +885,7 @@ struct AddressMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(inner, __builtin_addressof(value));
+    return ::testing::detail::matcher_matches(inner, __builtin_addressof(value));
   }
   std::string describe() const { return "has address that " + inner.describe(); }
 };
@@ -908,7 +908,7 @@ struct SortedByMatcher {
   }
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(inner, sorted(value));
+    return ::testing::detail::matcher_matches(inner, sorted(value));
   }
   std::string describe() const { return "(when sorted) " + inner.describe(); }
   template <class V>
@@ -930,7 +930,7 @@ struct EachOfArray {
   template <class V>
   bool matches(const V& value) const {
     for (const M& matcher : each) {
-      if (matcher_matches(matcher, value) != All) return !All;
+      if (::testing::detail::matcher_matches(matcher, value) != All) return !All;
     }
     return All;
   }
@@ -994,8 +994,8 @@ struct TrulyMatcher {
 template <class T, class M>
 AssertionResult match_that(const char* expression, const T& value, const M& given) {
   const auto matcher = as_matcher(given);
-  if (matcher_matches(matcher, value)) return AssertionSuccess();
-  return match_failure(expression, ::testing::detail::print(value), matcher.describe(), matcher_explains(matcher, value));
+  if (::testing::detail::matcher_matches(matcher, value)) return AssertionSuccess();
+  return match_failure(expression, ::testing::detail::print(value), matcher.describe(), ::testing::detail::matcher_explains(matcher, value));
 }
 
 }  // namespace detail
