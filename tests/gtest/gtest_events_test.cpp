@@ -163,7 +163,7 @@ TEST(GtestEvents, PropertiesInTheJunitDocument) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     const platform::TempDir dir = platform::TempDir::create(".gtest-properties");
-    const std::string document = junit_of("Events.Passes:Events.Fails:Other.*:Flaky.*", c.env, dir);
+    const std::string document = junit_of("Events.Passes:Events.Fails:Other.*:Flaky.*:Threads.*", c.env, dir);
     EXPECT_NE(document.find(R"(<properties><property name="rows" value="4"/>)"
                             R"(<property name="table" value="a&lt;b &amp; &quot;c&quot;"/></properties>)"
                             R"(<testcase classname="unknown" name="Events.Passes")"),
@@ -172,7 +172,7 @@ TEST(GtestEvents, PropertiesInTheJunitDocument) {
     // xmllint is a host program: under Wine the document is checked by its content only.
     if (!report_checks::host_validators_available()) continue;
     const auto xpath = [&](const std::string& expr) { return report_checks::xpath_string(document, expr); };
-    EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4") << document;
+    EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "5") << document;
     EXPECT_EQ(xpath("count(/testsuites/testsuite[1]/testcase)"), "1") << document;
     EXPECT_EQ(xpath("string(/testsuites/testsuite[1]/testcase/@name)"), "Other.Passes");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[1]/@tests)"), "1");
@@ -185,6 +185,9 @@ TEST(GtestEvents, PropertiesInTheJunitDocument) {
     EXPECT_EQ(xpath("string(" + fails + "/properties/property[@name='why']/@value)"), "on purpose");
     EXPECT_EQ(xpath("string(" + fails + "/@failures)"), "1");
     EXPECT_EQ(xpath("count(" + fails + "/testcase/failure)"), "1");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[testcase/@name='Threads.PropertyFromAHarnessThread']/properties/"
+                    "property[@name='from']/@value)"),
+              "helper thread");
     const std::string flaky = "/testsuites/testsuite[testcase/@name='Flaky.PassesOnItsSecondTry']";
     const bool retried = !c.env.empty() && c.env.front().first == "HARNESS_RETRIES";
     EXPECT_EQ(xpath("string(" + flaky + "/properties/property[@name='try']/@value)"), retried ? "second" : "first");
