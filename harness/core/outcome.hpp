@@ -34,6 +34,9 @@ struct TestOutcome {
   friend bool operator==(const TestOutcome&, const TestOutcome&) = default;
 };
 
+// A test's properties (harness::record_property), name and value, in the order first recorded.
+using TestProperties = std::vector<std::pair<std::string, std::string>>;
+
 // What a test hands back to the coordinating thread.
 struct FinishedTest {
   TestEntry entry;
@@ -46,6 +49,8 @@ struct FinishedTest {
   // How many times the test ran, when retries are on for it; 0 when they are off. More than one
   // with an Ok outcome: the test is flaky.
   unsigned tries = 0;
+  // What the test recorded with record_property; in a test that ran more than once, its last try's.
+  TestProperties properties = {};
 };
 
 // A test and the output bytes kept for it in one of the run's lists of results.

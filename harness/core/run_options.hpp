@@ -11,6 +11,8 @@
 
 namespace harness {
 
+class ReportWriter;
+
 enum class ReportFormat { pretty, terse, json, junit };
 enum class ColorChoice { auto_, always, never };
 enum class IgnoredMode { normal, include, only };
@@ -82,6 +84,9 @@ struct RunnerRequests {
   // The program and arguments that each test run in a process of its own runs under, the
   // executable's path after them (HARNESS_WRAPPER); empty for none.
   std::vector<std::string> wrapper;
+  // Not the runner's: a front's own reader of a run's events (GoogleTest's listeners), given each
+  // event after the report; not owned, null for none.
+  ReportWriter* observer = nullptr;
 };
 
 struct RunOptions {

@@ -35,6 +35,22 @@ std::optional<std::string> RunningTest::first_failure() const {
   return first_;
 }
 
+void RunningTest::set_property(std::string_view name, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  for (auto& [held, set] : properties_) {
+    if (held == name) {
+      set = value;
+      return;
+    }
+  }
+  properties_.emplace_back(name, value);
+}
+
+TestProperties RunningTest::take_properties() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(properties_, {});
+}
+
 RunningTestScope::RunningTestScope(RunningTest& test) noexcept : previous_(tls_test) { tls_test = &test; }
 
 RunningTestScope::~RunningTestScope() { tls_test = previous_; }
@@ -112,6 +128,13 @@ std::string_view current_test_name() {
 void skip(std::string reason) {
   if (tls_test == nullptr) fail("harness::skip was called where no test runs: " + reason);
   throw TestSkipped(std::move(reason));
+}
+
+void record_property(std::string_view name, std::string_view value) {
+  if (tls_test == nullptr) {
+    fail("harness::record_property was called where no test runs: " + std::string(name) + "=" + std::string(value));
+  }
+  tls_test->set_property(name, value);
 }
 
 context::context(Line line) : line_(std::move(line.text)), outer_(tls_innermost) { tls_innermost = this; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "harness/core/outcome.hpp"
 #include "harness/test_entry.hpp"
 #include "harness/thread.hpp"
 
@@ -25,10 +26,15 @@ struct RunningTest {
   void record(std::string_view message);
   // The first recorded failure's message, or nothing when none was recorded.
   std::optional<std::string> first_failure() const;
+  // Sets the property `name` (record_property), in the order first recorded.
+  void set_property(std::string_view name, std::string_view value);
+  // The properties set, taken: none are left.
+  TestProperties take_properties();
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::string> first_;
+  TestProperties properties_;
 };
 
 // Whether the calling thread is a harness::thread of a test (not the test's own thread).

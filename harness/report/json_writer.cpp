@@ -2,6 +2,7 @@
 
 #include "harness/report/duration_text.hpp"
 #include "harness/report/json_line.hpp"
+#include "harness/report/json_text.hpp"
 #include "harness/report/result_view.hpp"
 #include "harness/core/text.hpp"
 
@@ -102,6 +103,16 @@ void JsonReportWriter::test_result(const FinishedTest& finished, const RunTally&
   if (finished.tries != 0) {
     line.number("tries", finished.tries);
     if (result.flaky) line.flag("flaky", true);
+  }
+  // Only for a test that recorded some: an ordinary run's events are as they were.
+  if (!finished.properties.empty()) {
+    // Spaced as the line around it is.
+    std::string object = "{";
+    for (const auto& [name, value] : finished.properties) {
+      object += object.size() > 1 ? ", \"" : " \"";
+      object += escape_json_string(name) + "\": \"" + escape_json_string(value) + '"';
+    }
+    line.raw("properties", object + " }");
   }
   out_->write(line.finish());
 }

@@ -64,6 +64,28 @@ void testcase(XmlBuilder& xml, const CollectedResult& result, bool show_output) 
   xml.close();
 }
 
+// A test with properties, after the run's suite: a suite of its own, numbered `id`, with the
+// properties first.
+void suite_of_one(XmlBuilder& xml, const CollectedResult& result, std::uint64_t id, bool show_output) {
+  const bool failed = result.ending == ResultView::Ending::failed;
+  const bool skipped = result.ending == ResultView::Ending::ignored;
+  xml.open("testsuite")
+      .attribute("name", "test")
+      .attribute("package", "test")
+      .attribute("id", id)
+      .attribute("errors", "0")
+      .attribute("failures", std::uint64_t{failed ? 1u : 0u})
+      .attribute("tests", std::uint64_t{1})
+      .attribute("skipped", std::uint64_t{skipped ? 1u : 0u})
+      .open("properties");
+  for (const auto& [name, value] : result.properties) {
+    xml.open("property").attribute("name", name).attribute("value", value).close();
+  }
+  xml.close();
+  testcase(xml, result, show_output);
+  xml.open("system-out").close().open("system-err").close().close();
+}
+
 }  // namespace
 
 JunitReportWriter::JunitReportWriter(std::unique_ptr<OutputStream> out, bool show_output)
@@ -80,11 +102,22 @@ void JunitReportWriter::test_result(const FinishedTest& finished, const RunTally
   results_.push_back(CollectedResult{finished.entry, result.ending, result.over_time_limit, std::move(message),
                                      finished.exec_time.value_or(Duration{0}), finished.captured_output,
                                      result.skipped, std::move(result.tries)});
+  results_.back().properties = finished.properties;
 }
 
 bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
   // Dropped as this returns, whether the document could be written or not.
   const std::vector<CollectedResult> results = std::exchange(results_, {});
+  // The tests with properties are counted in their own suites, not in the run's.
+  std::uint64_t apart = 0;
+  std::uint64_t apart_failed = 0;
+  std::uint64_t apart_skipped = 0;
+  for (const CollectedResult& result : results) {
+    if (result.properties.empty()) continue;
+    ++apart;
+    apart_failed += result.ending == ResultView::Ending::failed ? 1 : 0;
+    apart_skipped += result.ending == ResultView::Ending::ignored ? 1 : 0;
+  }
   // Written as it is built: a test's long output is escaped and written a piece at a time.
   XmlBuilder xml(*out_);
   xml.open("testsuites")
@@ -93,13 +126,20 @@ bool JunitReportWriter::run_finish(const RunTally& tally, const RunResults&) {
       .attribute("package", "test")
       .attribute("id", "0")
       .attribute("errors", "0")
-      .attribute("failures", tally.failed)
-      .attribute("tests", tally.total)
-      .attribute("skipped", tally.ignored)
+      .attribute("failures", tally.failed - apart_failed)
+      .attribute("tests", tally.total - apart)
+      .attribute("skipped", tally.ignored - apart_skipped)
       .space_before_close();
-  for (const CollectedResult& result : results) testcase(xml, result, show_output_);
+  for (const CollectedResult& result : results) {
+    if (result.properties.empty()) testcase(xml, result, show_output_);
+  }
   xml.open("system-out").close().open("system-err").close();
-  xml.close().close().raw("\n");
+  xml.close();
+  std::uint64_t id = 0;
+  for (const CollectedResult& result : results) {
+    if (!result.properties.empty()) suite_of_one(xml, result, ++id, show_output_);
+  }
+  xml.close().raw("\n");
   (void)xml.finish();
   return tally.failed == 0;
 }

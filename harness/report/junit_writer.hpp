@@ -22,11 +22,15 @@ struct CollectedResult {
   CapturedOutput captured_output;       // raw bytes, may be empty
   bool skipped = false;                 // ignored by harness::skip while it ran
   std::string tries;                    // as ResultView: empty unless it ran more than once
+  TestProperties properties = {};       // as the finished test: none unless it recorded some
 };
 
 // Collects every result (with its output, a long failure message in it shared rather than
 // copied) and writes the document at run_finish, in pieces of about XmlBuilder::SPILL_BYTES as it
-// goes: the document, however long the outputs in it, is never held whole.
+// goes: the document, however long the outputs in it, is never held whole. A test with properties
+// (record_property) is written after the run's <testsuite>, in a <testsuite> of its own that holds
+// its <properties> first, then its testcase: both Jenkins schemas allow <properties> on a suite
+// only, first in it.
 // The listing operations are never called (a junit listing uses the pretty writer); they write
 // nothing. Every operation throws IoError when the output fails.
 class JunitReportWriter final : public ReportWriter {

@@ -19,6 +19,7 @@
 #include "harness/run/termination.hpp"
 #include "harness/run/worker_pool.hpp"
 #include "harness/report/junit_file.hpp"
+#include "harness/report/observed_writer.hpp"
 #include "harness/report/writer_factory.hpp"
 #include "platform/cleanup.hpp"
 #include "platform/system.hpp"
@@ -634,6 +635,7 @@ bool run_console(const RunOptions& options, const RunPlan& plan, LogFile* log_fi
   if (options.runner.junit_file) {
     writer = with_junit_file(std::move(writer), *options.runner.junit_file, options.show_output);
   }
+  if (options.runner.observer != nullptr) writer = with_observer(std::move(writer), *options.runner.observer);
   return run_tests(options, plan, *writer, log_file);
 }
 

@@ -45,8 +45,10 @@ const char* const KIND_NAMES[] = {"ok", "failed", "failed-with-message", "ignore
 //
 //   harness isolated test 3
 //   <kind> <skipped 0|1> <a failure report came to the backtrace note 0|1> <nanoseconds the test took>
-//   <bytes of the skip reason> <bytes of the message>
-//   <the reason><the message>end
+//   <bytes of the skip reason> <bytes of the message> <bytes of the properties>
+//   <the reason><the message><the properties>end
+//
+// The properties, each "<bytes of the name> <bytes of the value>\n<name><value>".
 //
 // The time is the test's own, as a thread would measure it: the process's start and end are the
 // harness's cost, not the test's.
@@ -58,11 +60,35 @@ std::string outcome_record(const FinishedTest& finished) {
   record += finished.skipped ? " 1" : " 0";
   record += backtrace_note_written() ? " 1 " : " 0 ";
   record += std::to_string(finished.exec_time.value_or(Duration::zero()).count()) + "\n";
-  record += std::to_string(reason.size()) + " " + std::to_string(finished.outcome.message.size()) + "\n";
+  std::string properties;
+  for (const auto& [name, value] : finished.properties) {
+    properties += std::to_string(name.size()) + " " + std::to_string(value.size()) + "\n" + name + value;
+  }
+  record += std::to_string(reason.size()) + " " + std::to_string(finished.outcome.message.size()) + " " +
+            std::to_string(properties.size()) + "\n";
   record += reason;
   record += finished.outcome.message;
+  record += properties;
   record += RECORD_END;
   return record;
+}
+
+// The properties of a record, or nothing when `text` is not a whole list of them.
+std::optional<TestProperties> parse_properties(std::string_view text) {
+  TestProperties properties;
+  while (!text.empty()) {
+    const std::size_t line_end = text.find('\n');
+    if (line_end == std::string_view::npos) return std::nullopt;
+    std::istringstream sizes{std::string(text.substr(0, line_end))};
+    std::size_t name_size = 0;
+    std::size_t value_size = 0;
+    if (!(sizes >> name_size >> value_size) || !(sizes >> std::ws).eof()) return std::nullopt;
+    text.remove_prefix(line_end + 1);
+    if (name_size > text.size() || value_size > text.size() - name_size) return std::nullopt;
+    properties.emplace_back(text.substr(0, name_size), text.substr(name_size, value_size));
+    text.remove_prefix(name_size + value_size);
+  }
+  return properties;
 }
 
 struct Reported {
@@ -71,6 +97,7 @@ struct Reported {
   bool note_written = false;
   Duration exec_time{};
   std::string reason;
+  TestProperties properties;
 };
 
 // The outcome in `record`, or nothing when it is not a whole record of this protocol.
@@ -83,7 +110,9 @@ std::optional<Reported> parse_record(const std::string& record) {
   Duration::rep nanoseconds = -1;
   std::size_t reason_size = 0;
   std::size_t message_size = 0;
-  if (!(in >> kind >> skipped >> note >> nanoseconds >> reason_size >> message_size) || in.get() != '\n') {
+  std::size_t properties_size = 0;
+  if (!(in >> kind >> skipped >> note >> nanoseconds >> reason_size >> message_size >> properties_size) ||
+      in.get() != '\n') {
     return std::nullopt;
   }
   if ((skipped != 0 && skipped != 1) || (note != 0 && note != 1) || nanoseconds < 0) return std::nullopt;
@@ -96,8 +125,8 @@ std::optional<Reported> parse_record(const std::string& record) {
     }
   }
   const std::size_t body = RECORD_HEAD.size() + static_cast<std::size_t>(in.tellg());
-  if (!known || reason_size > record.size() || message_size > record.size() ||
-      record.size() != body + reason_size + message_size + RECORD_END.size() ||
+  if (!known || reason_size > record.size() || message_size > record.size() || properties_size > record.size() ||
+      record.size() != body + reason_size + message_size + properties_size + RECORD_END.size() ||
       record.compare(record.size() - RECORD_END.size(), RECORD_END.size(), RECORD_END) != 0) {
     return std::nullopt;
   }
@@ -106,6 +135,10 @@ std::optional<Reported> parse_record(const std::string& record) {
   reported.exec_time = Duration(nanoseconds);
   reported.reason = record.substr(body, reason_size);
   reported.outcome.message = record.substr(body + reason_size, message_size);
+  std::optional<TestProperties> properties =
+      parse_properties(std::string_view(record).substr(body + reason_size + message_size, properties_size));
+  if (!properties) return std::nullopt;
+  reported.properties = std::move(*properties);
   return reported;
 }
 
@@ -200,14 +233,19 @@ FinishedTest run_in_a_process(const TestEntry& entry, const RunOptions& options,
     // A failure the test reported keeps its message beside the note.
     TestOutcome outcome =
         reported && reported->outcome.is_failure() ? std::move(reported->outcome) : TestOutcome::failed();
-    return FinishedTest{entry, std::move(outcome), exec_time, std::move(output)};
+    FinishedTest failed{entry, std::move(outcome), exec_time, std::move(output)};
+    if (reported) failed.properties = std::move(reported->properties);
+    return failed;
   }
   if (verdict.take == EndingVerdict::Take::passed) {
-    return FinishedTest{entry, with_time_check(entry, TestOutcome::ok(), exec_time, options.time_options), exec_time,
+    FinishedTest passed{entry, with_time_check(entry, TestOutcome::ok(), exec_time, options.time_options), exec_time,
                         std::move(output)};
+    if (reported) passed.properties = std::move(reported->properties);
+    return passed;
   }
   FinishedTest finished{entry, with_time_check(entry, std::move(reported->outcome), exec_time, options.time_options),
                         exec_time, std::move(output)};
+  finished.properties = std::move(reported->properties);
   if (reported->skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
     finished.entry.has_ignore_message = true;
     finished.entry.ignore_message = intern(std::move(reported->reason));

@@ -51,6 +51,7 @@ FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
   CapturedOutput output = capture ? capture->finish() : CapturedOutput();
   FinishedTest finished{entry, settle_outcome(entry, end, exec_time, options.time_options), exec_time,
                         std::move(output)};
+  finished.properties = running.take_properties();
   if (end.skipped && finished.outcome.kind == TestOutcome::Kind::Ignored) {
     // The reports show a run-time skip's reason where they show an ignore's.
     finished.entry.has_ignore_message = true;

@@ -2,6 +2,7 @@
 // failures and skip, and the fixture's run.
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cmath>
 #include <cstdint>
@@ -211,13 +212,18 @@ void Reporter::operator=(const Message& message) const {
       record.skip_reason = message.GetString();
       return;
     case Severity::fatal:
-      ++record.fatal;
-      break;
     case Severity::nonfatal:
-      record.nonfatal = true;
       break;
   }
-  ::harness::record_failure(joined(owned ? *owned : std::string(text_), message.GetString()), at_);
+  std::string text = joined(owned ? *owned : std::string(text_), message.GetString());
+  // Caught by EXPECT_FATAL_FAILURE and the like: the statement's failure, not the test's.
+  if (FailureInterceptor::caught(severity_ == Severity::fatal, text + ::harness::context_lines())) return;
+  if (severity_ == Severity::fatal) {
+    ++record.fatal;
+  } else {
+    record.nonfatal = true;
+  }
+  ::harness::record_failure(std::move(text), at_);
 }
 
 AssertionResult failed_with(std::string text) { return AssertionFailure() << text; }
@@ -468,6 +474,9 @@ bool Test::HasNonfatalFailure() { return detail::record.nonfatal; }
 bool Test::IsSkipped() { return detail::record.skipped && !HasFailure(); }
 
 void Test::RecordProperty(const std::string& key, const std::string& value) {
+  // In the JUnit document, and in the test's output as before, where --show-output shows it.
+  // Where no test runs (a suite's main before RUN_ALL_TESTS), the output line is all there is.
+  if (!::harness::current_test_name().empty()) ::harness::record_property(key, value);
   ::harness::write_thread_stderr("RecordProperty " + key + "=" + value + "\n");
 }
 
@@ -521,7 +530,28 @@ const TestInfo* UnitTest::current_test_info() const {
   info.has_type_ = parameter != nullptr && parameter->is_type;
   info.has_value_ = parameter != nullptr && !parameter->is_type;
   info.param_ = parameter != nullptr ? parameter->text : std::string();
+  const ::harness::detail::RunningTest* test = ::harness::detail::running_test();
+  info.file_ = test != nullptr ? std::string(test->entry->source_file) : std::string();
+  info.line_ = test != nullptr ? static_cast<int>(test->entry->start_line) : 0;
+  info.live_ = true;
   return &info;
+}
+
+const TestSuite* UnitTest::current_test_suite() const {
+  thread_local TestSuite suite;
+  const TestInfo* info = current_test_info();
+  if (info == nullptr) return nullptr;
+  suite.name_ = info->test_suite_name();
+  return &suite;
+}
+
+const TestResult* TestInfo::result() const {
+  if (live_) {
+    result_.fatal_ = Test::HasFatalFailure();
+    result_.nonfatal_ = Test::HasNonfatalFailure();
+    result_.skipped_ = detail::record.skipped;
+  }
+  return &result_;
 }
 
 std::string TempDir() {

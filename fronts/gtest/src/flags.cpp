@@ -15,6 +15,7 @@
 
 #include "fronts/gtest/src/front_state.hpp"
 #include "harness/cli/gate.hpp"
+#include "harness/cli/option_table.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/test_registry.hpp"
 #include "harness/front_main.hpp"
@@ -42,6 +43,9 @@ struct Given {
   Flags flags;
   std::vector<std::string> arguments;  // the harness's: the program path first
   bool initialised = false;
+  bool fronts_main = false;
+  std::vector<std::string> argvs;  // as InitGoogleTest was given them
+  ::harness::ReportWriter* observer = nullptr;  // the listeners' and the counts'
 };
 
 Given& given() {
@@ -283,6 +287,7 @@ std::optional<std::string> xml_file(const std::optional<std::string>& output) {
 // What the runner's variables of GoogleTest's name ask, where Bazel's own are not set.
 void adjust_runner(::harness::RunnerRequests& runner) {
   const Flags& flags = given().flags;
+  runner.observer = given().observer;
   if (std::optional<std::string> file = xml_file(flags.output)) runner.junit_file = std::move(file);
   if (runner.shard) return;
   const std::optional<std::string> total = platform::get_env("GTEST_TOTAL_SHARDS");
@@ -298,9 +303,39 @@ void adjust_runner(::harness::RunnerRequests& runner) {
   if (!runner.shard_status_file) runner.shard_status_file = platform::get_env_bytes("GTEST_SHARD_STATUS_FILE");
 }
 
+// `arguments` without the options that the harness does not know, which a suite's own main()
+// reads (--verbose, --data=dir): GoogleTest leaves them to it, and so does the run. Positional
+// arguments stay the harness's name filters; a value of an unknown option given as a separate
+// argument is one of them too.
+std::vector<std::string> without_projects_options(const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (i == 0 || argument.size() < 2 || argument[0] != '-') {
+      kept.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      kept.insert(kept.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+      break;
+    }
+    const bool long_name = argument[1] == '-';
+    const std::string_view name = long_name ? std::string_view(argument).substr(2, argument.find('=') - 2)
+                                            : std::string_view(argument).substr(1, 1);
+    const ::harness::OptionSpec* option = long_name ? ::harness::find_long_option(name)
+                                                    : ::harness::find_letter_option(name);
+    if (option == nullptr) continue;
+    kept.push_back(argument);
+    const bool value_joined = long_name ? argument.find('=') != std::string::npos : argument.size() > 2;
+    if (option->takes_value && !value_joined && i + 1 < arguments.size()) kept.push_back(arguments[++i]);
+  }
+  return kept;
+}
+
 // The harness's arguments for the flags; the gated ones open the gate, as GoogleTest's flags are
 // stable ones.
 std::vector<std::string> harness_arguments(const Flags& flags, std::vector<std::string> arguments) {
+  if (!given().fronts_main) arguments = without_projects_options(arguments);
   bool gated = false;
   if (flags.also_run_disabled_tests) arguments.push_back("--include-ignored");
   if (flags.shuffle) {
@@ -335,10 +370,15 @@ std::vector<std::string> harness_arguments(const Flags& flags, std::vector<std::
 
 }  // namespace
 
+namespace detail {
+void main_is_the_fronts() { given().fronts_main = true; }
+}  // namespace detail
+
 void InitGoogleTest(int* argc, char** argv) {
   Given& state = given();
   state.initialised = true;
   state.arguments.clear();
+  state.argvs.assign(argv, argv + *argc);
   int kept = 0;
   for (int i = 0; i < *argc; ++i) {
     std::string_view argument = argv[i];
@@ -358,6 +398,8 @@ void InitGoogleTest(int* argc, char** argv) {
   if (kept < *argc) argv[kept] = nullptr;
   *argc = kept;
 }
+
+std::vector<std::string> internal::GetArgvs() { return given().argvs; }
 
 void InitGoogleTest() {
   char name[] = "test";
@@ -386,8 +428,10 @@ int RUN_ALL_TESTS() {
   };
   bool any_changed = false;
   for (const ::harness::TestEntry& entry : declared) any_changed = any_changed || changed(entry);
+  (void)UnitTest::GetInstance()->original_working_dir();
   if (!any_changed && !state.flags.list_tests && ::harness::strictly_ordered(declared)) {
     // The usual run: the declared entries where they are, as harness_main runs them.
+    state.observer = &detail::run_about_to_start(declared.size(), repeat_count(state.flags));
     if (state.arguments.empty()) state.arguments.emplace_back("test");
     ::harness::front_main(0, nullptr, harness_arguments(state.flags, state.arguments), declared, &adjust_runner,
                           repeat_count(state.flags));
@@ -412,6 +456,7 @@ int RUN_ALL_TESTS() {
     list(tests);
     std::exit(0);
   }
+  state.observer = &detail::run_about_to_start(tests.size(), repeat_count(state.flags));
   if (state.arguments.empty()) state.arguments.emplace_back("test");
   const std::vector<std::string> arguments = harness_arguments(state.flags, state.arguments);
   ::harness::front_main(0, nullptr, arguments, tests, &adjust_runner, repeat_count(state.flags));

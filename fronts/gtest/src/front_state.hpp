@@ -2,10 +2,15 @@
 // What the front's sources share and a test file never sees: the running test's death statements
 // and the process started to run one of them.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+namespace harness {
+class ReportWriter;
+}
 
 namespace testing::detail {
 
@@ -36,6 +41,15 @@ struct DeathChild {
 };
 // Present only in a process started to run one death statement.
 const std::optional<DeathChild>& death_child();
+
+// Called by the front's own main() (harness::gtest_main) before InitGoogleTest: an option neither
+// GoogleTest's nor the harness's is then a usage error. Under a suite's own main() it is left to
+// that main, as GoogleTest leaves the arguments it does not know.
+void main_is_the_fronts();
+
+// Told by RUN_ALL_TESTS before the run: how many tests it hands the run and in how many rounds.
+// Returns what hears the run's events for the listeners and the counts (RunnerRequests::observer).
+::harness::ReportWriter& run_about_to_start(std::size_t handed, unsigned rounds);
 
 // When this process was started to run a death statement, runs its test up to it and ends the
 // process there; otherwise returns. First thing in RUN_ALL_TESTS.

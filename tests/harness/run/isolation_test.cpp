@@ -77,7 +77,7 @@ TEST(Isolation, EveryEndingFailsItsOwnTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "hangs"), "waiting\n")) << r.out;
   // A process that closed every descriptor, its standard streams too, still reports its outcome.
   EXPECT_TRUE(contains(r.out, "test closes_every_descriptor::then_fails ... FAILED\n")) << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 21 passed; 22 failed; 2 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 21 passed; 24 failed; 2 ignored;")) << r.out;
   // The hang is ended at its timeout, not after the minute it would take.
   EXPECT_LT(took, std::chrono::seconds(20));
 }
@@ -348,7 +348,8 @@ TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(r.out, "test spoils_its_record::kept ... ok\n")) << r.out;
   EXPECT_TRUE(contains(section_of(r.out, "spoils_its_record::kept"), "record spoiled: kept\n")) << r.out;
   for (const char* row : {"removed", "emptied", "cut_halfway", "cut_before_its_end", "garbled",
-                          "with_bytes_after_its_end", "sized_past_its_end", "sized_beyond_any_number"}) {
+                          "with_bytes_after_its_end", "sized_past_its_end", "sized_beyond_any_number",
+                          "properties_garbled", "property_past_its_list"}) {
     const std::string test = "spoils_its_record::" + std::string(row);
     SCOPED_TRACE(test);
     EXPECT_TRUE(contains(r.out, "test " + test + " ... FAILED\n")) << r.out;
@@ -360,7 +361,7 @@ TEST(Isolation, ASpoiledRecordFailsItsTestAndTheRunGoesOn) {
   EXPECT_TRUE(contains(section_of(r.out, "exits_badly_after_reporting"),
                        "note: the test reported its outcome, but its process then exited with status 7\n"))
       << r.out;
-  EXPECT_TRUE(contains(r.out, "test result: FAILED. 1 passed; 9 failed; 0 ignored;")) << r.out;
+  EXPECT_TRUE(contains(r.out, "test result: FAILED. 1 passed; 11 failed; 0 ignored;")) << r.out;
 }
 
 // Bad values of HARNESS_WRAPPER end the run before any test, as for the other variables; an empty

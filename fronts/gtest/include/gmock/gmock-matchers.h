@@ -66,8 +66,15 @@ template <class T>
 struct EqMatcher;
 
 template <class T>
+concept gtest_style_matcher = requires { typename T::is_gtest_matcher; };
+template <class G>
+struct GtestStyleMatcher;
+
+template <class T>
 auto as_matcher(const T& value) {
-  if constexpr (matcher_like<T>) {
+  if constexpr (gtest_style_matcher<T>) {
+    return GtestStyleMatcher<T>{value};
+  } else if constexpr (matcher_like<T>) {
     return value;
   } else if constexpr (std::is_array_v<T>) {
     return EqMatcher<std::string>{std::string(value)};
@@ -103,7 +110,7 @@ std::size_t size_of(const Container& container) {
     bool matches(const V& value) const {                                    \
       return static_cast<bool>(value op expected);                          \
     }                                                                       \
-    std::string describe() const { return std::string(words) + print(expected); } \
+    std::string describe() const { return std::string(words) + ::testing::detail::print(expected); } \
   };
 GTEST_DETAIL_RELATION_MATCHER_(EqMatcher, ==, "is equal to ")
 GTEST_DETAIL_RELATION_MATCHER_(NeMatcher, !=, "isn't equal to ")
@@ -147,7 +154,7 @@ struct TextMatcher {
   template <class V>
   bool matches(const V& value) const {
     std::string_view text;
-    if (!text_of(value, text)) return how == How::not_equal || how == How::not_equal_case;
+    if (!::testing::detail::text_of(value, text)) return how == How::not_equal || how == How::not_equal_case;
     switch (how) {
       case How::substring: return text.find(expected) != std::string_view::npos;
       case How::prefix: return text.starts_with(expected);
@@ -163,7 +170,7 @@ struct TextMatcher {
     constexpr const char* WORDS[] = {"has substring ", "starts with ", "ends with ", "is equal to ",
                                      "isn't equal to ", "is equal to (ignoring case) ",
                                      "isn't equal to (ignoring case) "};
-    return WORDS[static_cast<int>(how)] + quoted(expected);
+    return WORDS[static_cast<int>(how)] + ::testing::detail::quoted(expected);
   }
 };
 
@@ -173,22 +180,22 @@ struct RegexMatcher {
   template <class V>
   bool matches(const V& value) const {
     std::string_view text;
-    return text_of(value, text) && regex_found(text, regex, whole);
+    return ::testing::detail::text_of(value, text) && regex_found(text, regex, whole);
   }
   std::string describe() const {
-    return (whole ? "matches regular expression " : "contains regular expression ") + quoted(regex);
+    return (whole ? "matches regular expression " : "contains regular expression ") + ::testing::detail::quoted(regex);
   }
 };
 
 struct EmptyMatcher {
   template <class V>
   bool matches(const V& value) const {
-    return size_of(value) == 0;
+    return ::testing::detail::size_of(value) == 0;
   }
   std::string describe() const { return "is empty"; }
   template <class V>
   std::string explain(const V& value) const {
-    return "whose size is " + std::to_string(size_of(value));
+    return "whose size is " + std::to_string(::testing::detail::size_of(value));
   }
 };
 
@@ -197,12 +204,40 @@ struct SizeMatcher {
   M size;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(size, size_of(value));
+    return ::testing::detail::matcher_matches(size, ::testing::detail::size_of(value));
   }
   std::string describe() const { return "has a size that " + size.describe(); }
   template <class V>
   std::string explain(const V& value) const {
-    return "whose size " + std::to_string(size_of(value)) + (matches(value) ? " matches" : " doesn't match");
+    return "whose size " + std::to_string(::testing::detail::size_of(value)) + (matches(value) ? " matches" : " doesn't match");
+  }
+};
+
+template <class M>
+struct ContainsMatcher;
+
+// Contains(m).Times(n): how many elements match is matched by `times`.
+template <class M, class Times>
+struct ContainsTimesMatcher {
+  M element;
+  Times times;
+  template <class V>
+  std::size_t count(const V& value) const {
+    std::size_t matching = 0;
+    for (const auto& each : value) matching += ::testing::detail::matcher_matches(element, each) ? 1 : 0;
+    return matching;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(times, count(value));
+  }
+  std::string describe() const {
+    return "quantity of elements that match " + element.describe() + " " + times.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose " + std::to_string(count(value)) + " matching elements " +
+           (matches(value) ? "match" : "don't match");
   }
 };
 
@@ -212,11 +247,15 @@ struct ContainsMatcher {
   template <class V>
   bool matches(const V& value) const {
     for (const auto& each : value) {
-      if (matcher_matches(element, each)) return true;
+      if (::testing::detail::matcher_matches(element, each)) return true;
     }
     return false;
   }
   std::string describe() const { return "contains at least one element that " + element.describe(); }
+  template <class T>
+  ContainsTimesMatcher<M, MatcherOf<T>> Times(const T& times) const {
+    return {element, as_matcher(times)};
+  }
 };
 
 template <class M>
@@ -225,7 +264,7 @@ struct EachMatcher {
   template <class V>
   bool matches(const V& value) const {
     for (const auto& each : value) {
-      if (!matcher_matches(element, each)) return false;
+      if (!::testing::detail::matcher_matches(element, each)) return false;
     }
     return true;
   }
@@ -234,9 +273,9 @@ struct EachMatcher {
   std::string explain(const V& value) const {
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(element, each)) {
+      if (!::testing::detail::matcher_matches(element, each)) {
         return "whose element #" + std::to_string(index) + " doesn't match" +
-               joined_explanation(matcher_explains(element, each));
+               joined_explanation(::testing::detail::matcher_explains(element, each));
       }
       ++index;
     }
@@ -253,10 +292,10 @@ struct ElementsMatcher {
   std::vector<M> elements;
   template <class V>
   bool matches(const V& value) const {
-    if (size_of(value) != elements.size()) return false;
+    if (::testing::detail::size_of(value) != elements.size()) return false;
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(elements[index++], each)) return false;
+      if (!::testing::detail::matcher_matches(elements[index++], each)) return false;
     }
     return true;
   }
@@ -267,12 +306,12 @@ struct ElementsMatcher {
   }
   template <class V>
   std::string explain(const V& value) const {
-    const std::size_t size = size_of(value);
+    const std::size_t size = ::testing::detail::size_of(value);
     if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
     std::size_t index = 0;
     for (const auto& each : value) {
-      if (!matcher_matches(elements[index], each)) {
-        const std::string why = matcher_explains(elements[index], each);
+      if (!::testing::detail::matcher_matches(elements[index], each)) {
+        const std::string why = ::testing::detail::matcher_explains(elements[index], each);
         return "whose element #" + std::to_string(index) + " doesn't match" + (why.empty() ? "" : ", " + why);
       }
       ++index;
@@ -287,11 +326,11 @@ struct UnorderedMatcher {
   std::vector<M> elements;
   template <class V>
   bool matches(const V& value) const {
-    if (size_of(value) != elements.size()) return false;
+    if (::testing::detail::size_of(value) != elements.size()) return false;
     std::vector<std::vector<bool>> table;
     for (const auto& each : value) {
       std::vector<bool>& row = table.emplace_back();
-      for (const M& element : elements) row.push_back(matcher_matches(element, each));
+      for (const M& element : elements) row.push_back(::testing::detail::matcher_matches(element, each));
     }
     return perfect_matching(table, elements.size());
   }
@@ -302,7 +341,7 @@ struct UnorderedMatcher {
   }
   template <class V>
   std::string explain(const V& value) const {
-    const std::size_t size = size_of(value);
+    const std::size_t size = ::testing::detail::size_of(value);
     if (size != elements.size()) return "which has " + std::to_string(size) + (size == 1 ? " element" : " elements");
     return matches(value) ? std::string() : "where no permutation of the elements matches";
   }
@@ -316,14 +355,14 @@ struct OneOf {
   std::size_t which;
   template <class V>
   bool matches(const V& value) const {
-    return visit([&](const auto& matcher) { return matcher_matches(matcher, value); });
+    return visit([&](const auto& matcher) { return ::testing::detail::matcher_matches(matcher, value); });
   }
   std::string describe() const {
     return visit([](const auto& matcher) { return std::string(matcher.describe()); });
   }
   template <class V>
   std::string explain(const V& value) const {
-    return visit([&](const auto& matcher) { return matcher_explains(matcher, value); });
+    return visit([&](const auto& matcher) { return ::testing::detail::matcher_explains(matcher, value); });
   }
   template <class F, std::size_t I = 0>
   auto visit(const F& f) const {
@@ -348,7 +387,7 @@ struct PairMatcher {
   Second second;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(first, value.first) && matcher_matches(second, value.second);
+    return ::testing::detail::matcher_matches(first, value.first) && ::testing::detail::matcher_matches(second, value.second);
   }
   std::string describe() const {
     return "has a first field that " + first.describe() + ", and has a second field that " + second.describe();
@@ -360,7 +399,7 @@ struct KeyMatcher {
   M key;
   template <class V>
   bool matches(const V& value) const {
-    return matcher_matches(key, value.first);
+    return ::testing::detail::matcher_matches(key, value.first);
   }
   std::string describe() const { return "has a key that " + key.describe(); }
 };
@@ -375,9 +414,9 @@ struct FieldMatcher {
     if constexpr (std::is_pointer_v<V>) {
       return value != nullptr && matches(*value);
     } else if constexpr (std::is_member_function_pointer_v<Member>) {
-      return matcher_matches(field, (value.*member)());
+      return ::testing::detail::matcher_matches(field, (value.*member)());
     } else {
-      return matcher_matches(field, value.*member);
+      return ::testing::detail::matcher_matches(field, value.*member);
     }
   }
   std::string describe() const {
@@ -386,12 +425,27 @@ struct FieldMatcher {
   }
 };
 
+// Field or Property given the member's name: "is an object whose field `x` ...".
+template <class Inner>
+struct Named {
+  Inner inner;
+  const char* name;
+  template <class V>
+  bool matches(const V& value) const {
+    return inner.matches(value);
+  }
+  std::string describe() const {
+    return std::string(inner.property ? "is an object whose property `" : "is an object whose field `") + name +
+           "` " + inner.field.describe();
+  }
+};
+
 template <class M>
 struct PointeeMatcher {
   M pointee;
   template <class V>
   bool matches(const V& value) const {
-    return value != nullptr && matcher_matches(pointee, *value);
+    return value != nullptr && ::testing::detail::matcher_matches(pointee, *value);
   }
   std::string describe() const { return "points to a value that " + pointee.describe(); }
 };
@@ -401,7 +455,7 @@ struct OptionalMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return static_cast<bool>(value) && matcher_matches(inner, *value);
+    return static_cast<bool>(value) && ::testing::detail::matcher_matches(inner, *value);
   }
   std::string describe() const { return "value " + inner.describe(); }
   template <class V>
@@ -418,9 +472,9 @@ struct CombinedMatcher {
     return std::apply(
         [&](const auto&... matcher) {
           if constexpr (All) {
-            return (matcher_matches(matcher, value) && ...);
+            return (::testing::detail::matcher_matches(matcher, value) && ...);
           } else {
-            return (matcher_matches(matcher, value) || ...);
+            return (::testing::detail::matcher_matches(matcher, value) || ...);
           }
         },
         each);
@@ -441,7 +495,7 @@ struct NotMatcher {
   M inner;
   template <class V>
   bool matches(const V& value) const {
-    return !matcher_matches(inner, value);
+    return !::testing::detail::matcher_matches(inner, value);
   }
   std::string describe() const { return "not (" + inner.describe() + ")"; }
 };
@@ -460,9 +514,470 @@ struct FloatingMatcher {
     return difference <= error;
   }
   std::string describe() const {
-    std::string text = "is approximately " + print(expected);
-    if (error >= 0) text += " (absolute error <= " + print(error) + ")";
+    std::string text = "is approximately " + ::testing::detail::print(expected);
+    if (error >= 0) text += " (absolute error <= " + ::testing::detail::print(error) + ")";
     return text;
+  }
+};
+
+// ContainerEq: the container equals the one given; the explanation names the elements of each
+// that the other lacks.
+template <class Container>
+struct ContainerEqMatcher {
+  Container expected;
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::size_of(value) == ::testing::detail::size_of(expected) && static_cast<bool>(value == expected);
+  }
+  std::string describe() const { return "equals " + ::testing::detail::print(expected); }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::string extra = missing_from(value, expected);
+    const std::string lacking = missing_from(expected, value);
+    std::string text;
+    if (!extra.empty()) text = "which has these unexpected elements: " + extra;
+    if (!lacking.empty()) text += (text.empty() ? "which doesn't have these expected elements: "
+                                                : ",\nand doesn't have these expected elements: ") + lacking;
+    return text;
+  }
+  // The elements of `from` that `in` does not hold, as "a, b".
+  template <class A, class B>
+  static std::string missing_from(const A& from, const B& in) {
+    std::string text;
+    for (const auto& element : from) {
+      bool found = false;
+      for (const auto& other : in) found = found || static_cast<bool>(element == other);
+      if (!found) text += (text.empty() ? "" : ", ") + ::testing::detail::print(element);
+    }
+    return text;
+  }
+};
+
+// VariantWith<T>: the variant holds a T that matches.
+template <class T, class M>
+struct VariantMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    // Found by argument-dependent lookup: this header need not include <variant>.
+    const T* held = get_if<T>(&value);
+    return held != nullptr && ::testing::detail::matcher_matches(inner, *held);
+  }
+  std::string describe() const {
+    return "is a variant<> with value of type '" + std::string(::harness::type_name<T>()) + "' and the value " +
+           inner.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const T* held = get_if<T>(&value);
+    if (held == nullptr) return "whose value is not of type '" + std::string(::harness::type_name<T>()) + "'";
+    return ::testing::detail::matcher_explains(inner, *held);
+  }
+};
+
+// IsSupersetOf and IsSubsetOf: each matcher has an element of its own (superset), or each element
+// a matcher of its own (subset).
+template <class M>
+struct SetMatcher {
+  std::vector<M> elements;
+  bool superset;
+  template <class V>
+  bool matches(const V& value) const {
+    std::vector<std::vector<bool>> table;
+    if (superset) {
+      for (const M& element : elements) {
+        std::vector<bool>& row = table.emplace_back();
+        for (const auto& each : value) row.push_back(::testing::detail::matcher_matches(element, each));
+      }
+      return perfect_matching(table, ::testing::detail::size_of(value));
+    }
+    for (const auto& each : value) {
+      std::vector<bool>& row = table.emplace_back();
+      for (const M& element : elements) row.push_back(::testing::detail::matcher_matches(element, each));
+    }
+    return perfect_matching(table, elements.size());
+  }
+  std::string describe() const {
+    std::string text = superset ? "has, for each of these, an element of its own that:"
+                                : "has each element matching one of these, none matching two elements:";
+    for (const M& element : elements) text += "\n - " + element.describe();
+    return text;
+  }
+};
+
+// The comparisons of a pair or 2-tuple's two values, for Pointwise: Eq(), Lt(), FloatNear(e), ...
+template <class Compare>
+struct PairRelation {
+  Compare compare;
+  const char* words;
+  template <class V>
+  bool matches(const V& value) const {
+    using std::get;
+    return static_cast<bool>(compare(get<0>(value), get<1>(value)));
+  }
+  std::string describe() const { return words; }
+};
+
+// Pointwise: the elements pair up, in order, with those of `expected` and each pair matches.
+template <class M, class Container>
+struct PointwiseMatcher {
+  M relation;
+  Container expected;
+  template <class V>
+  bool matches(const V& value) const {
+    if (::testing::detail::size_of(value) != ::testing::detail::size_of(expected)) return false;
+    auto other = std::begin(expected);
+    for (const auto& each : value) {
+      if (!::testing::detail::matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+        return false;
+      }
+      ++other;
+    }
+    return true;
+  }
+  std::string describe() const {
+    return "contains " + std::to_string(::testing::detail::size_of(expected)) + " values, where each value and its corresponding "
+           "value in " + ::testing::detail::print(expected) + " " + relation.describe();
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t size = ::testing::detail::size_of(value);
+    if (size != ::testing::detail::size_of(expected)) return "which contains " + std::to_string(size) + " values";
+    std::size_t index = 0;
+    auto other = std::begin(expected);
+    for (const auto& each : value) {
+      if (!::testing::detail::matcher_matches(relation, std::pair<const decltype(each)&, const decltype(*other)&>(each, *other))) {
+        return "where the value pair (" + ::testing::detail::print(each) + ", " + ::testing::detail::print(*other) + ") at index #" +
+               std::to_string(index) + " don't match";
+      }
+      ++other;
+      ++index;
+    }
+    return {};
+  }
+};
+
+// WhenSorted: the elements, sorted by <, match.
+template <class M>
+struct SortedMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(inner, sorted(value));
+  }
+  std::string describe() const { return "(when sorted) " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    const auto elements = sorted(value);
+    const std::string why = ::testing::detail::matcher_explains(inner, elements);
+    return "which is " + ::testing::detail::print(elements) + " when sorted" + (why.empty() ? "" : ", " + why);
+  }
+  // An insertion sort: this header keeps away from <algorithm>.
+  template <class V>
+  static auto sorted(const V& value) {
+    std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(value))>>> elements;
+    for (const auto& each : value) {
+      elements.push_back(each);
+      for (std::size_t i = elements.size() - 1; i > 0 && elements[i] < elements[i - 1]; --i) {
+        std::swap(elements[i], elements[i - 1]);
+      }
+    }
+    return elements;
+  }
+};
+
+// ResultOf: what `function` gives for the value matches.
+template <class F, class M>
+struct ResultOfMatcher {
+  F function;
+  M inner;
+  std::string what = "the given callable";
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(inner, function(value));
+  }
+  std::string describe() const { return "is mapped by " + what + " to a value that " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "which is mapped by " + what + " to " + ::testing::detail::print(function(value));
+  }
+};
+
+// Ref: the value is the very object given.
+template <class T>
+struct RefMatcher {
+  const T* object;
+  template <class V>
+  bool matches(const V& value) const {
+    return static_cast<const void*>(__builtin_addressof(value)) == static_cast<const void*>(object);
+  }
+  std::string describe() const { return "references the variable " + ::testing::detail::print(*object); }
+};
+
+// BeginEndDistanceIs: the distance from begin() to end() matches.
+template <class M>
+struct DistanceMatcher {
+  M distance;
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(distance, static_cast<std::ptrdiff_t>(::testing::detail::size_of(value)));
+  }
+  std::string describe() const { return "distance between begin() and end() " + distance.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "whose distance between begin() and end() " + std::to_string(::testing::detail::size_of(value)) +
+           (matches(value) ? " matches" : " doesn't match");
+  }
+};
+
+struct NanMatcher {
+  template <class V>
+  bool matches(const V& value) const {
+    return value != value;
+  }
+  std::string describe() const { return "is NaN"; }
+};
+
+// Throws<E>() and ThrowsMessage<E>(m): calling the value throws an E (whose what() matches).
+template <class E, class M>
+struct ThrowsMatcher {
+  M message;
+  bool check_message;
+  template <class V>
+  bool matches(const V& value) const {
+    try {
+      (void)value();
+    } catch (const E& error) {
+      return !check_message || ::testing::detail::matcher_matches(message, std::string(error.what()));
+    } catch (...) {
+      return false;
+    }
+    return false;
+  }
+  std::string describe() const {
+    std::string text = "throws an exception of type " + std::string(::harness::type_name<E>());
+    if (check_message) text += " which has a message that " + message.describe();
+    return text;
+  }
+};
+
+// Conditional: the first matcher when `condition` holds, else the second.
+template <class A, class B>
+struct ConditionalMatcher {
+  bool condition;
+  A when_true;
+  B when_false;
+  template <class V>
+  bool matches(const V& value) const {
+    return condition ? ::testing::detail::matcher_matches(when_true, value) : ::testing::detail::matcher_matches(when_false, value);
+  }
+  std::string describe() const { return condition ? when_true.describe() : when_false.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return condition ? ::testing::detail::matcher_explains(when_true, value) : ::testing::detail::matcher_explains(when_false, value);
+  }
+};
+
+// The fields of an aggregate of N members as a tuple of references (FieldsAre), up to eight.
+template <std::size_t N, class T>
+auto fields_of(const T& value) {
+  if constexpr (N == 1) {
+    const auto& [a] = value;
+    return std::tie(a);
+  } else if constexpr (N == 2) {
+    const auto& [a, b] = value;
+    return std::tie(a, b);
+  } else if constexpr (N == 3) {
+    const auto& [a, b, c] = value;
+    return std::tie(a, b, c);
+  } else if constexpr (N == 4) {
+    const auto& [a, b, c, d] = value;
+    return std::tie(a, b, c, d);
+  } else if constexpr (N == 5) {
+    const auto& [a, b, c, d, e] = value;
+    return std::tie(a, b, c, d, e);
+  } else if constexpr (N == 6) {
+    const auto& [a, b, c, d, e, f] = value;
+    return std::tie(a, b, c, d, e, f);
+  } else if constexpr (N == 7) {
+    const auto& [a, b, c, d, e, f, g] = value;
+    return std::tie(a, b, c, d, e, f, g);
+  } else {
+    static_assert(N == 8, "FieldsAre takes one to eight fields here");
+    const auto& [a, b, c, d, e, f, g, h] = value;
+    return std::tie(a, b, c, d, e, f, g, h);
+  }
+}
+
+// FieldsAre: each field, in order, matches its matcher.
+template <class... Ms>
+struct FieldsMatcher {
+  std::tuple<Ms...> each;
+  template <class V>
+  bool matches(const V& value) const {
+    return first_mismatch(value) == sizeof...(Ms);
+  }
+  template <class V>
+  std::size_t first_mismatch(const V& value) const {
+    const auto fields = fields_of<sizeof...(Ms)>(value);
+    std::size_t index = 0;
+    bool all = true;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((all = all && (::testing::detail::matcher_matches(std::get<I>(each), std::get<I>(fields)) || (index = I, false))), ...);
+    }(std::index_sequence_for<Ms...>());
+    return all ? sizeof...(Ms) : index;
+  }
+  std::string describe() const {
+    std::string text = "has field ";
+    std::size_t index = 0;
+    std::apply(
+        [&](const auto&... matcher) {
+          ((text += (index == 0 ? "#" : ", and has field #") + std::to_string(index++) + " that " +
+                    std::string(matcher.describe())),
+           ...);
+        },
+        each);
+    return text;
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    const std::size_t index = first_mismatch(value);
+    return index == sizeof...(Ms) ? std::string() : "whose field #" + std::to_string(index) + " does not match";
+  }
+};
+
+// WhenDynamicCastTo<To>: the value cast to To (a pointer, which may be null, or a reference, which
+// fails to match when the cast does) matches.
+template <class To, class M>
+struct DynamicCastMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    if constexpr (std::is_reference_v<To>) {
+      using Target = std::remove_reference_t<To>;
+      const Target* cast = dynamic_cast<const Target*>(__builtin_addressof(value));
+      return cast != nullptr && ::testing::detail::matcher_matches(inner, *cast);
+    } else {
+      return ::testing::detail::matcher_matches(inner, dynamic_cast<To>(value));
+    }
+  }
+  std::string describe() const {
+    return "when dynamic_cast to " + std::string(::harness::type_name<To>()) + ", " + inner.describe();
+  }
+};
+
+// Pointer: the pointer itself (a smart pointer's get()) matches; Address: the value's address does.
+template <class M>
+struct PointerMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    if constexpr (std::is_pointer_v<V>) {
+      return ::testing::detail::matcher_matches(inner, value);
+    } else {
+      return ::testing::detail::matcher_matches(inner, value.get());
+    }
+  }
+  std::string describe() const { return "is a pointer that " + inner.describe(); }
+};
+template <class M>
+struct AddressMatcher {
+  M inner;
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(inner, __builtin_addressof(value));
+  }
+  std::string describe() const { return "has address that " + inner.describe(); }
+};
+
+// WhenSortedBy: the elements, sorted by `less`, match.
+template <class Less, class M>
+struct SortedByMatcher {
+  Less less;
+  M inner;
+  template <class V>
+  auto sorted(const V& value) const {
+    std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(value))>>> elements;
+    for (const auto& each : value) {
+      elements.push_back(each);
+      for (std::size_t i = elements.size() - 1; i > 0 && less(elements[i], elements[i - 1]); --i) {
+        std::swap(elements[i], elements[i - 1]);
+      }
+    }
+    return elements;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    return ::testing::detail::matcher_matches(inner, sorted(value));
+  }
+  std::string describe() const { return "(when sorted) " + inner.describe(); }
+  template <class V>
+  std::string explain(const V& value) const {
+    return "which is " + ::testing::detail::print(sorted(value)) + " when sorted";
+  }
+};
+
+// AllOfArray and AnyOfArray: every matcher of a list, or one of them.
+template <class M, bool All>
+struct EachOfArray {
+  std::vector<M> each;
+  template <class Container>
+  static EachOfArray of(const Container& container) {
+    EachOfArray matcher;
+    for (const auto& element : container) matcher.each.push_back(as_matcher(element));
+    return matcher;
+  }
+  template <class V>
+  bool matches(const V& value) const {
+    for (const M& matcher : each) {
+      if (::testing::detail::matcher_matches(matcher, value) != All) return !All;
+    }
+    return All;
+  }
+  std::string describe() const {
+    std::string text;
+    for (const M& matcher : each) text += (text.empty() ? "(" : All ? ") and (" : ") or (") + matcher.describe();
+    return text.empty() ? std::string(All ? "is anything" : "never matches") : text + ")";
+  }
+};
+
+// A matcher class written for gmock (`using is_gtest_matcher = void;`, MatchAndExplain(value,
+// std::ostream*) and DescribeTo(std::ostream*)), spoken as the protocol.
+template <class G>
+struct GtestStyleMatcher {
+  G held;
+  template <class V>
+  bool matches(const V& value) const {
+    bool matched = false;
+    struct Call {
+      const G* held;
+      const V* value;
+      bool* matched;
+    } call{&held, &value, &matched};
+    (void)::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          const Call& c = *static_cast<const Call*>(given);
+          *c.matched = static_cast<bool>(c.held->MatchAndExplain(*c.value, &out));
+        },
+        &call);
+    return matched;
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    struct Call {
+      const G* held;
+      const V* value;
+    } call{&held, &value};
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          const Call& c = *static_cast<const Call*>(given);
+          (void)c.held->MatchAndExplain(*c.value, &out);
+        },
+        &call);
+  }
+  std::string describe() const {
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) { static_cast<const G*>(given)->DescribeTo(&out); }, &held);
   }
 };
 
@@ -479,8 +994,8 @@ struct TrulyMatcher {
 template <class T, class M>
 AssertionResult match_that(const char* expression, const T& value, const M& given) {
   const auto matcher = as_matcher(given);
-  if (matcher_matches(matcher, value)) return AssertionSuccess();
-  return match_failure(expression, print(value), matcher.describe(), matcher_explains(matcher, value));
+  if (::testing::detail::matcher_matches(matcher, value)) return AssertionSuccess();
+  return match_failure(expression, ::testing::detail::print(value), matcher.describe(), ::testing::detail::matcher_explains(matcher, value));
 }
 
 }  // namespace detail
@@ -574,6 +1089,210 @@ template <class M>
 detail::SizeMatcher<detail::MatcherOf<M>> SizeIs(const M& size) {
   return {detail::as_matcher(size)};
 }
+// The relations of Pointwise, on a pair's or 2-tuple's two values.
+namespace detail {
+struct PairEq {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a == b);
+  }
+};
+struct PairNe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a != b);
+  }
+};
+struct PairLt {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a < b);
+  }
+};
+struct PairLe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a <= b);
+  }
+};
+struct PairGt {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a > b);
+  }
+};
+struct PairGe {
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return static_cast<bool>(a >= b);
+  }
+};
+template <class F>
+struct PairNear {
+  F error;  // < 0: within 4 units in the last place
+  bool nan_equal;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return FloatingMatcher<F>{static_cast<F>(b), error, nan_equal}.matches(a);
+  }
+};
+}  // namespace detail
+inline detail::PairRelation<detail::PairEq> Eq() { return {{}, "are an equal pair"}; }
+inline detail::PairRelation<detail::PairNe> Ne() { return {{}, "are an unequal pair"}; }
+inline detail::PairRelation<detail::PairLt> Lt() { return {{}, "are a pair where the first < the second"}; }
+inline detail::PairRelation<detail::PairLe> Le() { return {{}, "are a pair where the first <= the second"}; }
+inline detail::PairRelation<detail::PairGt> Gt() { return {{}, "are a pair where the first > the second"}; }
+inline detail::PairRelation<detail::PairGe> Ge() { return {{}, "are a pair where the first >= the second"}; }
+inline detail::PairRelation<detail::PairNear<double>> DoubleEq() { return {{-1, false}, "are an almost-equal pair"}; }
+inline detail::PairRelation<detail::PairNear<float>> FloatEq() { return {{-1, false}, "are an almost-equal pair"}; }
+inline detail::PairRelation<detail::PairNear<double>> DoubleNear(double error) {
+  return {{error, false}, "are an almost-equal pair"};
+}
+inline detail::PairRelation<detail::PairNear<float>> FloatNear(float error) {
+  return {{error, false}, "are an almost-equal pair"};
+}
+
+template <class M, class Container>
+auto Pointwise(const M& relation, const Container& expected) {
+  return detail::PointwiseMatcher<detail::MatcherOf<M>, Container>{detail::as_matcher(relation), expected};
+}
+template <class M, class T>
+auto Pointwise(const M& relation, std::initializer_list<T> expected) {
+  return Pointwise(relation, std::vector<T>(expected));
+}
+template <class M>
+detail::SortedMatcher<detail::MatcherOf<M>> WhenSorted(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class F, class M>
+detail::ResultOfMatcher<F, detail::MatcherOf<M>> ResultOf(F function, const M& inner) {
+  return {function, detail::as_matcher(inner)};
+}
+// The same, with words for what `function` gives ("whose length").
+template <class F, class M>
+detail::ResultOfMatcher<F, detail::MatcherOf<M>> ResultOf(const std::string& description, F function,
+                                                          const M& inner) {
+  return {function, detail::as_matcher(inner), description};
+}
+template <class A, class B>
+detail::ConditionalMatcher<detail::MatcherOf<A>, detail::MatcherOf<B>> Conditional(bool condition, const A& when_true,
+                                                                                   const B& when_false) {
+  return {condition, detail::as_matcher(when_true), detail::as_matcher(when_false)};
+}
+template <class... Ms>
+detail::FieldsMatcher<detail::MatcherOf<Ms>...> FieldsAre(const Ms&... fields) {
+  return {std::tuple<detail::MatcherOf<Ms>...>(detail::as_matcher(fields)...)};
+}
+template <class To, class M>
+detail::DynamicCastMatcher<To, detail::MatcherOf<M>> WhenDynamicCastTo(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class M>
+detail::PointerMatcher<detail::MatcherOf<M>> Pointer(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class M>
+detail::AddressMatcher<detail::MatcherOf<M>> Address(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
+template <class Less, class M>
+detail::SortedByMatcher<Less, detail::MatcherOf<M>> WhenSortedBy(const Less& less, const M& inner) {
+  return {less, detail::as_matcher(inner)};
+}
+template <class T>
+detail::RefMatcher<T> Ref(const T& object) {
+  return {__builtin_addressof(object)};
+}
+template <class T, class V>
+detail::EqMatcher<T> TypedEq(const V& value) {
+  return {static_cast<T>(value)};
+}
+template <class M>
+detail::DistanceMatcher<detail::MatcherOf<M>> BeginEndDistanceIs(const M& distance) {
+  return {detail::as_matcher(distance)};
+}
+inline detail::NanMatcher IsNan() { return {}; }
+template <class E>
+detail::ThrowsMatcher<E, detail::AnythingMatcher> Throws() {
+  return {{}, false};
+}
+template <class E, class M>
+detail::ThrowsMatcher<E, detail::MatcherOf<M>> Throws(const M& message) {
+  return {detail::as_matcher(message), true};
+}
+template <class E, class M>
+detail::ThrowsMatcher<E, detail::MatcherOf<M>> ThrowsMessage(const M& message) {
+  return {detail::as_matcher(message), true};
+}
+
+template <class Container>
+auto UnorderedElementsAreArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  detail::UnorderedMatcher<detail::MatcherOf<Element>> matcher;
+  for (const auto& element : container) matcher.elements.push_back(detail::as_matcher(element));
+  return matcher;
+}
+template <class T>
+auto UnorderedElementsAreArray(std::initializer_list<T> elements) {
+  return UnorderedElementsAreArray(std::vector<T>(elements));
+}
+template <class Iterator>
+auto UnorderedElementsAreArray(Iterator first, Iterator last) {
+  return UnorderedElementsAreArray(
+      std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*first)>>>(first, last));
+}
+template <class T>
+auto UnorderedElementsAreArray(const T* first, std::size_t count) {
+  return UnorderedElementsAreArray(first, first + count);
+}
+template <class Container>
+auto IsSupersetOf(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  detail::SetMatcher<detail::MatcherOf<Element>> matcher{{}, true};
+  for (const auto& element : container) matcher.elements.push_back(detail::as_matcher(element));
+  return matcher;
+}
+template <class T>
+auto IsSupersetOf(std::initializer_list<T> elements) {
+  return IsSupersetOf(std::vector<T>(elements));
+}
+template <class Container>
+auto IsSubsetOf(const Container& container) {
+  auto matcher = IsSupersetOf(container);
+  matcher.superset = false;
+  return matcher;
+}
+template <class T>
+auto IsSubsetOf(std::initializer_list<T> elements) {
+  return IsSubsetOf(std::vector<T>(elements));
+}
+template <class Container>
+auto AllOfArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  return detail::EachOfArray<detail::MatcherOf<Element>, true>::of(container);
+}
+template <class Container>
+auto AnyOfArray(const Container& container) {
+  using Element = std::remove_cv_t<std::remove_reference_t<decltype(*std::begin(container))>>;
+  return detail::EachOfArray<detail::MatcherOf<Element>, false>::of(container);
+}
+template <class T>
+auto AllOfArray(std::initializer_list<T> elements) {
+  return AllOfArray(std::vector<T>(elements));
+}
+template <class T>
+auto AnyOfArray(std::initializer_list<T> elements) {
+  return AnyOfArray(std::vector<T>(elements));
+}
+
+template <class Container>
+detail::ContainerEqMatcher<Container> ContainerEq(const Container& expected) {
+  return {expected};
+}
+template <class T, class M>
+detail::VariantMatcher<T, detail::MatcherOf<M>> VariantWith(const M& inner) {
+  return {detail::as_matcher(inner)};
+}
 template <class M>
 detail::ContainsMatcher<detail::MatcherOf<M>> Contains(const M& element) {
   return {detail::as_matcher(element)};
@@ -603,6 +1322,15 @@ template <class T>
 auto ElementsAreArray(std::initializer_list<T> elements) {
   return ElementsAreArray(std::vector<T>(elements));
 }
+// The elements of an iterator range, or `count` of them from `first`.
+template <class Iterator>
+auto ElementsAreArray(Iterator first, Iterator last) {
+  return ElementsAreArray(std::vector<std::remove_cv_t<std::remove_reference_t<decltype(*first)>>>(first, last));
+}
+template <class T>
+auto ElementsAreArray(const T* first, std::size_t count) {
+  return ElementsAreArray(first, first + count);
+}
 template <class... Ts>
 auto UnorderedElementsAre(const Ts&... elements) {
   if constexpr (sizeof...(Ts) == 0) {
@@ -630,6 +1358,17 @@ template <class Class, class Type, class M>
 auto Property(Type (Class::*property)() const, const M& matcher) {
   return detail::FieldMatcher<Type (Class::*)() const, detail::MatcherOf<M>>{property, detail::as_matcher(matcher),
                                                                              true};
+}
+// The same with the field's or property's name, which the description gives.
+template <class Class, class Type, class M>
+auto Field(const char* name, Type Class::*field, const M& matcher) {
+  return detail::Named<detail::FieldMatcher<Type Class::*, detail::MatcherOf<M>>>{
+      {field, detail::as_matcher(matcher), false}, name};
+}
+template <class Class, class Type, class M>
+auto Property(const char* name, Type (Class::*property)() const, const M& matcher) {
+  return detail::Named<detail::FieldMatcher<Type (Class::*)() const, detail::MatcherOf<M>>>{
+      {property, detail::as_matcher(matcher), true}, name};
 }
 template <class M>
 detail::PointeeMatcher<detail::MatcherOf<M>> Pointee(const M& pointee) {
@@ -696,6 +1435,48 @@ class Matcher {
   std::shared_ptr<const Base> held_;
 };
 
+// gmock's older way to write a matcher: a class deriving from MatcherInterface<T>, made a
+// Matcher<T> by MakeMatcher (which owns it from then on).
+template <class T>
+class MatcherInterface {
+ public:
+  virtual ~MatcherInterface() = default;
+  virtual bool MatchAndExplain(T value, MatchResultListener* listener) const = 0;
+  virtual void DescribeTo(std::ostream* out) const = 0;
+  virtual void DescribeNegationTo(std::ostream*) const {}
+};
+
+namespace detail {
+template <class T>
+struct InterfaceMatcher {
+  std::shared_ptr<const MatcherInterface<T>> impl;
+  template <class V>
+  bool matches(const V& value) const {
+    MatchResultListener quiet(nullptr);
+    return impl->MatchAndExplain(value, &quiet);
+  }
+  template <class V>
+  std::string explain(const V& value) const {
+    std::string text;
+    MatchResultListener listener(&text);
+    (void)impl->MatchAndExplain(value, &listener);
+    return text;
+  }
+  std::string describe() const {
+    return ::harness::detail::streamed_text(
+        [](std::ostream& out, const void* given) {
+          static_cast<const MatcherInterface<T>*>(given)->DescribeTo(&out);
+        },
+        impl.get());
+  }
+};
+}  // namespace detail
+
+template <class T>
+Matcher<T> MakeMatcher(const MatcherInterface<T>* impl) {
+  return Matcher<T>(detail::InterfaceMatcher<T>{std::shared_ptr<const MatcherInterface<T>>(impl)});
+}
+
 // `matcher` as a predicate: Matches(Gt(3))(4) is true.
 template <class M>
 auto Matches(const M& matcher) {
@@ -711,10 +1492,12 @@ bool ExplainMatchResult(const M& matcher, const T& value, MatchResultListener* l
   return matched;
 }
 
-// What `matcher` expects, in words.
-template <class M>
-std::string DescribeMatcher(const M& matcher) {
-  return detail::as_matcher(matcher).describe();
+// What `matcher` expects, in words, or what its negation does. gmock names the matched type
+// (DescribeMatcher<int>(m)); here it may be left out.
+template <class T = void, class M>
+std::string DescribeMatcher(const M& matcher, bool negation = false) {
+  const std::string described = detail::as_matcher(matcher).describe();
+  return negation ? "not (" + described + ")" : described;
 }
 
 // Whether `value` matches `matcher` (or equals it, for a plain value).
@@ -777,3 +1560,40 @@ bool Value(const T& value, const M& matcher) {
   template <class arg_type>                                                                          \
   bool name##MatcherP<p##_type>::match([[maybe_unused]] const arg_type& arg,                         \
                                        [[maybe_unused]] ::testing::MatchResultListener* result_listener) const
+
+// MATCHER_P2 and MATCHER_P3: the same with two and three parameters.
+#define MATCHER_P2(name, p0, p1, description)                                                          \
+  template <class p0##_type, class p1##_type>                                                          \
+  struct name##MatcherP2 {                                                                             \
+    p0##_type p0;                                                                                      \
+    p1##_type p1;                                                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description,                                                   \
+                                  " (" + ::testing::PrintToString(p0) + ", " + ::testing::PrintToString(p1) + ")") \
+  };                                                                                                   \
+  template <class p0##_type, class p1##_type>                                                          \
+  name##MatcherP2<p0##_type, p1##_type> name(p0##_type p0, p1##_type p1) {                             \
+    return {p0, p1};                                                                                   \
+  }                                                                                                    \
+  template <class p0##_type, class p1##_type>                                                          \
+  template <class arg_type>                                                                            \
+  bool name##MatcherP2<p0##_type, p1##_type>::match([[maybe_unused]] const arg_type& arg,              \
+                                                    [[maybe_unused]] ::testing::MatchResultListener* result_listener) const
+
+#define MATCHER_P3(name, p0, p1, p2, description)                                                      \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  struct name##MatcherP3 {                                                                             \
+    p0##_type p0;                                                                                      \
+    p1##_type p1;                                                                                      \
+    p2##_type p2;                                                                                      \
+    GTEST_DETAIL_MATCHER_MEMBERS_(name, description,                                                   \
+                                  " (" + ::testing::PrintToString(p0) + ", " + ::testing::PrintToString(p1) + ", " + \
+                                      ::testing::PrintToString(p2) + ")")                              \
+  };                                                                                                   \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  name##MatcherP3<p0##_type, p1##_type, p2##_type> name(p0##_type p0, p1##_type p1, p2##_type p2) {    \
+    return {p0, p1, p2};                                                                               \
+  }                                                                                                    \
+  template <class p0##_type, class p1##_type, class p2##_type>                                         \
+  template <class arg_type>                                                                            \
+  bool name##MatcherP3<p0##_type, p1##_type, p2##_type>::match(                                        \
+      [[maybe_unused]] const arg_type& arg, [[maybe_unused]] ::testing::MatchResultListener* result_listener) const

@@ -135,9 +135,10 @@ extern std::string FLAGS_gtest_death_test_style;
 
 }  // namespace testing
 
-#define GTEST_FLAG(name) ::testing::FLAGS_gtest_##name
-#define GTEST_FLAG_SET(name, value) (void)(GTEST_FLAG(name) = value)
-#define GTEST_FLAG_GET(name) GTEST_FLAG(name)
+// Unqualified, as GoogleTest's: `::testing::GTEST_FLAG(filter)`, or GTEST_FLAG_GET/SET anywhere.
+#define GTEST_FLAG(name) FLAGS_gtest_##name
+#define GTEST_FLAG_SET(name, value) (void)(::testing::GTEST_FLAG(name) = value)
+#define GTEST_FLAG_GET(name) ::testing::GTEST_FLAG(name)
 #define GTEST_HAS_DEATH_TEST 1
 
 #define GTEST_DETAIL_DEATH_(statement, predicate, regex, on_failure)                               \

@@ -66,6 +66,10 @@ class AssertionResult {
     message_ += (Message() << value).GetString();
     return *this;
   }
+  AssertionResult& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
+    message_ += (Message() << manipulator).GetString();
+    return *this;
+  }
 
  private:
   bool success_;
@@ -88,14 +92,29 @@ void append_manipulator(std::string& text, std::ostream& (*manipulator)(std::ost
 template <class T>
 concept print_to_able = requires(const T& value, std::ostream* out) { PrintTo(value, out); };
 
+// A std::variant, known without <variant>: visit is found by argument-dependent lookup.
+template <class T>
+concept variant_like = requires(const T& value) {
+  { value.index() } -> std::same_as<std::size_t>;
+  { value.valueless_by_exception() } -> std::same_as<bool>;
+};
+
 // `value` as GoogleTest prints values in failures: by the user's PrintTo(value, std::ostream*)
-// found next to its type, else as the harness shows values (operator<< included).
+// found next to its type, else as the harness shows values (operator<< included); a variant as
+// its alternative's number and value.
 template <class T>
 std::string print(const T& value) {
   if constexpr (print_to_able<T>) {
     return ::harness::detail::streamed_text(
         [](std::ostream& out, const void* shown) { PrintTo(*static_cast<const T*>(shown), &out); },
         __builtin_addressof(value));
+  } else if constexpr (variant_like<T> && !::harness::detail::streamable<T>) {
+    if (value.valueless_by_exception()) return "(valueless variant)";
+    return visit(
+        [&](const auto& held) {
+          return "(alternative #" + std::to_string(value.index()) + " with value " + ::testing::detail::print(held) + ")";
+        },
+        value);
   } else {
     return ::harness::value_text(value);
   }
@@ -115,7 +134,7 @@ template <class T, std::size_t... I>
 std::string tuple_text(const T& value, std::index_sequence<I...>) {
   using std::get;
   std::string text = "(";
-  ((text += (I == 0 ? "" : ", ") + compared(get<I>(value))), ...);
+  ((text += (I == 0 ? "" : ", ") + ::testing::detail::compared(get<I>(value))), ...);
   return text + ")";
 }
 
@@ -129,25 +148,25 @@ concept container = ::harness::detail::range<T> && !::harness::detail::string_te
 // null pointer as NULL, nullptr as (nullptr), a smart pointer as (ptr = ..., value = ...), a
 // container as { a, b } (32 elements, then ...), a pair or tuple as (a, b), an optional as (value) or
 // (nullopt), an unscoped enumeration as its number; the user's PrintTo first, everything else as
-// print() gives it.
+// ::testing::detail::print() gives it.
 template <class T>
 std::string compared(const T& value) {
   using U = std::remove_cv_t<T>;
   if constexpr (print_to_able<U>) {
-    return print(value);
+    return ::testing::detail::print(value);
   } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
     return "(nullptr)";
   } else if constexpr (std::is_pointer_v<U> || std::is_member_pointer_v<U>) {
-    return value == nullptr ? "NULL" : print(value);
+    return value == nullptr ? "NULL" : ::testing::detail::print(value);
   } else if constexpr (smart_pointer<U>) {
     if (value.get() == nullptr) return "(nullptr)";
     std::string text = "(ptr = " + ::harness::value_text(static_cast<const void*>(value.get()));
-    if constexpr (!std::is_void_v<typename U::element_type>) text += ", value = " + compared(*value.get());
+    if constexpr (!std::is_void_v<typename U::element_type>) text += ", value = " + ::testing::detail::compared(*value.get());
     return text + ")";
   } else if constexpr (::harness::detail::is_optional<U>) {
-    return value ? "(" + compared(*value) + ")" : std::string("(nullopt)");
+    return value ? "(" + ::testing::detail::compared(*value) + ")" : std::string("(nullopt)");
   } else if constexpr (::harness::detail::is_pair<U>) {
-    return "(" + compared(value.first) + ", " + compared(value.second) + ")";
+    return "(" + ::testing::detail::compared(value.first) + ", " + ::testing::detail::compared(value.second) + ")";
   } else if constexpr (tuple_like<U>) {
     return tuple_text(value, std::make_index_sequence<std::tuple_size<U>::value>());
   } else if constexpr (container<U>) {
@@ -160,7 +179,7 @@ std::string compared(const T& value) {
         break;
       }
       text += ' ';
-      text += compared(element);
+      text += ::testing::detail::compared(element);
       ++shown;
     }
     return text + (shown == 0 ? "}" : " }");
@@ -172,7 +191,7 @@ std::string compared(const T& value) {
       return ::harness::value_text(static_cast<unsigned long long>(value));
     }
   } else {
-    return print(value);
+    return ::testing::detail::print(value);
   }
 }
 
@@ -198,7 +217,7 @@ void append_value(std::string& text, const T& value) {
         [](std::ostream& out, const void* shown) { out << *static_cast<const U*>(shown); },
         __builtin_addressof(value));
   } else {
-    text += print(value);
+    text += ::testing::detail::print(value);
   }
 }
 
@@ -210,10 +229,11 @@ Message& Message::operator<<(const T& value) {
   return *this;
 }
 
-// The value printed as failures print it.
+// The value printed as GoogleTest prints it: as EXPECT_EQ's operands are (containers as
+// "{ 1, 2 }", pairs and tuples as "(1, 2)", the user's PrintTo first).
 template <class T>
 std::string PrintToString(const T& value) {
-  return detail::print(value);
+  return detail::compared(value);
 }
 
 }  // namespace testing

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,8 @@ class ParamGenerator {
 
 namespace detail {
 
-// Values(...): converts to the generator of whatever type the suite takes.
+// Values(...): converts to the generator of whatever type the suite takes. Held decayed: a string
+// literal as its pointer.
 template <class... Ts>
 class ValueArray {
  public:
@@ -125,8 +127,8 @@ class CartesianProduct {
 
 // The values given, in order.
 template <class... Ts>
-detail::ValueArray<Ts...> Values(const Ts&... values) {
-  return detail::ValueArray<Ts...>(values...);
+detail::ValueArray<std::decay_t<const Ts>...> Values(const Ts&... values) {
+  return detail::ValueArray<std::decay_t<const Ts>...>(values...);
 }
 
 // The values of a container, an array or an iterator range, copied.
@@ -186,7 +188,7 @@ ParamSuite& param_suite() {
 
 // The entries of one instantiation: each pattern of `suite` once per label, named
 // "prefix/suite_name.pattern/label", each running `run` with its row; kept for the program's run.
-// `values` are the values as GoogleTest prints them (compared()), which TestInfo::value_param() and the
+// `values` are the values as GoogleTest prints them (::testing::detail::compared()), which TestInfo::value_param() and the
 // listing give.
 std::span<const ::harness::TestEntry> instantiation_rows(const char* prefix, const char* suite_name,
                                                          const ParamSuite& suite,
@@ -212,7 +214,7 @@ class Instantiation {
     texts.reserve(values_.size());
     for (std::size_t i = 0; i < values_.size(); ++i) {
       labels.push_back(label_(TestParamInfo<Param>(values_[i], i)));
-      texts.push_back(compared(values_[i]));
+      texts.push_back(::testing::detail::compared(values_[i]));
     }
     return instantiation_rows(prefix_, suite_name_, param_suite<Suite>(), labels, texts, run);
   }
@@ -269,3 +271,5 @@ std::string param_label(const TestParamInfo<Param>& info, const Generator& gener
         [](::std::size_t row) { gtest_instantiation_##prefix##_##suite.run(row); });                       \
   })
 #define INSTANTIATE_TEST_CASE_P(prefix, suite, ...) INSTANTIATE_TEST_SUITE_P(prefix, suite, __VA_ARGS__)
+// A suite of patterns left without an instantiation is no error here: nothing to allow.
+#define GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(suite) static_assert(true, "")

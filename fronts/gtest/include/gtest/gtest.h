@@ -29,10 +29,38 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <harness/harness.hpp>
 
+// The standard headers that GoogleTest's own gtest.h brings with it, which suites use without
+// including them (std::cout, std::stringstream, std::map, std::function, assert, ...): their files
+// must compile unchanged. A project whose files include what they use may define
+// HARNESS_GTEST_LEAN_INCLUDES to leave them out and compile faster.
+#ifndef HARNESS_GTEST_LEAN_INCLUDES
+#include <any>
+#include <cassert>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <locale>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#endif
+
 #include "gtest/gtest-message.h"
+#include "gtest/gtest-test-part.h"
 
 namespace testing {
 
@@ -118,20 +146,20 @@ template <class A, class B, std::enable_if_t<!(std::is_integral_v<A> && std::is_
 Outcome compare_eq(const char* a_text, const char* b_text, const A& a, const B& b) {
   // Plain ==: two C strings compare as pointers, as GoogleTest's EXPECT_EQ compares them.
   if (a == b) return {};
-  return equality_outcome(a_text, b_text, compared(a), compared(b));
+  return equality_outcome(a_text, b_text, ::testing::detail::compared(a), ::testing::detail::compared(b));
 }
 // EXPECT_EQ(NULL, p) and EXPECT_EQ(0, p).
 template <class B>
 Outcome compare_eq(const char* a_text, const char* b_text, std::nullptr_t, B* b) {
   if (b == nullptr) return {};
-  return equality_outcome(a_text, b_text, "NULL", compared(b));
+  return equality_outcome(a_text, b_text, "NULL", ::testing::detail::compared(b));
 }
 
 #define GTEST_DETAIL_RELATION_(name, op)                                                           \
   template <class A, class B>                                                                      \
   Outcome compare_##name(const char* a_text, const char* b_text, const A& a, const B& b) {         \
     if (a op b) return {};                                                                         \
-    return relation_outcome(a_text, b_text, #op, compared(a), compared(b));                        \
+    return relation_outcome(a_text, b_text, #op, ::testing::detail::compared(a), ::testing::detail::compared(b));                        \
   }
 GTEST_DETAIL_RELATION_(ne, !=)
 GTEST_DETAIL_RELATION_(lt, <)
@@ -191,7 +219,7 @@ template <class Predicate, class... Values>
 AssertionResult predicate(const char* predicate_text, std::initializer_list<const char*> texts,
                           const Predicate& predicate_function, const Values&... values) {
   if (predicate_function(values...)) return AssertionSuccess();
-  return predicate_failure(predicate_text, texts, {print(values)...});
+  return predicate_failure(predicate_text, texts, {::testing::detail::print(values)...});
 }
 
 // The calling thread's count of fatal failures in its running test.
@@ -203,6 +231,9 @@ std::string trace_line(const char* file, int line, const Message& message);
 template <class Suite, class T>
 void run_test();
 void run_phases(Test& test);
+
+// What hands the run's events to the appended listeners (src/listeners.cpp).
+struct ListenerBridge;
 
 }  // namespace detail
 
@@ -241,9 +272,10 @@ class Test {
   static bool HasFailure() { return HasFatalFailure() || HasNonfatalFailure(); }
   // Whether the running test asked to be skipped (GTEST_SKIP()).
   static bool IsSkipped();
-  // Writes "RecordProperty key=value" to the running test's captured output: shown with
-  // --show-output for a test that passes, in the failure's report (and JUnit's <system-out>) for
-  // one that fails.
+  // Records the property key=value of the running test for the JUnit document
+  // (harness::record_property: the test's own <testsuite> holds it), and writes
+  // "RecordProperty key=value" to its captured output, shown with --show-output for a test that
+  // passes and in the failure's report for one that fails.
   static void RecordProperty(const std::string& key, const std::string& value);
   static void RecordProperty(const std::string& key, long long value);
 
@@ -259,7 +291,30 @@ class Test {
   friend void detail::run_phases(Test& test);
 };
 
-// The running test's names, as UnitTest::GetInstance()->current_test_info() gives them.
+// How a test ended, or how the running test stands so far: for a listener's OnTestEnd and for a
+// test that asks of itself (current_test_info()->result()->Failed() in TearDown).
+class TestResult {
+ public:
+  bool Passed() const { return !skipped_ && !Failed(); }
+  bool Skipped() const { return skipped_ && !Failed(); }
+  bool Failed() const { return fatal_ || nonfatal_; }
+  bool HasFatalFailure() const { return fatal_; }
+  bool HasNonfatalFailure() const { return nonfatal_; }
+  // Milliseconds the test ran, when the run measured it (0 otherwise, and while it runs).
+  long long elapsed_time() const { return elapsed_ms_; }
+
+ private:
+  friend class TestInfo;
+  friend class UnitTest;
+  friend struct detail::ListenerBridge;
+  bool fatal_ = false;
+  bool nonfatal_ = false;
+  bool skipped_ = false;
+  long long elapsed_ms_ = 0;
+};
+
+// A test's names, as UnitTest::GetInstance()->current_test_info() gives them for the running test
+// and a listener's OnTestStart and OnTestEnd for the test announced or finished.
 class TestInfo {
  public:
   const char* test_suite_name() const { return suite_.c_str(); }
@@ -270,23 +325,65 @@ class TestInfo {
   // A value-parameterised test's value, as GoogleTest prints it ("1", "\"a b\"", "(false, 7)"); null for
   // other tests.
   const char* value_param() const { return has_value_ ? param_.c_str() : nullptr; }
+  const char* file() const { return file_.c_str(); }
+  int line() const { return line_; }
+  // Whether the test runs (it is not DISABLED_ nor left out by the filter).
+  bool should_run() const { return should_run_; }
+  // For the running test: its record so far (read afresh by each call); for a listener: how it
+  // ended.
+  const TestResult* result() const;
 
  private:
   friend class UnitTest;
+  friend struct detail::ListenerBridge;
   std::string suite_;
   std::string name_;
   std::string param_;
+  std::string file_;
+  int line_ = 0;
   bool has_type_ = false;
   bool has_value_ = false;
+  bool should_run_ = true;
+  bool live_ = false;
+  mutable TestResult result_;
 };
 
+// A suite (the tests named "Suite.*"), as a listener's OnTestSuiteStart and OnTestSuiteEnd see it.
+class TestSuite {
+ public:
+  TestSuite() = default;
+  const char* name() const { return name_.c_str(); }
+  // The suite's tests that the run has started so far (all of them, at OnTestSuiteEnd), and those
+  // of them that passed, failed, were skipped.
+  int test_to_run_count() const { return started_; }
+  int successful_test_count() const { return passed_; }
+  int failed_test_count() const { return failed_; }
+  int skipped_test_count() const { return skipped_; }
+  bool Passed() const { return failed_ == 0; }
+  bool Failed() const { return failed_ != 0; }
+
+ private:
+  friend struct detail::ListenerBridge;
+  friend class UnitTest;
+  std::string name_;
+  int started_ = 0;
+  int passed_ = 0;
+  int failed_ = 0;
+  int skipped_ = 0;
+};
+using TestCase = TestSuite;
+
 class UnitTest;
-class TestSuite;
 class TestPartResult;
 
-// GoogleTest's events, for a listener to override. A class derived from one compiles; handing it
-// to the run (TestEventListeners::Append) does not: the harness reports a run itself, in every
-// format it writes, and calls no listener.
+// GoogleTest's events, for a listener to override, handed to the run with
+// UnitTest::GetInstance()->listeners().Append(listener). The run calls them on its coordinating
+// thread, one at a time and in the run's order (docs/coming-from-googletest.md): OnTestProgramStart,
+// OnTestIterationStart, OnEnvironmentsSetUpStart/End, then per test OnTestSuiteStart (its suite's
+// first), OnTestStart when the run announces it and OnTestEnd when it has finished, in the order
+// tests finish, OnTestDisabled for a DISABLED_ one; after the last, OnTestSuiteEnd for each suite,
+// OnEnvironmentsTearDownStart/End, OnTestIterationEnd, and OnTestProgramEnd after the last round.
+// OnTestPartResult is not called: a failure's report is the harness's own.
 class TestEventListener {
  public:
   virtual ~TestEventListener() = default;
@@ -324,49 +421,64 @@ class EmptyTestEventListener : public TestEventListener {
   void OnTestProgramEnd(const UnitTest&) override {}
 };
 
-namespace detail {
-template <class T>
-inline constexpr bool never = false;
-}  // namespace detail
-
-// The run's listeners: none to add or take away here, and a suite that does either fails to
-// compile, with the reason, at the line that does it.
+// The run's listeners, called in the order appended. The run owns what is appended and deletes it
+// when the process ends normally. The harness writes its report itself (--format, --quiet,
+// --gtest_output=xml): default_result_printer() and default_xml_generator() are listeners that do
+// nothing, so that a suite may take them away (Release, after which they are null) or wrap them
+// in a printer of its own; the harness's report stays as it is.
 class TestEventListeners {
  public:
-  template <class Listener = TestEventListener>
-  void Append(Listener*) {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::Append: the harness's GoogleTest front calls no event listeners; the "
-                  "harness reports the run itself (--format pretty|terse|json|junit, --gtest_output=xml); "
-                  "see docs/coming-from-googletest.md");
-  }
-  template <class Listener = TestEventListener>
-  Listener* Release(Listener*) {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::Release: the harness's GoogleTest front has no listeners to take away; "
-                  "its output is chosen by --format and --quiet (--gtest_brief); see docs/coming-from-googletest.md");
-    return nullptr;
-  }
-  template <class Listener = TestEventListener>
-  Listener* default_result_printer() const {
-    static_assert(detail::never<Listener>,
-                  "TestEventListeners::default_result_printer: the harness's GoogleTest front has no result "
-                  "printer to take away; its output is chosen by --format and --quiet (--gtest_brief)");
-    return nullptr;
-  }
+  TestEventListeners();
+  TestEventListeners(const TestEventListeners&) = delete;
+  TestEventListeners& operator=(const TestEventListeners&) = delete;
+  ~TestEventListeners();
+  void Append(TestEventListener* listener);
+  // Takes `listener` back from the run (the caller owns it again); null when the run does not
+  // hold it.
+  TestEventListener* Release(TestEventListener* listener);
+  TestEventListener* default_result_printer() const { return printer_; }
+  TestEventListener* default_xml_generator() const { return xml_generator_; }
+
+ private:
+  friend struct detail::ListenerBridge;
+  struct Appended;
+  Appended* appended_ = nullptr;
+  TestEventListener* printer_;
+  TestEventListener* xml_generator_;
 };
 
-// The run, as far as a test asks about it.
+// The run, as a test or a listener asks about it.
 class UnitTest {
  public:
   static UnitTest* GetInstance();
-  // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test.
+  // The calling thread's running test ("Suite" and "Name" of "Suite.Name"), null outside a test;
+  // its suite, by name (its counts are the listeners' and read 0 here).
   const TestInfo* current_test_info() const;
-  // The listeners, which take none (TestEventListeners).
-  TestEventListeners& listeners() {
-    static TestEventListeners none;
-    return none;
-  }
+  const TestSuite* current_test_suite() const;
+  const TestSuite* current_test_case() const { return current_test_suite(); }
+  TestEventListeners& listeners();
+  // The declared tests (DISABLED_ ones too) and suites; the tests the run runs (after
+  // --gtest_filter and the harness's own selection, once the run has started; before that, after
+  // --gtest_filter), and, as far as the run has finished them, those that passed, failed, were
+  // skipped (a test reads the count of tests finished before it, which on parallel threads is
+  // no fixed number).
+  int total_test_count() const;
+  int total_test_suite_count() const;
+  int test_suite_to_run_count() const;
+  int test_to_run_count() const;
+  int disabled_test_count() const;
+  int successful_test_count() const;
+  int failed_test_count() const;
+  int skipped_test_count() const;
+  bool Passed() const { return failed_test_count() == 0; }
+  bool Failed() const { return failed_test_count() != 0; }
+  // GoogleTest's older names.
+  int total_test_case_count() const { return total_test_suite_count(); }
+  int test_case_to_run_count() const { return test_suite_to_run_count(); }
+  // The seed of --gtest_shuffle (--gtest_random_seed), 0 when not shuffled; the working directory
+  // the program started in.
+  int random_seed() const;
+  const char* original_working_dir() const;
 };
 
 // A folder for temporary files, with a trailing separator: the run's own when the harness gives
@@ -430,6 +542,9 @@ void CaptureStdout();
 void CaptureStderr();
 std::string GetCapturedStdout();
 std::string GetCapturedStderr();
+
+// The command line InitGoogleTest was given, GoogleTest's flags included; empty before it.
+std::vector<std::string> GetArgvs();
 
 }  // namespace internal
 
@@ -505,6 +620,24 @@ Message detail::MessageStart::operator<<(const T& value) const {
 // flags alike, and ends the process with the run's status (0 when every test passed): it never
 // returns.
 int RUN_ALL_TESTS();
+
+// GoogleTest's feature macros that suites test with #if, as they read on a platform with
+// everything (GTEST_OS_* are not given), and the helpers of its interface that suites use.
+#define GTEST_HAS_EXCEPTIONS 1
+#define GTEST_HAS_RTTI 1
+#define GTEST_HAS_STD_WSTRING 1
+#define GTEST_HAS_STREAM_REDIRECTION 1
+#define GTEST_HAS_TYPED_TEST 1
+#define GTEST_HAS_TYPED_TEST_P 1
+#define GTEST_HAS_PARAM_TEST 1
+#define GTEST_IS_THREADSAFE 1
+#define GTEST_LANG_CXX11 1
+#define GTEST_API_
+#define GTEST_ATTRIBUTE_UNUSED_ __attribute__((unused))
+#define GTEST_DISALLOW_ASSIGN_(type) type& operator=(const type&) = delete
+#define GTEST_DISALLOW_COPY_AND_ASSIGN_(type) \
+  type(const type&) = delete;                 \
+  GTEST_DISALLOW_ASSIGN_(type)
 
 #define GTEST_DETAIL_CAT2_(a, b) a##b
 #define GTEST_DETAIL_CAT_(a, b) GTEST_DETAIL_CAT2_(a, b)
@@ -720,6 +853,9 @@ int RUN_ALL_TESTS();
 #define ADD_FAILURE_AT(file, line)                                                                    \
   ::testing::detail::Reporter(::testing::detail::Severity::nonfatal, "Failed", ::testing::detail::at(file, line)) = \
       ::testing::detail::MessageStart()
+#define GTEST_FAIL_AT(file, line)                                                                    \
+  return ::testing::detail::Reporter(::testing::detail::Severity::fatal, "Failed", ::testing::detail::at(file, line)) = \
+             ::testing::detail::MessageStart()
 #define GTEST_SUCCEED() GTEST_DETAIL_REPORT_(::testing::detail::Severity::success, "")
 #define SUCCEED() GTEST_SUCCEED()
 #define GTEST_SKIP() return GTEST_DETAIL_REPORT_(::testing::detail::Severity::skip, "")

@@ -1,0 +1,68 @@
+# Runs one build of a GoogleTest suite and compares how its tests ended with the expected list
+# ("passed NAME", "failed NAME", "skipped NAME" lines, in name order). KIND=harness reads the
+# harness's report ("test NAME ... ok|FAILED|ignored"; a DISABLED_ test, which GoogleTest does not
+# report, is left out), KIND=gtest GoogleTest's ("[       OK ] NAME (0 ms)"). Run with -D KIND=...
+# -D EXE=<suite> -D EXPECTED=<file> [-D ARGS=<arguments>] [-D EMULATOR=<program>] [-D LEFT_OUT=<tests>]
+# -P; the tests of LEFT_OUT (a list) are not expected, a suite compiling them out there.
+cmake_minimum_required(VERSION 3.20)
+
+if(KIND STREQUAL "harness")
+  set(env NO_COLOR=1 BACKTRACE=0)
+else()
+  set(env GTEST_COLOR=no)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${EMULATOR} ${EXE} ${ARGS}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+
+set(outcomes)
+string(REPLACE "\r" "" out "${out}")
+string(REPLACE ";" "," out "${out}")
+string(REPLACE "\n" ";" lines "${out}")
+foreach(line IN LISTS lines)
+  if(KIND STREQUAL "harness" AND line MATCHES "^test (.+) \\.\\.\\. (ok|FAILED|ignored)")
+    set(test "${CMAKE_MATCH_1}")
+    set(word "${CMAKE_MATCH_2}")
+    if(word STREQUAL "ok")
+      list(APPEND outcomes "passed ${test}")
+    elseif(word STREQUAL "FAILED")
+      list(APPEND outcomes "failed ${test}")
+    elseif(NOT test MATCHES "(^|[./])DISABLED_")
+      list(APPEND outcomes "skipped ${test}")
+    endif()
+  elseif(KIND STREQUAL "gtest" AND line MATCHES "^\\[ +(OK|FAILED|SKIPPED) +\\] ([^ ]+) \\([0-9]+ ms\\)$")
+    set(word "${CMAKE_MATCH_1}")
+    set(test "${CMAKE_MATCH_2}")
+    if(word STREQUAL "OK")
+      list(APPEND outcomes "passed ${test}")
+    elseif(word STREQUAL "FAILED")
+      list(APPEND outcomes "failed ${test}")
+    else()
+      list(APPEND outcomes "skipped ${test}")
+    endif()
+  endif()
+endforeach()
+# By name: the harness reports in completion order, GoogleTest in declaration order.
+set(names)
+foreach(outcome IN LISTS outcomes)
+  string(REGEX REPLACE "^[a-z]+ " "" name "${outcome}")
+  list(APPEND names "${name}|${outcome}")
+endforeach()
+list(SORT names)
+set(sorted "")
+foreach(entry IN LISTS names)
+  string(REGEX REPLACE "^[^|]*\\|" "" outcome "${entry}")
+  string(APPEND sorted "${outcome}\n")
+endforeach()
+
+file(STRINGS "${EXPECTED}" expected_lines)
+set(expected "")
+foreach(line IN LISTS expected_lines)
+  string(REGEX REPLACE "^[a-z]+ " "" name "${line}")
+  if(NOT name IN_LIST LEFT_OUT)
+    string(APPEND expected "${line}\n")
+  endif()
+endforeach()
+if(NOT sorted STREQUAL expected)
+  message(FATAL_ERROR "the outcomes differ from ${EXPECTED} (exit status ${status}).\n"
+                      "got:\n${sorted}\nstandard output:\n${out}\nstandard error:\n${err}")
+endif()
