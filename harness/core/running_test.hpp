@@ -25,10 +25,13 @@ struct RunningTest {
   void record(std::string_view message);
   // The first recorded failure's message, or nothing when none was recorded.
   std::optional<std::string> first_failure() const;
+  // How many failures were recorded.
+  unsigned recorded() const;
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::string> first_;
+  unsigned count_ = 0;
 };
 
 // Whether the calling thread is a harness::thread of a test (not the test's own thread).

@@ -51,15 +51,27 @@ constexpr Decorators operator*(Decorators decorators, const char* name) {
 
 // A Catch2 declaration read while compiling: TEST_CASE(name, tags) at `line`. Its labels are the
 // tags as written but the special ones ([.], [!...]), at most TestOption::MAX_LABELS of them; a
-// test without a name is named "Anonymous test case {line}".
+// test without a name is named "Anonymous test case {line}". The one reading of tags, for the
+// constant declarations and for those made at run time (template tests) alike.
 struct CatchDeclaration {
   std::string_view name;
   std::string_view labels[TestOption::MAX_LABELS]{};
   std::size_t label_count = 0;
   bool hidden = false;       // [.], [.tag], [!hide], a name starting with "./"
   bool should_fail = false;  // [!shouldfail]
+  bool may_fail = false;     // [!mayfail]
   char anonymous[40]{};
 };
+
+// Whether `tag` is `special` (written in lower case), as Catch2 compares tags: ignoring case.
+constexpr bool is_tag(std::string_view tag, std::string_view special) {
+  if (tag.size() != special.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    const char c = tag[i] >= 'A' && tag[i] <= 'Z' ? static_cast<char>(tag[i] - 'A' + 'a') : tag[i];
+    if (c != special[i]) return false;
+  }
+  return true;
+}
 
 constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view name = {}, std::string_view tags = {}) {
   CatchDeclaration d;
@@ -84,11 +96,12 @@ constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view nam
     if (end == std::string_view::npos) break;
     std::string_view tag = tags.substr(at + 1, end - at - 1);
     at = end + 1;
-    if (tag == "!hide" || tag.starts_with(".")) {
+    if (is_tag(tag, "!hide") || tag.starts_with(".")) {
       d.hidden = true;
       tag.remove_prefix(tag.starts_with(".") ? 1 : tag.size());
     }
-    if (tag == "!shouldfail") d.should_fail = true;
+    if (is_tag(tag, "!shouldfail")) d.should_fail = true;
+    if (is_tag(tag, "!mayfail")) d.may_fail = true;
     if (tag.empty() || tag.starts_with("!") || tag.find(';') != std::string_view::npos) continue;
     if (d.label_count < TestOption::MAX_LABELS) d.labels[d.label_count++] = tag;
   }
@@ -119,6 +132,7 @@ constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view cla
     entry.ignore_message = HIDDEN;
   }
   if (d.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  entry.may_fail = d.may_fail;
   return entry;
 }
 
@@ -141,6 +155,9 @@ constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& wha
     entry.ignore_message = SKIPPED;
   }
   if (what.should_fail || suite.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  entry.may_fail = what.may_fail || suite.may_fail;
+  const int expected = what.expected_failures > 0 ? what.expected_failures : suite.expected_failures;
+  if (expected > 0) entry.expected_failures = static_cast<unsigned>(expected);
   const double timeout = what.timeout > 0 ? what.timeout : suite.timeout;
   if (timeout > 0) {
     // doctest's timeout fails a test that takes longer; the harness's ends it then, in a process
@@ -173,14 +190,13 @@ class Declared {
   const TestEntry& entry() const { return entry_; }
 
  private:
-  // The entry's labels: the tags as written (but the special ones) and the suite.
-  void set_labels(std::string_view tags);
+  // The entry's labels, kept here: the views of `labels`.
+  void keep_labels(std::span<const std::string_view> labels);
 
   std::string name_;
   std::string tags_;
   std::vector<std::string> label_texts_;
   std::vector<std::string_view> labels_;
-  std::string_view group_;
   TestEntry entry_;
   // Made after the entry is, which it views; the entry is filled in before main() reads it.
   TestRegistration registration_{entry_};
