@@ -225,9 +225,9 @@ TEST(Fronts, RefusedOptionsEndTheRun) {
   EXPECT_EQ(catch2.status, 101);
   EXPECT_EQ(catch2.out, "");
   EXPECT_EQ(catch2.err, "error: the Catch2 option --list-tags is not mapped onto the harness\n");
-  const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-sc=push"});
+  const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-lts"});
   EXPECT_EQ(doctest.status, 101);
-  EXPECT_EQ(doctest.err, "error: the doctest option -sc is not mapped onto the harness\n");
+  EXPECT_EQ(doctest.err, "error: the doctest option -lts is not mapped onto the harness\n");
 }
 
 // A main of the project's own: Catch::Session and doctest::Context narrow the selection, return

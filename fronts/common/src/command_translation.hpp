@@ -20,6 +20,7 @@ struct Translation {
   bool gated = false;
   TestSpec spec;            // Catch2
   DoctestFilters filters;   // doctest
+  SectionFilter sections;   // Catch2's -c, doctest's -sc and -sce
   // Skipped doctest tests run (--no-skip).
   bool run_skipped = false;
   std::optional<std::string> junit_file;

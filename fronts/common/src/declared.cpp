@@ -35,27 +35,54 @@ Declared::Declared(void (*function)(), const Decorators& suite, const Decorators
   keep_labels(entry_.labels);
 }
 
-std::vector<std::string> type_list_names(std::string_view text, std::size_t count) {
-  std::vector<std::string> names;
+namespace {
+
+// `text` without the blanks around it and the parentheses around the whole of it.
+std::string_view bare(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.size() < 2 || text.front() != '(' || text.back() != ')') return text;
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')' && --depth == 0) return text;  // "(a)(b)": the first closes early
+  }
+  return bare(text.substr(1, text.size() - 2));
+}
+
+// `text` split at its top-level commas, each piece bare.
+std::vector<std::string> top_level_pieces(std::string_view text) {
+  std::vector<std::string> pieces;
   int depth = 0;
   std::size_t start = 0;
-  const auto add = [&](std::size_t end) {
-    std::string_view name = text.substr(start, end - start);
-    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    names.emplace_back(name);
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const char c = i < text.size() ? text[i] : ',';
     if (c == '<' || c == '(' || c == '[' || c == '{') ++depth;
     else if (c == '>' || c == ')' || c == ']' || c == '}') --depth;
     else if (c == ',' && depth == 0) {
-      add(i);
+      pieces.emplace_back(bare(text.substr(start, i - start)));
       start = i + 1;
     }
   }
-  add(text.size());
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> type_list_names(std::string_view text, std::size_t count) {
+  std::vector<std::string> names = top_level_pieces(text);
   if (names.size() != count || text.empty()) names.clear();
+  return names;
+}
+
+std::string product_type_names(std::string_view templates, std::string_view arguments) {
+  std::string names;
+  for (const std::string& name : top_level_pieces(bare(templates))) {
+    for (const std::string& argument : top_level_pieces(bare(arguments))) {
+      if (!names.empty()) names.append(", ");
+      names.append(name).append("<").append(argument).append(">");
+    }
+  }
   return names;
 }
 

@@ -28,38 +28,20 @@ namespace Catch {
 
 // Catch2's Approx: equal to a double within `margin`, or within `epsilon` times (`scale` + |the
 // value|); epsilon 100 float epsilons, margin and scale 0 unless set.
-class Approx : public ::harness::front::ApproxValue {
+class Approx : public ::harness::front::ApproxOf<Approx> {
  public:
   template <class T>
     requires std::is_constructible_v<double, const T&>
   explicit Approx(const T& value)
-      : ApproxValue(Rule::catch2, static_cast<double>(value),
-                    static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 0) {}
+      : ApproxOf(Rule::catch2, static_cast<double>(value),
+                 static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 0) {}
   // Approx(0) with the given epsilon, margin or scale set afterwards.
   static Approx custom() { return Approx(0); }
-  // This Approx's epsilon, margin and scale for another value.
-  template <class T>
-    requires std::is_constructible_v<double, const T&>
-  Approx operator()(const T& value) const {
-    Approx copy = *this;
-    copy.set_value(static_cast<double>(value));
-    return copy;
-  }
   Approx operator-() const { return (*this)(-value()); }
-  // Each throws std::domain_error for a value out of its range.
-  template <class T>
-  Approx& epsilon(const T& epsilon) {
-    set_epsilon(static_cast<double>(epsilon));
-    return *this;
-  }
+  // Throws std::domain_error for a negative or non-finite margin.
   template <class T>
   Approx& margin(const T& margin) {
     set_margin(static_cast<double>(margin));
-    return *this;
-  }
-  template <class T>
-  Approx& scale(const T& scale) {
-    set_scale(static_cast<double>(scale));
     return *this;
   }
 };
@@ -172,6 +154,7 @@ struct harness::printer<T> {
 
 #include "harness_front/catch2_generators.hpp"
 #include "harness_front/catch2_matchers.hpp"
+#include "harness_front/catch2_templates.hpp"
 
 namespace harness::front {
 
@@ -191,11 +174,20 @@ struct BenchmarkRun {
 #define CATCH_TEST_CASE_METHOD(fixture, ...)                                                           \
   HARNESS_FRONT_CATCH_METHOD(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE(name, tags, ...)                                                      \
-  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, __VA_ARGS__)
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE_METHOD(fixture, name, tags, ...)                                      \
-  HARNESS_FRONT_CATCH_TEMPLATE_METHOD(HARNESS_FRONT_UNIQUE(harness_front_template_), fixture, name, tags, __VA_ARGS__)
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, name, \
+                               tags, __VA_ARGS__)
 #define CATCH_TEMPLATE_LIST_TEST_CASE(name, tags, list)                                                \
-  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, list)
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, list)
+#define CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(fixture, name, tags, list)                                \
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
+                                    name, tags, list)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE(name, tags, templates, types)                                 \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(fixture, name, tags, templates, types)                 \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
+                                       name, tags, templates, types)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 // Sections, each closing the generators opened inside it when it ends.
 #define HARNESS_FRONT_SECTION(name) \
@@ -304,6 +296,9 @@ struct BenchmarkRun {
 #define TEMPLATE_TEST_CASE(...) CATCH_TEMPLATE_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_METHOD(...) CATCH_TEMPLATE_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_LIST_TEST_CASE_METHOD(...) CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_METHOD(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(__VA_ARGS__)
 #define SECTION(...) CATCH_SECTION(__VA_ARGS__)
 #define DYNAMIC_SECTION(...) CATCH_DYNAMIC_SECTION(__VA_ARGS__)
 #define GIVEN(...) CATCH_GIVEN(__VA_ARGS__)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -202,10 +203,15 @@ class Declared {
   TestRegistration registration_{entry_};
 };
 
-// The types of a template test as the declaration writes them ("int, std::map<int, char>"),
-// split at their top-level commas; empty when `text` does not hold `count` of them (a list given
+// The types of a template test as the declaration writes them ("int, (std::map<int, char>)"),
+// split at their top-level commas, each without the parentheses around it; empty when `text` does not hold `count` of them (a list given
 // through an alias), for type_name<T>() to name them instead.
 std::vector<std::string> type_list_names(std::string_view text, std::size_t count);
+
+// The names of a TEMPLATE_PRODUCT_TEST_CASE's types as its declaration writes them, template by
+// template: "(std::vector, std::tuple)" and "(int, (int, float))" give "std::vector<int>,
+// std::vector<int, float>, std::tuple<int>, std::tuple<int, float>".
+std::string product_type_names(std::string_view templates, std::string_view arguments);
 
 // How a template test names each of its tests: Catch2's "name - int", "name - List - 0" for a
 // list of types, doctest's "name<int>".
@@ -332,15 +338,18 @@ class GeneratorScope {
   std::size_t depth_;
 };
 
-// A section that closes the generators opened inside it before it closes itself.
+// A section that closes the generators opened inside it before it closes itself. A section that
+// the run's section filter (Catch2's -c, doctest's -sc and -sce) passes over is never entered.
 class FrontSection {
  public:
-  explicit FrontSection(std::string_view name, SourceLocation at = SourceLocation::current())
-      : section_(name, at) {}
-  explicit operator bool() const noexcept { return static_cast<bool>(section_); }
+  explicit FrontSection(std::string_view name, SourceLocation at = SourceLocation::current());
+  ~FrontSection();
+  FrontSection(const FrontSection&) = delete;
+  FrontSection& operator=(const FrontSection&) = delete;
+  explicit operator bool() const noexcept { return section_ && static_cast<bool>(*section_); }
 
  private:
-  detail::Section section_;
+  std::optional<detail::Section> section_;  // none when the filter passes it over
   GeneratorScope scope_;
 };
 
@@ -399,6 +408,32 @@ class ApproxValue {
   double epsilon_;
   double margin_ = 0;
   double scale_;
+};
+
+// The part of a front's Approx `A` that both fronts share: A(value) of the same tolerance, and the
+// setters, each returning the Approx it set. Each throws std::domain_error for a value out of its
+// range.
+template <class A>
+class ApproxOf : public ApproxValue {
+ public:
+  using ApproxValue::ApproxValue;
+  template <class T>
+    requires std::is_constructible_v<double, const T&>
+  A operator()(const T& value) const {
+    A copy = static_cast<const A&>(*this);
+    copy.set_value(static_cast<double>(value));
+    return copy;
+  }
+  template <class T>
+  A& epsilon(const T& epsilon) {
+    set_epsilon(static_cast<double>(epsilon));
+    return static_cast<A&>(*this);
+  }
+  template <class T>
+  A& scale(const T& scale) {
+    set_scale(static_cast<double>(scale));
+    return static_cast<A&>(*this);
+  }
 };
 
 // The comparisons of a front's Approx type `A` (derived from ApproxValue) with numbers, both ways.
@@ -463,60 +498,19 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
   HARNESS_FRONT_CATCH_ENTRY(function, {}, __VA_ARGS__)                                                 \
   static void function()
 
-// A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
-#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+// A test whose body is a member of a class derived from `fixture`, made afresh for each run:
+// Catch2's TEST_CASE_METHOD and doctest's TEST_CASE_FIXTURE. `entry` declares `function`'s entry.
+#define HARNESS_FRONT_FIXTURE_TEST(function, fixture, entry)                                           \
   namespace {                                                                                          \
   struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
     void harness_front_body();                                                                         \
   };                                                                                                   \
   }                                                                                                    \
   static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  HARNESS_FRONT_CATCH_ENTRY(function, #fixture, __VA_ARGS__)                                           \
+  entry                                                                                                \
   void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
-
-// Catch2's TEMPLATE_TEST_CASE(name, tags, types...): the body a template over `TestType`.
-#define HARNESS_FRONT_CATCH_TEMPLATE(id, name, tags, ...)                                             \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id {                                                                                          \
-    static void harness_front_run();                                                                   \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, {}, #__VA_ARGS__, \
-      __FILE__, __LINE__);                                                                             \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_run()
-
-// TEMPLATE_TEST_CASE_METHOD(Fixture, name, tags, types...): the body a member of a class derived
-// from Fixture<TestType>, whose members it names through `this->`.
-#define HARNESS_FRONT_CATCH_TEMPLATE_METHOD(id, fixture, name, tags, ...)                             \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id : fixture<TestType> {                                                                      \
-    void harness_front_body();                                                                         \
-    static void harness_front_run() { id().harness_front_body(); }                                     \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, #fixture,    \
-      #__VA_ARGS__, __FILE__, __LINE__);                                                               \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_body()
-
-// TEMPLATE_LIST_TEST_CASE(name, tags, list): one test per type of the list.
-#define HARNESS_FRONT_CATCH_TEMPLATE_LIST(id, name, tags, list)                                       \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id {                                                                                          \
-    static void harness_front_run();                                                                   \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const typename ::harness::front::DeclaredListOf<id, list>::type HARNESS_DETAIL_CAT(id, _declared)( \
-      ::harness::front::TemplateNaming::catch2_list, ::harness::front::NameAndTags{name, tags}, {}, #list, \
-      __FILE__, __LINE__);                                                                             \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_run()
+#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+  HARNESS_FRONT_FIXTURE_TEST(function, fixture, HARNESS_FRONT_CATCH_ENTRY(function, #fixture, __VA_ARGS__))
 
 // The suite that doctest declarations outside any TEST_SUITE belong to: none.
 namespace harness_front_suite {
@@ -538,16 +532,8 @@ inline constexpr ::harness::front::Decorators none{};
   HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
   static void function()
 
-// A doctest TEST_CASE_FIXTURE: the body is a member of a class derived from `fixture`.
 #define HARNESS_FRONT_DOCTEST_FIXTURE(function, fixture, decorators)                                   \
-  namespace {                                                                                          \
-  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
-    void harness_front_body();                                                                         \
-  };                                                                                                   \
-  }                                                                                                    \
-  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
-  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
+  HARNESS_FRONT_FIXTURE_TEST(function, fixture, HARNESS_FRONT_DOCTEST_ENTRY(function, decorators))
 
 // doctest's TEST_CASE_TEMPLATE(decorators, T, types...): the body a template over `T`.
 #define HARNESS_FRONT_DOCTEST_TEMPLATE(id, decorators, T, ...)                                        \

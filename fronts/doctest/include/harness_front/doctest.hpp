@@ -67,30 +67,13 @@ String toString(const T& value) {
 
 // doctest's Approx: equal to a double within `epsilon` times (`scale` + the larger magnitude);
 // epsilon 100 float epsilons and scale 1 unless set.
-class Approx : public ::harness::front::ApproxValue {
+class Approx : public ::harness::front::ApproxOf<Approx> {
  public:
   template <class T>
     requires std::is_constructible_v<double, const T&>
   explicit Approx(const T& value)
-      : ApproxValue(Rule::doctest, static_cast<double>(value),
-                    static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 1.0) {}
-  template <class T>
-    requires std::is_constructible_v<double, const T&>
-  Approx operator()(const T& value) const {
-    Approx copy = *this;
-    copy.set_value(static_cast<double>(value));
-    return copy;
-  }
-  template <class T>
-  Approx& epsilon(const T& epsilon) {
-    set_epsilon(static_cast<double>(epsilon));
-    return *this;
-  }
-  template <class T>
-  Approx& scale(const T& scale) {
-    set_scale(static_cast<double>(scale));
-    return *this;
-  }
+      : ApproxOf(Rule::doctest, static_cast<double>(value),
+                 static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 1.0) {}
 };
 
 // doctest::Contains("text") for CHECK_THROWS_WITH: the message holds the text.
