@@ -156,6 +156,26 @@ struct harness::printer<T> {
 #include "harness_front/catch2_matchers.hpp"
 #include "harness_front/catch2_templates.hpp"
 
+namespace Catch::Benchmark {
+
+// What BENCHMARK_ADVANCED's body is given: measure(f) calls f once, f() or f(0) (the index of the
+// run), as the one run of the benchmark.
+class Chronometer {
+ public:
+  template <class F>
+  void measure(F&& body) {
+    if constexpr (std::is_invocable_v<F&, int>) {
+      static_cast<void>(body(0));
+    } else {
+      static_cast<void>(body());
+    }
+  }
+  // How many runs measure() makes: one.
+  int runs() const { return 1; }
+};
+
+}  // namespace Catch::Benchmark
+
 namespace harness::front {
 
 // BENCHMARK(name) { body }; the body, a lambda's, runs once when assigned.
@@ -163,6 +183,16 @@ struct BenchmarkRun {
   template <class F>
   void operator=(F&& body) const {
     static_cast<void>(body());
+  }
+};
+
+// BENCHMARK_ADVANCED(name)(Catch::Benchmark::Chronometer meter) { body }: the body runs once with
+// a Chronometer whose measure() runs once.
+struct AdvancedBenchmarkRun {
+  template <class F>
+  void operator=(F&& body) const {
+    Catch::Benchmark::Chronometer meter;
+    body(meter);
   }
 };
 
@@ -190,8 +220,6 @@ struct BenchmarkRun {
                                        name, tags, templates, types)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 // Sections, each closing the generators opened inside it when it ends.
-#define HARNESS_FRONT_SECTION(name) \
-  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
 #define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
 #define CATCH_DYNAMIC_SECTION(...) HARNESS_FRONT_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
 #define CATCH_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Given: ", description))
@@ -204,6 +232,10 @@ struct BenchmarkRun {
 #define CATCH_BENCHMARK(...)                                                                           \
   HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                             \
   ::harness::front::BenchmarkRun{} = [&]()
+
+#define CATCH_BENCHMARK_ADVANCED(...)                                                                  \
+  HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                      \
+  ::harness::front::AdvancedBenchmarkRun{} = [&]
 
 #define CATCH_GENERATE(...) ::harness::front::generate(::harness::SourceLocation::current(), __VA_ARGS__)
 #define CATCH_GENERATE_COPY(...) CATCH_GENERATE(__VA_ARGS__)
@@ -308,6 +340,7 @@ struct BenchmarkRun {
 #define THEN(...) CATCH_THEN(__VA_ARGS__)
 #define AND_THEN(...) CATCH_AND_THEN(__VA_ARGS__)
 #define BENCHMARK(...) CATCH_BENCHMARK(__VA_ARGS__)
+#define BENCHMARK_ADVANCED(...) CATCH_BENCHMARK_ADVANCED(__VA_ARGS__)
 #define GENERATE(...) CATCH_GENERATE(__VA_ARGS__)
 #define GENERATE_COPY(...) CATCH_GENERATE_COPY(__VA_ARGS__)
 #define GENERATE_REF(...) CATCH_GENERATE_REF(__VA_ARGS__)

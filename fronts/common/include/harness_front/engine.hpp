@@ -483,6 +483,10 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
 
 #define HARNESS_FRONT_UNIQUE(prefix) HARNESS_DETAIL_CAT(prefix, __COUNTER__)
 
+// A SECTION or SUBCASE: a FrontSection over the block that follows.
+#define HARNESS_FRONT_SECTION(name) \
+  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
+
 // A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function. As with
 // HARNESS_TEST, the entry is constant data, placed where the harness reads its tests: no code runs
 // for it at start-up.

@@ -210,12 +210,12 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
   HARNESS_FRONT_DOCTEST_SUITE_BEGIN(HARNESS_FRONT_UNIQUE(harness_front_suite_begin_), decorators)
 #define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END
-#define DOCTEST_SUBCASE(name) HARNESS_SECTION(::harness::front::section_name(name))
-#define DOCTEST_GIVEN(description) HARNESS_SECTION(::harness::front::step_name("  Given: ", description))
-#define DOCTEST_WHEN(description) HARNESS_SECTION(::harness::front::step_name("   When: ", description))
-#define DOCTEST_AND_WHEN(description) HARNESS_SECTION(::harness::front::step_name("And when: ", description))
-#define DOCTEST_THEN(description) HARNESS_SECTION(::harness::front::step_name("   Then: ", description))
-#define DOCTEST_AND_THEN(description) HARNESS_SECTION(::harness::front::step_name("    And: ", description))
+#define DOCTEST_SUBCASE(name) HARNESS_FRONT_SECTION(::harness::front::section_name(name))
+#define DOCTEST_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("  Given: ", description))
+#define DOCTEST_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("   When: ", description))
+#define DOCTEST_AND_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And when: ", description))
+#define DOCTEST_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("   Then: ", description))
+#define DOCTEST_AND_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("    And: ", description))
 
 // The assertions: CHECK records and goes on, REQUIRE ends the test, WARN writes a warning.
 #define DOCTEST_CHECK(...) HARNESS_FRONT_CHECK(false, "CHECK", __VA_ARGS__)
