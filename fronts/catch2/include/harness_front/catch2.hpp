@@ -237,7 +237,12 @@ struct AdvancedBenchmarkRun {
   HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                      \
   ::harness::front::AdvancedBenchmarkRun{} = [&]
 
-#define CATCH_GENERATE(...) ::harness::front::generate(::harness::SourceLocation::current(), __VA_ARGS__)
+// Its arguments name Catch2's generators unqualified (range, values, table, map, ...), as in Catch2.
+#define CATCH_GENERATE(...)                                                                            \
+  ::harness::front::generate(::harness::SourceLocation::current(), [&] {                              \
+    using namespace ::Catch::Generators;                                                               \
+    return ::harness::front::generated_values(__VA_ARGS__);                                            \
+  }())
 #define CATCH_GENERATE_COPY(...) CATCH_GENERATE(__VA_ARGS__)
 #define CATCH_GENERATE_REF(...) CATCH_GENERATE(__VA_ARGS__)
 

@@ -125,12 +125,19 @@ std::string generated_name(std::size_t index, const T& value) {
   return name;
 }
 
+// The values of GENERATE(first, rest...), in order.
 template <class First, class... Rest>
-auto generate(SourceLocation at, const First& first, const Rest&... rest) {
+auto generated_values(const First& first, const Rest&... rest) {
   using T = typename GeneratedType<std::decay_t<First>>::type;
   std::vector<T> values;
   append(values, first);
   (append(values, rest), ...);
+  return values;
+}
+
+// The value of `values` this run takes, each a section of its own (open_generator).
+template <class T>
+T generate(SourceLocation at, const std::vector<T>& values) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < values.size(); ++i) names.push_back(generated_name(i, values[i]));
   if (values.empty()) fail("GENERATE has no values", at);
