@@ -127,12 +127,9 @@ class MatcherBase : public MatcherUntypedBase {
   virtual bool match(const T& value) const = 0;
 };
 
-// Catch2 3's base for a matcher whose match() is a template.
-class MatcherGenericBase {
- public:
-  using harness_front_user_matcher = void;
-  virtual ~MatcherGenericBase() = default;
-};
+// Catch2 3's base for a matcher whose match() is a template (or takes the one type it matches);
+// its describe() overrides the untyped base's.
+class MatcherGenericBase : public MatcherUntypedBase {};
 
 using ::harness::front::operator&&;
 using ::harness::front::operator||;
