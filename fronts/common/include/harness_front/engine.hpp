@@ -219,6 +219,11 @@ enum class TemplateNaming { catch2, catch2_list, doctest };
 std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
                                std::string_view type, std::size_t index);
 
+// A type's name in a doctest template test's name: doctest::toString<T>(), defined by the doctest
+// front (TYPE_TO_STRING gives it for a type).
+template <class T>
+std::string doctest_type_name();
+
 // A template test: one test per type of Ts, each running Test<T>::harness_front_run. A static of
 // the declaring file.
 template <template <class> class Test, class... Ts>
@@ -235,14 +240,13 @@ class DeclaredTypes {
       ++i),
      ...);
   }
-  // A doctest TEST_CASE_TEMPLATE, or an invocation of a TEST_CASE_TEMPLATE_DEFINE.
-  DeclaredTypes(const Decorators& suite, const Decorators& what, std::string_view types_text, const char* file,
-                unsigned line) {
-    const std::vector<std::string> names = names_of(types_text);
+  // A doctest TEST_CASE_TEMPLATE, or an invocation of a TEST_CASE_TEMPLATE_DEFINE: each named by
+  // its type's doctest_type_name, as doctest names them.
+  DeclaredTypes(const Decorators& suite, const Decorators& what, const char* file, unsigned line) {
+    const std::vector<std::string> names = {doctest_type_name<Ts>()...};
     std::size_t i = 0;
     ((tests_[i] = new Declared(&Test<Ts>::harness_front_run, suite,
-                               with_name(what, template_test_name(TemplateNaming::doctest, what.name, types_text,
-                                                                  names[i], i)),
+                               with_name(what, template_test_name(TemplateNaming::doctest, what.name, {}, names[i], i)),
                                file, line),
       ++i),
      ...);
@@ -548,8 +552,7 @@ inline constexpr ::harness::front::Decorators none{};
   };                                                                                                   \
   }                                                                                                    \
   static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      harness_front_suite::current(), ::harness::front::Decorators{} * decorators, #__VA_ARGS__, __FILE__, \
-      __LINE__);                                                                                       \
+      harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, __LINE__);                                                                                       \
   template <class T>                                                                                   \
   void id<T>::harness_front_run()
 
@@ -567,10 +570,10 @@ inline constexpr ::harness::front::Decorators none{};
   void id<T>::harness_front_run()
 #define HARNESS_FRONT_DOCTEST_TEMPLATE_INVOKE(variable, id, ...)                                       \
   static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> variable(                              \
-      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), #__VA_ARGS__, __FILE__, __LINE__)
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), __FILE__, __LINE__)
 #define HARNESS_FRONT_DOCTEST_TEMPLATE_APPLY(variable, id, list)                                       \
   static const typename ::harness::front::DeclaredListOf<id, list>::type variable(                     \
-      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), {}, __FILE__, __LINE__)
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), __FILE__, __LINE__)
 
 // doctest's TEST_SUITE(decorators) { declarations }: a namespace of its own whose current()
 // hides the file's.
@@ -591,9 +594,10 @@ inline constexpr ::harness::front::Decorators none{};
   HARNESS_FRONT_DOCTEST_SUITE_OPEN(space, decorators)                                                  \
   namespace space {                                                                                    \
   static_assert(true, "")
+// Ends in an alias, so that TEST_SUITE_END; and TEST_SUITE_END(); both read.
 #define HARNESS_FRONT_DOCTEST_SUITE_END                                                                \
   }                                                                                                    \
-  static_assert(true, "")
+  using HARNESS_FRONT_UNIQUE(harness_front_suite_end_) = int
 
 // INFO(message << ...): a context line for the rest of the scope.
 #define HARNESS_FRONT_INFO(variable, ...)                                                              \

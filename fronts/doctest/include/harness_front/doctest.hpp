@@ -65,6 +65,13 @@ String toString(const T& value) {
   return String(::harness::value_text(value));
 }
 
+// A type's name in a template test's name ("name<short int>"): as the compiler spells it, unless
+// TYPE_TO_STRING(T) or TYPE_TO_STRING_AS("text", T) gives it.
+template <class T>
+String toString() {
+  return String(std::string(::harness::type_name<T>()));
+}
+
 // doctest's Approx: equal to a double within `epsilon` times (`scale` + the larger magnitude);
 // epsilon 100 float epsilons and scale 1 unless set.
 class Approx : public ::harness::front::ApproxOf<Approx> {
@@ -187,6 +194,13 @@ class Context {
 
 }  // namespace doctest
 
+namespace harness::front {
+template <class T>
+std::string doctest_type_name() {
+  return std::string(std::string_view(doctest::toString<T>()));
+}
+}  // namespace harness::front
+
 // A doctest::StringMaker<T> specialisation is how the harness shows a T.
 template <class T>
   requires(!requires { typename doctest::StringMaker<T>::harness_front_unspecialised; })
@@ -210,6 +224,15 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
   HARNESS_FRONT_DOCTEST_SUITE_BEGIN(HARNESS_FRONT_UNIQUE(harness_front_suite_begin_), decorators)
 #define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END
+#define DOCTEST_TYPE_TO_STRING_AS(text, ...)                                                           \
+  namespace doctest {                                                                                  \
+  template <>                                                                                          \
+  inline String toString<__VA_ARGS__>() {                                                              \
+    return text;                                                                                       \
+  }                                                                                                    \
+  }                                                                                                    \
+  static_assert(true, "")
+#define DOCTEST_TYPE_TO_STRING(...) DOCTEST_TYPE_TO_STRING_AS(#__VA_ARGS__, __VA_ARGS__)
 #define DOCTEST_SUBCASE(name) HARNESS_FRONT_SECTION(::harness::front::section_name(name))
 #define DOCTEST_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("  Given: ", description))
 #define DOCTEST_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("   When: ", description))
@@ -324,6 +347,8 @@ struct harness::printer<T> {
 #define TEST_SUITE(...) DOCTEST_TEST_SUITE(__VA_ARGS__)
 #define TEST_SUITE_BEGIN(...) DOCTEST_TEST_SUITE_BEGIN(__VA_ARGS__)
 #define TEST_SUITE_END DOCTEST_TEST_SUITE_END
+#define TYPE_TO_STRING(...) DOCTEST_TYPE_TO_STRING(__VA_ARGS__)
+#define TYPE_TO_STRING_AS(...) DOCTEST_TYPE_TO_STRING_AS(__VA_ARGS__)
 #define SUBCASE(...) DOCTEST_SUBCASE(__VA_ARGS__)
 #define GIVEN(...) DOCTEST_GIVEN(__VA_ARGS__)
 #define WHEN(...) DOCTEST_WHEN(__VA_ARGS__)
