@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "harness_front/checks.hpp"
 #include "harness_front/engine.hpp"
 
 namespace harness::front {
@@ -91,5 +92,13 @@ UnscopedScope::~UnscopedScope() {
   delete lines_;
   unscoped_messages.clear();
 }
+
+void expression_failed(bool fatal, const char* heading, const detail::ExpressionResult& result,
+                       SourceLocation location) {
+  const UnscopedScope unscoped;
+  detail::ExpressionFailure(fatal, heading, result, location) = detail::FailureMessage();
+}
+
+void check_done() noexcept { unscoped_messages.clear(); }
 
 }  // namespace harness::front

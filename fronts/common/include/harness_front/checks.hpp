@@ -145,14 +145,31 @@ void plain_failed(bool fatal, const char* heading, std::string_view message, Sou
 // WARN / MESSAGE: a line in the test's output.
 void warn(std::string_view message, SourceLocation location);
 
+// The failure of a decomposed check (HARNESS_FRONT_CHECK): "{heading}" with the operands, the
+// unscoped messages as context lines. Throws TestFailure when `fatal`; drops the messages.
+void expression_failed(bool fatal, const char* heading, const detail::ExpressionResult& result,
+                       SourceLocation location);
+// Drops the unscoped messages once a check is over, passed or failed: they are the next check's
+// alone.
+void check_done() noexcept;
+
 }  // namespace harness::front
 
 // The decomposed check of `expression` named `macro` in its report: "CHECK failed: a == b" with
-// the operands, the unscoped messages as context lines.
+// the operands, the unscoped messages as context lines. HARNESS_DETAIL_EXPRESSION's shape, its
+// failure out of line: a passing check costs one call and no object to destroy, which at -O0 was
+// a tenth of a file of checks' compile time.
 #define HARNESS_FRONT_CHECK(fatal, macro, ...)                                                           \
   do {                                                                                                  \
-    const ::harness::front::UnscopedScope harness_front_unscoped;                                        \
-    HARNESS_DETAIL_EXPRESSION(fatal, macro, #__VA_ARGS__, __VA_ARGS__);                                 \
+    HARNESS_DETAIL_SHIFTS_BEGIN                                                                         \
+    switch (const ::harness::detail::ExpressionResult harness_expression_result =                      \
+                ::harness::detail::evaluate(::harness::detail::ExpressionStart{} ->* __VA_ARGS__);      \
+            harness_expression_result.failed())                                                         \
+    HARNESS_DETAIL_SHIFTS_END                                                                           \
+    case 1:                                                                                             \
+      ::harness::front::expression_failed(fatal, macro " failed: " #__VA_ARGS__, harness_expression_result, \
+                                          HARNESS_DETAIL_EXPRESSION_AT(macro "(" #__VA_ARGS__ ")"));     \
+    ::harness::front::check_done();                                                                     \
   } while (false)
 
 // CHECK_FALSE: the expression must be false; its value is shown.
