@@ -94,14 +94,17 @@ TEST(FrontOutcomes, AllowancesDecideTheOutcome) {
   EXPECT_TRUE(contains(may_fail.out, "test result: ok. 3 passed; 0 failed;")) << may_fail.out;
 }
 
-// Template products name each test "name - Template<types>", template by template, and a type
-// written in parentheses is named without them, as Catch2 names them.
+// Template products name each test "name - Template<types>", template by template, a type written
+// in parentheses is named without them, and a _SIG test by its arguments, as Catch2 names them.
 TEST(FrontOutcomes, TemplateProductsAndParenthesisedTypes) {
   const ProgramRun listing = run(CATCH2, {"--list", "[template]"});
   EXPECT_EQ(listing.status, 0) << listing.err;
   EXPECT_EQ(listing.out,
             "a product on a fixture - std::vector<char>: test\n"
             "a product on a fixture - std::vector<int>: test\n"
+            "a signature - char, 6: test\n"
+            "a signature - int, 5: test\n"
+            "a signature on a fixture - int, 2: test\n"
             "a single template - std::tuple<int, char, float>: test\n"
             "holders of each type - std::tuple<int, float>: test\n"
             "holders of each type - std::tuple<int>: test\n"
@@ -110,10 +113,12 @@ TEST(FrontOutcomes, TemplateProductsAndParenthesisedTypes) {
             "types in parentheses - int: test\n"
             "types in parentheses - std::map<int, int>: test\n"
             "types in parentheses - std::tuple<char, int>: test\n"
-            "\n10 tests, 0 benchmarks\n");
+            "values alone - 1: test\n"
+            "values alone - 2: test\n"
+            "\n15 tests, 0 benchmarks\n");
   const ProgramRun ran = run(CATCH2, {"[template]"});
   EXPECT_EQ(ran.status, 0) << ran.out;
-  EXPECT_TRUE(contains(ran.out, "test result: ok. 10 passed;")) << ran.out;
+  EXPECT_TRUE(contains(ran.out, "test result: ok. 15 passed;")) << ran.out;
 }
 
 // Catch2's -c names one section a level, outermost first, deeper levels all entered, its names

@@ -215,6 +215,11 @@ struct AdvancedBenchmarkRun {
 #define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(fixture, name, tags, templates, types)                 \
   HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
                                        name, tags, templates, types)
+#define CATCH_TEMPLATE_TEST_CASE_SIG(name, tags, sig, ...)                                             \
+  HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, ...)                             \
+  HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_),                     \
+                                   : fixture<HARNESS_FRONT_SIG_ARGUMENTS(sig)>, #fixture, name, tags, sig, __VA_ARGS__)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 // Sections, each closing the generators opened inside it when it ends.
 #define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
@@ -332,6 +337,8 @@ struct AdvancedBenchmarkRun {
 #define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE_METHOD(...) CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_SIG(...) CATCH_TEMPLATE_TEST_CASE_SIG(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE_METHOD(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(__VA_ARGS__)
 #define SECTION(...) CATCH_SECTION(__VA_ARGS__)
 #define DYNAMIC_SECTION(...) CATCH_DYNAMIC_SECTION(__VA_ARGS__)

@@ -87,6 +87,85 @@
 #define HARNESS_FRONT_EACH_63(m, x, ...) m(x), HARNESS_FRONT_EACH_62(m, __VA_ARGS__)
 #define HARNESS_FRONT_EACH_64(m, x, ...) m(x), HARNESS_FRONT_EACH_63(m, __VA_ARGS__)
 
+// m(arg, a), m(arg, b), ... for the arguments after `m` and `arg`.
+#define HARNESS_FRONT_EACH_WITH(m, arg, ...) \
+  HARNESS_DETAIL_CAT(HARNESS_FRONT_EACH_WITH_, HARNESS_FRONT_COUNT(__VA_ARGS__))(m, arg, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_1(m, a, x) m(a, x)
+#define HARNESS_FRONT_EACH_WITH_2(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_1(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_3(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_2(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_4(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_3(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_5(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_4(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_6(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_5(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_7(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_6(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_8(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_7(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_9(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_8(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_10(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_9(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_11(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_10(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_12(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_11(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_13(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_12(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_14(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_13(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_15(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_14(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_16(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_15(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_17(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_16(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_18(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_17(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_19(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_18(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_20(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_19(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_21(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_20(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_22(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_21(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_23(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_22(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_24(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_23(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_25(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_24(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_26(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_25(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_27(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_26(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_28(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_27(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_29(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_28(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_30(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_29(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_31(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_30(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_32(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_31(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_33(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_32(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_34(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_33(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_35(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_34(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_36(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_35(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_37(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_36(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_38(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_37(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_39(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_38(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_40(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_39(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_41(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_40(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_42(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_41(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_43(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_42(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_44(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_43(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_45(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_44(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_46(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_45(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_47(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_46(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_48(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_47(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_49(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_48(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_50(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_49(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_51(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_50(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_52(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_51(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_53(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_52(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_54(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_53(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_55(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_54(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_56(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_55(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_57(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_56(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_58(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_57(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_59(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_58(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_60(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_59(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_61(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_60(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_62(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_61(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_63(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_62(m, a, __VA_ARGS__)
+#define HARNESS_FRONT_EACH_WITH_64(m, a, x, ...) m(a, x), HARNESS_FRONT_EACH_WITH_63(m, a, __VA_ARGS__)
+
+// The parts of a _SIG macro's signature ((typename T, int V), T, V): its template's parameters
+// (typename T, int V) and the arguments that name them (T, V).
+#define HARNESS_FRONT_CALL(m, ...) m(__VA_ARGS__)
+#define HARNESS_FRONT_HEAD(first, ...) first
+#define HARNESS_FRONT_TAIL(first, ...) __VA_ARGS__
+#define HARNESS_FRONT_SIG_PARAMETERS(sig) \
+  HARNESS_FRONT_STRIP(HARNESS_FRONT_CALL(HARNESS_FRONT_HEAD, HARNESS_FRONT_STRIP(sig)))
+#define HARNESS_FRONT_SIG_ARGUMENTS(sig) HARNESS_FRONT_CALL(HARNESS_FRONT_TAIL, HARNESS_FRONT_STRIP(sig))
+// A _SIG macro's instance of `id` for one of its argument lists: (int, 5) as id<int, 5>.
+#define HARNESS_FRONT_INSTANCE(id, x) id<HARNESS_FRONT_STRIP(x)>
+
 // One of TEMPLATE_PRODUCT_TEST_CASE's types, its template's arguments as a function's parameters:
 // int as void(int), (int, float) as void(int, float).
 #define HARNESS_FRONT_ARGUMENTS(x) void(HARNESS_FRONT_STRIP(x))
@@ -104,6 +183,13 @@ struct Applied;
 template <template <class...> class T, class... As>
 struct Applied<T, void(As...)> {
   using type = T<As...>;
+};
+
+// The test of one instance of a _SIG macro's template, `Instance` (its own class, its arguments
+// values as well as types).
+template <class Instance>
+struct InstanceRun {
+  static void harness_front_run() { Instance::harness_front_run(); }
 };
 
 template <class... Lists>
@@ -176,3 +262,21 @@ struct DeclaredProduct<Test, Templates<Ts...>, ArgumentLists<Arguments...>> {
               ::harness::front::ArgumentLists<HARNESS_FRONT_EACH(HARNESS_FRONT_ARGUMENTS, HARNESS_FRONT_STRIP(types))>>::type, \
       catch2, class_name, name, tags, ::harness::front::product_type_names(#templates, #types))       \
   HARNESS_FRONT_CATCH_TEMPLATE_BODY(id)
+
+// TEMPLATE_TEST_CASE_SIG(name, tags, ((typename T, int V), T, V), (int, 5), ...) and its _METHOD:
+// one test per argument list, named "name - int, 5"; the body names the signature's parameters.
+#define HARNESS_FRONT_CATCH_TEMPLATE_SIG(id, base, class_name, name, tags, sig, ...)                  \
+  namespace {                                                                                          \
+  template <HARNESS_FRONT_SIG_PARAMETERS(sig)>                                                         \
+  struct id base {                                                                                     \
+    void harness_front_body();                                                                         \
+    static void harness_front_run() { id().harness_front_body(); }                                     \
+  };                                                                                                   \
+  }                                                                                                    \
+  HARNESS_FRONT_CATCH_TEMPLATE_DECLARED(                                                               \
+      id,                                                                                              \
+      ::harness::front::DeclaredTypes<::harness::front::InstanceRun HARNESS_FRONT_COMMA                \
+                                          HARNESS_FRONT_EACH_WITH(HARNESS_FRONT_INSTANCE, id, __VA_ARGS__)>, \
+      catch2, class_name, name, tags, #__VA_ARGS__)                                                    \
+  template <HARNESS_FRONT_SIG_PARAMETERS(sig)>                                                         \
+  void id<HARNESS_FRONT_SIG_ARGUMENTS(sig)>::harness_front_body()
