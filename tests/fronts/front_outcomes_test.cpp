@@ -88,6 +88,10 @@ TEST(FrontOutcomes, AllowancesDecideTheOutcome) {
     EXPECT_EQ(ran.status, c.status) << ran.out;
     EXPECT_TRUE(contains(ran.out, c.note)) << ran.out;
   }
+  // doctest's --no-exitcode: the run's status is 0, its report as it was.
+  const ProgramRun no_exitcode = run(DOCTEST, {"-tc=expects 1? passes", "--no-exitcode"});
+  EXPECT_EQ(no_exitcode.status, 0) << no_exitcode.out;
+  EXPECT_TRUE(contains(no_exitcode.out, "test result: FAILED. 0 passed; 1 failed;")) << no_exitcode.out;
   // A run of every may-fail test passes, failures and all.
   const ProgramRun may_fail = run(CATCH2, {"may fail*"});
   EXPECT_EQ(may_fail.status, 0) << may_fail.out;

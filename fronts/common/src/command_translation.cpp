@@ -137,6 +137,14 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
     } else if (name == "-l" || name == "--list-tests" || name == "--list-test-names-only") {
       out.arguments.push_back("--list");
       out.exits = true;
+    } else if (name == "-d" || name == "--durations") {
+      const std::optional<std::string> given = value();
+      if (given == "yes") {
+        out.arguments.push_back("--report-time");
+        out.gated = true;
+      } else if (given != "no") {
+        return "the Catch2 option " + name + " takes yes or no";
+      }
     } else if (name == "-a" || name == "--abort") {
       out.arguments.push_back("--fail-fast");
       out.gated = true;
@@ -203,6 +211,10 @@ constexpr DoctestOption DOCTEST_OPTIONS[] = {
     {"ns", "no-skip"},        {"nc", "no-colors"},        {"fc", "force-colors"},  {"sc", "subcase"},
     {"sce", "subcase-exclude"}, {"lts", "list-test-suites"}, {"s", "success"},     {"d", "duration"},
     {"e", "exit"},            {"nr", "no-run"},           {"v", "version"},        {"c", "count"},
+    {"nb", "no-breaks"},      {"ni", "no-intro"},         {"nv", "no-version"},    {"gfl", "gnu-file-line"},
+    {"ne", "no-exitcode"},    {"m", "minimal"},           {"q", "quiet"},          {"npf", "no-path-filenames"},
+    {"nln", "no-line-numbers"}, {"ntio", "no-time-in-output"}, {"nss", "no-skipped-summary"},
+    {"cs", "case-sensitive"}, {"ndo", "no-debug-output"}, {"nt", "no-throw"},
 };
 
 // The long name of a doctest option written as `written` (without its value), or empty.
@@ -282,6 +294,18 @@ Result translate_doctest(const std::vector<std::string>& arguments) {
       }
     } else if (name == "no-skip") {
       out.run_skipped = flag_value(value);
+    } else if (name == "no-breaks" || name == "no-intro" || name == "no-version" || name == "gnu-file-line") {
+      // What these ask of doctest's report the harness's does already: it never breaks into a
+      // debugger, prints no banner and writes file:line:column.
+    } else if (name == "duration") {
+      if (flag_value(value)) {
+        out.arguments.push_back("--report-time");
+        out.gated = true;
+      }
+    } else if (name == "minimal" || name == "quiet") {
+      if (flag_value(value)) out.arguments.push_back("-q");
+    } else if (name == "no-exitcode") {
+      out.exit_zero = flag_value(value);
     } else if (name == "no-colors" || name == "force-colors") {
       if (flag_value(value)) out.arguments.insert(out.arguments.end(), {"--color", name == "no-colors" ? "never" : "always"});
     } else if (!name.empty()) {

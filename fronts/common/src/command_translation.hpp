@@ -28,6 +28,8 @@ struct Translation {
   std::optional<std::uint64_t> seed;
   // Only help or a listing was asked for (doctest::Context::shouldExit).
   bool exits = false;
+  // The run's status is 0 whatever its tests did (doctest's --no-exitcode).
+  bool exit_zero = false;
 };
 
 // Translates `arguments` (the program path first) of `dialect`. The harness's own options pass as
