@@ -157,6 +157,14 @@ TEST(FrontOutcomes, SectionFiltersChooseTheRuns) {
   }
 }
 
+// A generator of the project's own (IGenerator, GeneratorWrapper) gives its values from the first
+// until it says none, or as many as take() asks; chunk() groups them, dropping a short last group.
+TEST(FrontOutcomes, GeneratorsOfTheProjectsOwn) {
+  const ProgramRun ran = run(CATCH2, {"--show-output", "generators of the project's own"});
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  EXPECT_EQ(printed_runs(ran), (std::vector<std::string>{"run 4 2 1", "run 8 2 1", "run 16 2 1"}));
+}
+
 // BENCHMARK and BENCHMARK_ADVANCED each run their body once, as a section of the test; measure()
 // runs its function once, with the index 0.
 TEST(FrontOutcomes, BenchmarksRunOnce) {
