@@ -68,6 +68,15 @@ TEST_CASE("vertices of a triangle", "[polygon][matchers]") {
   CHECK_THAT(vertices, VectorContains(geometry::Point{2, 0}));
 }
 
+TEST_CASE("vertex coordinates are close to the circle's", "[polygon][matchers]") {
+  const geometry::Polygon square = geometry::regular_polygon(4, 1.0);
+  std::vector<double> xs;
+  for (const geometry::Point& p : square.vertices()) xs.push_back(p.x);
+  CHECK_THAT(xs, Approx(std::vector<double>{1, 0, -1, 0}).margin(1e-12));
+  CHECK_THAT(xs, !Approx(std::vector<double>{1, 0, -1, 0.5}).margin(1e-12));
+  CHECK_THAT(xs, !Approx(std::vector<double>{1, 0, -1}));
+}
+
 TEST_CASE("too few vertices are refused", "[polygon][errors]") {
   const geometry::Polygon line({{0, 0}, {1, 1}});
   CHECK_THROWS_AS(line.area(), std::invalid_argument);
