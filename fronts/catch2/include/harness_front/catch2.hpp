@@ -312,6 +312,11 @@ struct AdvancedBenchmarkRun {
 #define CATCH_REQUIRE_NOTHROW(...) HARNESS_FRONT_NOTHROW(true, "REQUIRE_NOTHROW", __VA_ARGS__)
 #define CATCH_CHECK_NOTHROW(...) HARNESS_FRONT_NOTHROW(false, "CHECK_NOTHROW", __VA_ARGS__)
 
+// CATCH_TRANSLATE_EXCEPTION(MyError const& e) { return e.text; }: the text that _THROWS_WITH and
+// Message read of such an exception.
+#define CATCH_TRANSLATE_EXCEPTION(...)                                                                 \
+  HARNESS_FRONT_TRANSLATOR(HARNESS_FRONT_UNIQUE(harness_front_translator_), std::string, __VA_ARGS__)
+
 #define CATCH_INFO(...) HARNESS_FRONT_INFO(HARNESS_FRONT_UNIQUE(harness_front_info_), __VA_ARGS__)
 #define CATCH_UNSCOPED_INFO(...) HARNESS_FRONT_UNSCOPED_INFO(__VA_ARGS__)
 #define CATCH_CAPTURE(...) HARNESS_FRONT_CAPTURE(HARNESS_FRONT_UNIQUE(harness_front_capture_), __VA_ARGS__)

@@ -103,8 +103,35 @@ void thrown_unexpectedly(bool fatal, const char* heading, SourceLocation locatio
 // What the exception in flight is, for a report: "an exception of type T: \"what\"". Call only in
 // a catch block.
 std::string current_exception_text();
-// The what() of the exception in flight, or its text when it is a string; "" for others.
+// The what() of the exception in flight, or its text when it is a string, or what a translator
+// gives for it; "" for others.
 std::string current_exception_message();
+
+// A translator of exceptions (CATCH_TRANSLATE_EXCEPTION, doctest's REGISTER_EXCEPTION_TRANSLATOR):
+// sets `text` and returns true when the exception in flight is its type. Called in a catch block.
+using Translator = bool (*)(std::string& text);
+// Adds `translator` for the checks of exception messages (_THROWS_WITH, Message). Returns true.
+bool add_translator(Translator translator);
+
+template <class F>
+struct TranslatedException;
+template <class R, class E>
+struct TranslatedException<R (*)(E)> {
+  using type = std::remove_reference_t<E>;
+};
+// The translator of `function`, which takes the exception (`MyError& e`) and returns its text.
+template <auto function>
+bool translate_with(std::string& text) {
+  using E = typename TranslatedException<decltype(function)>::type;
+  try {
+    throw;
+  } catch (E& error) {
+    text = std::string(std::string_view(function(error)));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // The check of `value` against `matcher` (a harness matcher). An exception is shown by its
 // what().
@@ -154,6 +181,14 @@ void expression_failed(bool fatal, const char* heading, const detail::Expression
 void check_done() noexcept;
 
 }  // namespace harness::front
+
+// CATCH_TRANSLATE_EXCEPTION(MyError& e) { return e.text; }: `function` is the translator's body,
+// returning `result` (a text).
+#define HARNESS_FRONT_TRANSLATOR(function, result, signature)                                           \
+  static result function(signature);                                                                   \
+  [[maybe_unused]] static const bool HARNESS_DETAIL_CAT(function, _added) =                            \
+      ::harness::front::add_translator(&::harness::front::translate_with<&function>);                  \
+  static result function(signature)
 
 // The decomposed check of `expression` named `macro` in its report: "CHECK failed: a == b" with
 // the operands, the unscoped messages as context lines. HARNESS_DETAIL_EXPRESSION's shape, its

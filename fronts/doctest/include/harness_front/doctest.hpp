@@ -224,6 +224,8 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
   HARNESS_FRONT_DOCTEST_SUITE_BEGIN(HARNESS_FRONT_UNIQUE(harness_front_suite_begin_), decorators)
 #define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END
+#define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...)                                                     \
+  HARNESS_FRONT_TRANSLATOR(HARNESS_FRONT_UNIQUE(harness_front_translator_), ::doctest::String, __VA_ARGS__)
 #define DOCTEST_TYPE_TO_STRING_AS(text, ...)                                                           \
   namespace doctest {                                                                                  \
   template <>                                                                                          \
@@ -348,6 +350,7 @@ struct harness::printer<T> {
 #define TEST_SUITE_BEGIN(...) DOCTEST_TEST_SUITE_BEGIN(__VA_ARGS__)
 #define TEST_SUITE_END DOCTEST_TEST_SUITE_END
 #define TYPE_TO_STRING(...) DOCTEST_TYPE_TO_STRING(__VA_ARGS__)
+#define REGISTER_EXCEPTION_TRANSLATOR(...) DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(__VA_ARGS__)
 #define TYPE_TO_STRING_AS(...) DOCTEST_TYPE_TO_STRING_AS(__VA_ARGS__)
 #define SUBCASE(...) DOCTEST_SUBCASE(__VA_ARGS__)
 #define GIVEN(...) DOCTEST_GIVEN(__VA_ARGS__)

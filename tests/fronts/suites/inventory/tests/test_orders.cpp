@@ -20,6 +20,22 @@ struct StringMaker<inventory::Status> {
 
 namespace {
 
+// A refusal of the tests' own, not a std::exception: the translator gives its text.
+struct Refused {
+  const char* why;
+};
+
+}  // namespace
+
+REGISTER_EXCEPTION_TRANSLATOR(Refused& refused) { return doctest::String("refused: ") + refused.why; }
+
+TEST_CASE("a refusal is told by its translator") {
+  CHECK_THROWS_WITH(throw Refused{"closed"}, "refused: closed");
+  CHECK_THROWS_WITH_AS(throw Refused{"late"}, "refused: late", Refused);
+}
+
+namespace {
+
 inventory::Stock small_stock() {
   inventory::Stock stock;
   stock.add({"A-1", "anvil", 120.0}, 2);

@@ -16,6 +16,25 @@ struct StringMaker<textkit::Version> {
 };
 }  // namespace Catch
 
+namespace {
+// An error type of the tests' own, not a std::exception: the translator gives its text.
+struct BadDigit {
+  char digit;
+};
+int strict_digit(char c) {
+  if (c < '0' || c > '9') throw BadDigit{c};
+  return c - '0';
+}
+}  // namespace
+
+CATCH_TRANSLATE_EXCEPTION(const BadDigit& error) { return std::string("bad digit '") + error.digit + "'"; }
+
+TEST_CASE("a bad digit is told by its translator", "[numbers][errors]") {
+  CHECK(strict_digit('7') == 7);
+  CHECK_THROWS_WITH(strict_digit('x'), "bad digit 'x'");
+  CHECK_THROWS_WITH(strict_digit('?'), Catch::Matchers::EndsWith("'?'"));
+}
+
 TEST_CASE("parse_int reads decimal integers", "[numbers]") {
   const auto value = GENERATE(range(-3, 4));
   CHECK(textkit::parse_int(std::to_string(value)) == value);
