@@ -48,12 +48,14 @@ void set_section_filter(SectionFilter filter) {
 FrontSection::FrontSection(std::string_view name, SourceLocation at) {
   if (filtered && !section_filter.enters(name, depth)) return;
   section_.emplace(name, at);
+  scope_.emplace();
   // Only the sections a run enters are levels of the ones inside them.
   if (*section_) ++depth;
 }
 
 FrontSection::~FrontSection() {
   if (section_ && *section_) --depth;
+  scope_.reset();  // before the section, which the generators opened inside it are inside
 }
 
 }  // namespace harness::front

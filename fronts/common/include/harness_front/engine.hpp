@@ -354,7 +354,9 @@ class FrontSection {
 
  private:
   std::optional<detail::Section> section_;  // none when the filter passes it over
-  GeneratorScope scope_;
+  // Made after the section, as the section's own generators open inside it. (Made before it, a
+  // test of one GIVEN with a long description crashed at its end under MinGW and Wine.)
+  std::optional<GeneratorScope> scope_;
 };
 
 // A section's name: Catch2's SECTION(name, description) drops the description.
