@@ -416,7 +416,7 @@ class ApproxValue {
   double scale_;
 };
 
-// The part of a front's Approx `A` that both fronts share: A(value) of the same tolerance, and the
+// What the fronts' Approx types `A` share: A(value) of the same tolerance, and the
 // setters, each returning the Approx it set. Each throws std::domain_error for a value out of its
 // range.
 template <class A>

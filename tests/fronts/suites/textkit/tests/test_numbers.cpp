@@ -49,7 +49,7 @@ TEST_CASE("parse_int refuses what is not a number", "[numbers][errors]") {
   CHECK_THROWS(textkit::parse_int("--1"));
 }
 
-TEST_CASE("versions compare part by part", "[numbers][version]") {
+TEST_CASE("versions compare field by field", "[numbers][version]") {
   const textkit::Version v = textkit::parse_version("1.4.2");
   CHECK(v == textkit::Version{1, 4, 2});
   CHECK(v < textkit::parse_version("1.10.0"));
