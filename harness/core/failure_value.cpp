@@ -120,17 +120,21 @@ static BodyEnd run_once(const TestEntry& entry, bool& returned) {
 BodyEnd invoke_body(const TestEntry& entry) {
   bool returned = false;
   BodyEnd end = run_once(entry, returned);
+  end.failures = end.failed ? 1 : 0;
   if (!detail::sections_met()) return end;
   // The body has sections: a run for each (section.hpp). The first failure is the test's, as it
   // would be in one body; a skip ends the runs, and the test stays failed if a run failed before.
   detail::SectionRuns runs;
   while (!end.skipped && runs.another_run(returned)) {
     BodyEnd next = run_once(entry, returned);
+    const unsigned failures = end.failures + (next.failed ? 1 : 0);
     if (next.skipped) {
       if (!end.failed) end = std::move(next);
+      end.failures = failures;
       break;
     }
     if (next.failed && !end.failed) end = std::move(next);
+    end.failures = failures;
   }
   return end;
 }

@@ -17,6 +17,7 @@ struct BodyEnd {
   std::optional<detail::SharedText> text;  // the failure value when it is a text (shared when long)
   std::string type_name;                   // the failure value's type when it is not a text
   std::optional<std::string> skipped;      // ended by harness::skip, with its reason
+  unsigned failures = 0;                   // failed checks counted, over all the body's runs
 };
 
 // Calls the body of `entry` on the calling thread and tells how it ended. A non-zero

@@ -28,6 +28,12 @@ namespace detail {
 void RunningTest::record(std::string_view message) {
   std::lock_guard lock(mutex_);
   if (!first_) first_.emplace(message);
+  ++count_;
+}
+
+unsigned RunningTest::recorded() const {
+  std::lock_guard lock(mutex_);
+  return count_;
 }
 
 std::optional<std::string> RunningTest::first_failure() const {

@@ -30,11 +30,14 @@ struct RunningTest {
   void set_property(std::string_view name, std::string_view value);
   // The properties set, taken: none are left.
   TestProperties take_properties();
+  // How many failures were recorded.
+  unsigned recorded() const;
 
  private:
   mutable std::mutex mutex_;
   std::optional<std::string> first_;
   TestProperties properties_;
+  unsigned count_ = 0;
 };
 
 // Whether the calling thread is a harness::thread of a test (not the test's own thread).

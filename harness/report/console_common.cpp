@@ -16,10 +16,17 @@ constexpr std::size_t LONG_OUTPUT = 64 * 1024;
 
 std::string name_piece(const TestEntry& entry) {
   std::string_view mode;
+  std::string expected;
   if (entry.ignore) {
     mode = {};
   } else if (entry.should_panic != ShouldPanicMode::no) {
     mode = "should panic";
+  } else if (entry.may_fail) {
+    mode = "may fail";
+  } else if (entry.expected_failures != 0) {
+    expected = "should fail " + std::to_string(entry.expected_failures) +
+               (entry.expected_failures == 1 ? " time" : " times");
+    mode = expected;
   } else if (entry.compile_fail) {
     mode = "compile fail";
   } else if (entry.no_run) {

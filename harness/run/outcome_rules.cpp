@@ -36,15 +36,24 @@ TestOutcome should_panic_outcome(const TestEntry& entry, const BodyEnd& end) {
       platform::debug_quote(text) + "\n expected substring: " + expected);
 }
 
+// The allowances of a front's test for failed checks (TestEntry::may_fail, expected_failures).
+TestOutcome allowed_failures_outcome(const TestEntry& entry, const BodyEnd& end) {
+  if (entry.may_fail && end.failed) return TestOutcome::ok();
+  if (entry.expected_failures == 0) return end.failed ? TestOutcome::failed() : TestOutcome::ok();
+  if (end.failures == entry.expected_failures) return TestOutcome::ok();
+  const auto times = [](unsigned count) { return std::to_string(count) + (count == 1 ? " time" : " times"); };
+  return TestOutcome::failed_with_message("expected to fail " + times(entry.expected_failures) + ", failed " +
+                                          times(end.failures) + entry_location(entry));
+}
+
 }  // namespace
 
 TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                            std::optional<Duration> exec_time,
                            const std::optional<TimeOptions>& time_options) {
   if (end.skipped && !end.failed) return TestOutcome::ignored();
-  TestOutcome outcome = entry.should_panic == ShouldPanicMode::no
-                            ? (end.failed ? TestOutcome::failed() : TestOutcome::ok())
-                            : should_panic_outcome(entry, end);
+  TestOutcome outcome = entry.should_panic == ShouldPanicMode::no ? allowed_failures_outcome(entry, end)
+                                                                  : should_panic_outcome(entry, end);
   return with_time_check(entry, std::move(outcome), exec_time, time_options);
 }
 

@@ -12,7 +12,7 @@
 namespace harness {
 
 // The outcome of a test whose body ended as `end` after running for `exec_time`: the should-panic
-// rules, then the time check (Ok becomes TimeLimitExceeded when `time_options` ensures times and
+// rules (or the front's allowances for failed checks), then the time check (Ok becomes TimeLimitExceeded when `time_options` ensures times and
 // `exec_time` is at least the critical time of the entry's kind).
 TestOutcome settle_outcome(const TestEntry& entry, const BodyEnd& end,
                            std::optional<Duration> exec_time,

@@ -43,11 +43,13 @@ FinishedTest run_test(const TestEntry& entry, const RunOptions& options) {
   std::optional<Duration> exec_time;
   if (started) exec_time = std::chrono::duration_cast<Duration>(Clock::now() - *started);
   // Failures recorded on the way (expect_*, harness::thread) fail a test that returned or skipped.
+  const unsigned failures = end.failures + running.recorded();
   if (!end.failed) {
     if (std::optional<std::string> recorded = running.first_failure()) {
       end = BodyEnd{true, std::move(recorded), {}, std::nullopt};
     }
   }
+  end.failures = failures;
   CapturedOutput output = capture ? capture->finish() : CapturedOutput();
   FinishedTest finished{entry, settle_outcome(entry, end, exec_time, options.time_options), exec_time,
                         std::move(output)};

@@ -74,6 +74,12 @@ struct TestEntry {
   // The class the JUnit document names the test under, when one is given (a front's test suite or
   // fixture class); empty for the class its kind and name give.
   std::string_view class_name{};
+  // A front's allowance for failed checks (Catch2's [!mayfail], doctest's may_fail and
+  // expected_failures): with `may_fail` a test whose checks fail still passes; with
+  // `expected_failures` non-zero it passes only when exactly that many of its checks failed, over
+  // all its section runs. Both yield to `should_panic`.
+  bool may_fail = false;
+  unsigned expected_failures = 0;
 };
 
 // Adapts a test function to a TestBody. A function returning nothing reports status 0 when it

@@ -47,6 +47,8 @@ TEST(CommandTranslation, MapsOntoTheHarnessOptions) {
       {Dialect::catch2, {"--order", "lex", "--rng-seed", "7"}, ""},
       {Dialect::catch2, {"--use-colour", "no"}, "--color never"},
       {Dialect::catch2, {"--colour-mode=ansi"}, "--color always"},
+      {Dialect::catch2, {"-d", "yes"}, "--report-time", "", true},
+      {Dialect::catch2, {"--durations", "no"}, ""},
       {Dialect::doctest, {}, ""},
       {Dialect::doctest, {"-ltc"}, "--list"},
       {Dialect::doctest, {"--list-test-cases"}, "--list"},
@@ -55,6 +57,9 @@ TEST(CommandTranslation, MapsOntoTheHarnessOptions) {
       {Dialect::doctest, {"-ob=rand", "-rs=9"}, "--shuffle-seed 9", "", true},
       {Dialect::doctest, {"-aa=1"}, "--fail-fast", "", true},
       {Dialect::doctest, {"-nc"}, "--color never"},
+      {Dialect::doctest, {"--no-breaks=true", "-ni", "--dt-no-version", "-gfl"}, ""},
+      {Dialect::doctest, {"-d"}, "--report-time", "", true},
+      {Dialect::doctest, {"--minimal=true"}, "-q"},
       {Dialect::doctest, {"adds", "--exact"}, "adds --exact"},
       {Dialect::doctest, {"-tc=adds*", "-ts=math"}, ""},
   };
@@ -73,12 +78,15 @@ TEST(CommandTranslation, MapsOntoTheHarnessOptions) {
 }
 
 TEST(CommandTranslation, KeepsTheSelectionForTheFront) {
-  auto catch2 = harness::front::translate_arguments(Dialect::catch2, {"t", "[math]~[slow]", "adds*", "--", "-odd"});
+  auto catch2 = harness::front::translate_arguments(
+      Dialect::catch2, {"t", "[math]~[slow]", "-c", "outer", "adds*", "--section=inner", "--", "-odd"});
   ASSERT_TRUE(std::holds_alternative<Translation>(catch2));
   EXPECT_EQ(std::get<Translation>(catch2).spec.filters.size(), 3u);
+  EXPECT_EQ(std::get<Translation>(catch2).sections.path, (std::vector<std::string>{"outer", "inner"}));
 
   auto doctest = harness::front::translate_arguments(
-      Dialect::doctest, {"t", "-tc=a,b*", "--test-case-exclude=c", "-ts=s", "-sfe=*x.cpp", "-ns", "-rs=5"});
+      Dialect::doctest, {"t", "-tc=a,b*", "--test-case-exclude=c", "-ts=s", "-sfe=*x.cpp", "-ns", "-rs=5",
+                         "-sc=push*,pop", "--dt-subcase-exclude=*empty*"});
   ASSERT_TRUE(std::holds_alternative<Translation>(doctest));
   const Translation& t = std::get<Translation>(doctest);
   EXPECT_EQ(t.filters.test_cases, (std::vector<std::string>{"a", "b*"}));
@@ -86,7 +94,10 @@ TEST(CommandTranslation, KeepsTheSelectionForTheFront) {
   EXPECT_EQ(t.filters.suites, (std::vector<std::string>{"s"}));
   EXPECT_EQ(t.filters.files_excluded, (std::vector<std::string>{"*x.cpp"}));
   EXPECT_TRUE(t.run_skipped);
+  EXPECT_FALSE(t.exit_zero);
   EXPECT_EQ(t.seed, 5u);
+  EXPECT_EQ(t.sections.included, (std::vector<std::string>{"push*", "pop"}));
+  EXPECT_EQ(t.sections.excluded, (std::vector<std::string>{"*empty*"}));
 }
 
 TEST(CommandTranslation, RefusesWhatItCannotHonourByName) {
@@ -105,8 +116,10 @@ TEST(CommandTranslation, RefusesWhatItCannotHonourByName) {
       {Dialect::catch2, {"-x", "3"}, "-x 3 is not mapped"},
       {Dialect::catch2, {"--reporter"}, "the Catch2 option --reporter needs a value"},
       {Dialect::catch2, {"[unclosed"}, "has an unclosed tag"},
-      {Dialect::doctest, {"-sc=inner"}, "the doctest option -sc is not mapped onto the harness"},
-      {Dialect::doctest, {"--dt-subcase=inner"}, "the doctest option --dt-subcase is not mapped"},
+      {Dialect::catch2, {"-c"}, "the Catch2 option -c needs a value"},
+      {Dialect::catch2, {"-d", "sometimes"}, "the Catch2 option -d takes yes or no"},
+      {Dialect::doctest, {"-npf"}, "the doctest option -npf is not mapped"},
+      {Dialect::doctest, {"-sc="}, "the doctest option -sc needs a value"},
       {Dialect::doctest, {"-lts"}, "the doctest option -lts is not mapped"},
       {Dialect::doctest, {"-ob=file"}, "the doctest order \"file\" is not mapped"},
       {Dialect::doctest, {"-aa=3"}, "-aa=3 is not mapped"},

@@ -132,7 +132,8 @@ TEST(Catch2Front, GeneratorsRunTheBodyPerValue) {
   }
 }
 
-// Template test cases: one test per type, named as each framework names them.
+// Template test cases: one test per type, named as each framework names them: Catch2 by the types
+// as written, doctest by the compiler's names for them.
 TEST(Fronts, TemplateTestsAreNamedByTheirTypes) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(listed(CATCH2_FIXTURE_EXE, {"[template]"}),
@@ -140,8 +141,8 @@ TEST(Fronts, TemplateTestsAreNamedByTheirTypes) {
                    "a template fixture - int", "templates name their types - int",
                    "templates name their types - std::string"}));
   EXPECT_EQ(listed(DOCTEST_FIXTURE_EXE, {"-tc=*template*"}),
-            (Names{"a defined template<char>", "a defined template<short int>", "a defined template<unsigned>",
-                   "templates name their types<int>", "templates name their types<std::string>"}));
+            (Names{"a defined template<char>", "a defined template<short int>", "a defined template<unsigned int>",
+                   "templates name their types<int>", "templates name their types<std::__cxx11::basic_string<char>>"}));
   const ProgramRun run_all = run(CATCH2_FIXTURE_EXE, {"[template]"});
   EXPECT_EQ(run_all.status, 0) << run_all.out;
 }
@@ -225,9 +226,9 @@ TEST(Fronts, RefusedOptionsEndTheRun) {
   EXPECT_EQ(catch2.status, 101);
   EXPECT_EQ(catch2.out, "");
   EXPECT_EQ(catch2.err, "error: the Catch2 option --list-tags is not mapped onto the harness\n");
-  const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-sc=push"});
+  const ProgramRun doctest = run(DOCTEST_FIXTURE_EXE, {"-lts"});
   EXPECT_EQ(doctest.status, 101);
-  EXPECT_EQ(doctest.err, "error: the doctest option -sc is not mapped onto the harness\n");
+  EXPECT_EQ(doctest.err, "error: the doctest option -lts is not mapped onto the harness\n");
 }
 
 // A main of the project's own: Catch::Session and doctest::Context narrow the selection, return

@@ -3,6 +3,8 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "harness/core/failure_value.hpp"
 #include "harness_front/checks.hpp"
@@ -75,7 +77,27 @@ std::string current_exception_text() {
   }
 }
 
+namespace {
+
+// Added while statics are initialised, read while the tests run.
+std::vector<Translator>& translators() {
+  static std::vector<Translator> added;
+  return added;
+}
+
+}  // namespace
+
+bool add_translator(Translator translator) {
+  translators().push_back(translator);
+  return true;
+}
+
 std::string current_exception_message() {
+  // A translator first: Catch2 and doctest ask them before they read what().
+  std::string translated;
+  for (Translator translator : translators()) {
+    if (translator(translated)) return translated;
+  }
   try {
     throw;
   } catch (const std::exception& error) {

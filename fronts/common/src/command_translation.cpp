@@ -74,6 +74,39 @@ std::optional<std::string> apply_reporter(std::string_view dialect_name, const s
          "\" is not mapped onto the harness (console, compact, junit and xml are)";
 }
 
+// How a dialect words its order and its seed.
+struct OrderWords {
+  std::string_view dialect;
+  std::string_view seed_option;
+  std::string_view plain_order;  // the dialect's name for its order by name, the harness's
+  bool seed_of_the_clock;        // the seed may be `time`
+};
+constexpr OrderWords CATCH2_ORDER{"Catch2", "--rng-seed", "lex", true};
+constexpr OrderWords DOCTEST_ORDER{"doctest", "--rand-seed", "name", false};
+
+// What an order and a seed ask, once both are read.
+std::optional<std::string> apply_order(const OrderWords& words, const std::optional<std::string>& order,
+                                       const std::optional<std::string>& seed, Translation& out) {
+  const bool clock = words.seed_of_the_clock && seed == "time";
+  if (seed && !clock && !number(*seed)) {
+    return "the " + std::string(words.dialect) + " option " + std::string(words.seed_option) + " takes " +
+           (words.seed_of_the_clock ? "`time` or a number" : "a number") + ", not \"" + *seed + "\"";
+  }
+  if (seed && !clock) out.seed = number(*seed);
+  if (order && *order == "rand") {
+    out.gated = true;
+    if (out.seed) {
+      out.arguments.insert(out.arguments.end(), {"--shuffle-seed", std::to_string(*out.seed)});
+    } else {
+      out.arguments.push_back("--shuffle");
+    }
+  } else if (order && *order != words.plain_order) {
+    return "the " + std::string(words.dialect) + " order \"" + *order + "\" is not mapped onto the harness (" +
+           std::string(words.plain_order) + ", its order by name, and rand are)";
+  }
+  return std::nullopt;
+}
+
 Result translate_catch2(const std::vector<std::string>& arguments) {
   Translation out;
   out.arguments.push_back(arguments.empty() ? std::string() : arguments[0]);
@@ -104,12 +137,20 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
     } else if (name == "-l" || name == "--list-tests" || name == "--list-test-names-only") {
       out.arguments.push_back("--list");
       out.exits = true;
+    } else if (name == "-d" || name == "--durations") {
+      const std::optional<std::string> given = value();
+      if (given == "yes") {
+        out.arguments.push_back("--report-time");
+        out.gated = true;
+      } else if (given != "no") {
+        return "the Catch2 option " + name + " takes yes or no";
+      }
     } else if (name == "-a" || name == "--abort") {
       out.arguments.push_back("--fail-fast");
       out.gated = true;
     } else if (name == "-r" || name == "--reporter" || name == "-o" || name == "--out" || name == "-x" ||
                name == "--abortx" || name == "--order" || name == "--rng-seed" || name == "--use-colour" ||
-               name == "--colour-mode") {
+               name == "--colour-mode" || name == "-c" || name == "--section") {
       const std::optional<std::string> given = value();
       if (!given) return "the Catch2 option " + name + " needs a value";
       if (name == "-r" || name == "--reporter") {
@@ -125,6 +166,8 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
         out.gated = true;
       } else if (name == "--order") {
         order = *given;
+      } else if (name == "-c" || name == "--section") {
+        out.sections.path.push_back(*given);
       } else if (name == "--rng-seed") {
         seed = *given;
       } else {
@@ -148,18 +191,7 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
     out.arguments.insert(out.arguments.end(), specs.begin(), specs.end());
     specs.clear();
   }
-  if (seed && *seed != "time" && !number(*seed)) return "the Catch2 option --rng-seed takes `time` or a number, not \"" + *seed + "\"";
-  if (seed && *seed != "time") out.seed = number(*seed);
-  if (order && *order == "rand") {
-    out.gated = true;
-    if (out.seed) {
-      out.arguments.insert(out.arguments.end(), {"--shuffle-seed", std::to_string(*out.seed)});
-    } else {
-      out.arguments.push_back("--shuffle");
-    }
-  } else if (order && *order != "lex") {
-    return "the Catch2 order \"" + *order + "\" is not mapped onto the harness (lex, its order by name, and rand are)";
-  }
+  if (auto error = apply_order(CATCH2_ORDER, order, seed, out)) return *error;
   std::variant<TestSpec, std::string> spec = parse_test_spec(specs);
   if (auto* error = std::get_if<std::string>(&spec)) return *error;
   out.spec = std::get<TestSpec>(std::move(spec));
@@ -179,6 +211,10 @@ constexpr DoctestOption DOCTEST_OPTIONS[] = {
     {"ns", "no-skip"},        {"nc", "no-colors"},        {"fc", "force-colors"},  {"sc", "subcase"},
     {"sce", "subcase-exclude"}, {"lts", "list-test-suites"}, {"s", "success"},     {"d", "duration"},
     {"e", "exit"},            {"nr", "no-run"},           {"v", "version"},        {"c", "count"},
+    {"nb", "no-breaks"},      {"ni", "no-intro"},         {"nv", "no-version"},    {"gfl", "gnu-file-line"},
+    {"ne", "no-exitcode"},    {"m", "minimal"},           {"q", "quiet"},          {"npf", "no-path-filenames"},
+    {"nln", "no-line-numbers"}, {"ntio", "no-time-in-output"}, {"nss", "no-skipped-summary"},
+    {"cs", "case-sensitive"}, {"ndo", "no-debug-output"}, {"nt", "no-throw"},
 };
 
 // The long name of a doctest option written as `written` (without its value), or empty.
@@ -227,14 +263,16 @@ Result translate_doctest(const std::vector<std::string>& arguments) {
       return std::nullopt;
     };
     if (name == "test-case" || name == "test-case-exclude" || name == "test-suite" || name == "test-suite-exclude" ||
-        name == "source-file" || name == "source-file-exclude") {
+        name == "source-file" || name == "source-file-exclude" || name == "subcase" || name == "subcase-exclude") {
       if (auto error = needs_value()) return *error;
       std::vector<std::string>& list = name == "test-case"             ? out.filters.test_cases
                                        : name == "test-case-exclude"   ? out.filters.test_cases_excluded
                                        : name == "test-suite"          ? out.filters.suites
                                        : name == "test-suite-exclude"  ? out.filters.suites_excluded
                                        : name == "source-file"         ? out.filters.files
-                                                                       : out.filters.files_excluded;
+                                       : name == "source-file-exclude" ? out.filters.files_excluded
+                                       : name == "subcase"             ? out.sections.included
+                                                                       : out.sections.excluded;
       for (std::string& item : split_list(*value)) list.push_back(std::move(item));
     } else if (name == "list-test-cases") {
       if (flag_value(value)) {
@@ -256,6 +294,18 @@ Result translate_doctest(const std::vector<std::string>& arguments) {
       }
     } else if (name == "no-skip") {
       out.run_skipped = flag_value(value);
+    } else if (name == "no-breaks" || name == "no-intro" || name == "no-version" || name == "gnu-file-line") {
+      // What these ask of doctest's report the harness's does already: it never breaks into a
+      // debugger, prints no banner and writes file:line:column.
+    } else if (name == "duration") {
+      if (flag_value(value)) {
+        out.arguments.push_back("--report-time");
+        out.gated = true;
+      }
+    } else if (name == "minimal" || name == "quiet") {
+      if (flag_value(value)) out.arguments.push_back("-q");
+    } else if (name == "no-exitcode") {
+      out.exit_zero = flag_value(value);
     } else if (name == "no-colors" || name == "force-colors") {
       if (flag_value(value)) out.arguments.insert(out.arguments.end(), {"--color", name == "no-colors" ? "never" : "always"});
     } else if (!name.empty()) {
@@ -265,18 +315,7 @@ Result translate_doctest(const std::vector<std::string>& arguments) {
     }
   }
   if (std::optional<std::string> error = apply_reporter("doctest", reporter, out_path, out)) return *error;
-  if (seed && !number(*seed)) return "the doctest option --rand-seed takes a number, not \"" + *seed + "\"";
-  if (seed) out.seed = number(*seed);
-  if (order && *order == "rand") {
-    out.gated = true;
-    if (out.seed) {
-      out.arguments.insert(out.arguments.end(), {"--shuffle-seed", std::to_string(*out.seed)});
-    } else {
-      out.arguments.push_back("--shuffle");
-    }
-  } else if (order && *order != "name") {
-    return "the doctest order \"" + *order + "\" is not mapped onto the harness (name, its order, and rand are)";
-  }
+  if (auto error = apply_order(DOCTEST_ORDER, order, seed, out)) return *error;
   return out;
 }
 

@@ -20,6 +20,7 @@ struct Translation {
   bool gated = false;
   TestSpec spec;            // Catch2
   DoctestFilters filters;   // doctest
+  SectionFilter sections;   // Catch2's -c, doctest's -sc and -sce
   // Skipped doctest tests run (--no-skip).
   bool run_skipped = false;
   std::optional<std::string> junit_file;
@@ -27,6 +28,8 @@ struct Translation {
   std::optional<std::uint64_t> seed;
   // Only help or a listing was asked for (doctest::Context::shouldExit).
   bool exits = false;
+  // The run's status is 0 whatever its tests did (doctest's --no-exitcode).
+  bool exit_zero = false;
 };
 
 // Translates `arguments` (the program path first) of `dialect`. The harness's own options pass as

@@ -46,6 +46,7 @@ int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::str
   if (translation.gated) open_gate_for_executable();
   shown_only = translation.exits;
   if (translation.seed) set_random_seed(*translation.seed);
+  set_section_filter(std::move(translation.sections));
 
   // Copies, kept for the program's run: the harness's table views them.
   static std::vector<TestEntry> chosen;
@@ -79,7 +80,8 @@ int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::str
     chosen.push_back(copy);
   }
   junit_file = std::move(translation.junit_file);
-  return front_run(argc, argv, translation.arguments, TestTable(chosen), &give_junit_file);
+  const int status = front_run(argc, argv, translation.arguments, TestTable(chosen), &give_junit_file);
+  return translation.exit_zero ? 0 : status;
 }
 
 bool only_shown() { return shown_only; }

@@ -17,7 +17,11 @@ struct OpenGenerator {
   SourceLocation at;
 };
 
-thread_local std::vector<OpenGenerator> open_generators;
+// Made by a thread's first generator and dropped when its last one closes: a thread_local object
+// with a destructor crashed at the exit of a worker thread under MinGW and Wine.
+thread_local std::vector<OpenGenerator>* open_generators = nullptr;
+
+std::size_t open_count() { return open_generators == nullptr ? 0 : open_generators->size(); }
 
 // The seed that random generators draw from, the same on every run of the process.
 std::uint64_t random_seed = 0x5eed;
@@ -31,9 +35,13 @@ std::uint64_t draw_bits(std::uint64_t site, std::uint64_t index) {
 }
 
 void close_above(std::size_t depth) {
-  while (open_generators.size() > depth) {
-    OpenGenerator generator = std::move(open_generators.back());
-    open_generators.pop_back();
+  while (open_count() > depth) {
+    OpenGenerator generator = std::move(open_generators->back());
+    open_generators->pop_back();
+    if (open_generators->empty()) {
+      delete open_generators;
+      open_generators = nullptr;
+    }
     generator.section.reset();
     // Met now, after the value taken has closed, the later values are passed over on this run and
     // known to the sections' tree, which runs the body again for each.
@@ -51,7 +59,8 @@ std::size_t open_generator(std::size_t count, const std::vector<std::string>& na
   for (std::size_t i = 0; i < count; ++i) {
     auto section = std::make_unique<detail::Section>(names[i], at);
     if (!*section) continue;
-    open_generators.push_back(OpenGenerator{
+    if (open_generators == nullptr) open_generators = new std::vector<OpenGenerator>;
+    open_generators->push_back(OpenGenerator{
         std::move(section), std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end()),
         at});
     // What the test's body leaves open closes when the body's call ends.
@@ -61,7 +70,7 @@ std::size_t open_generator(std::size_t count, const std::vector<std::string>& na
   return 0;
 }
 
-GeneratorScope::GeneratorScope() noexcept : depth_(open_generators.size()) {}
+GeneratorScope::GeneratorScope() noexcept : depth_(open_count()) {}
 
 GeneratorScope::~GeneratorScope() { close_above(depth_); }
 

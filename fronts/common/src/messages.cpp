@@ -4,12 +4,21 @@
 #include <sstream>
 #include <vector>
 
+#include "harness_front/checks.hpp"
 #include "harness_front/engine.hpp"
 
 namespace harness::front {
 namespace {
 
-thread_local std::vector<std::string> unscoped_messages;
+// Made by a thread's first UNSCOPED_INFO and dropped when the check after it is over: a
+// thread_local object with a destructor crashed at the exit of a worker thread under MinGW and
+// Wine.
+thread_local std::vector<std::string>* unscoped_messages = nullptr;
+
+void drop_unscoped() noexcept {
+  delete unscoped_messages;
+  unscoped_messages = nullptr;
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -71,7 +80,10 @@ std::string captured_text(std::string_view names, const std::string* values, std
   return line;
 }
 
-void add_unscoped(std::string message) { unscoped_messages.push_back(std::move(message)); }
+void add_unscoped(std::string message) {
+  if (unscoped_messages == nullptr) unscoped_messages = new std::vector<std::string>;
+  unscoped_messages->push_back(std::move(message));
+}
 
 struct UnscopedScope::Lines {
   std::vector<std::unique_ptr<context>> lines;
@@ -82,14 +94,24 @@ struct UnscopedScope::Lines {
 };
 
 UnscopedScope::UnscopedScope() {
-  if (unscoped_messages.empty()) return;
+  if (unscoped_messages == nullptr) return;
   lines_ = new Lines();
-  for (const std::string& message : unscoped_messages) lines_->lines.push_back(std::make_unique<context>(message));
+  for (const std::string& message : *unscoped_messages) lines_->lines.push_back(std::make_unique<context>(message));
 }
 
 UnscopedScope::~UnscopedScope() {
   delete lines_;
-  unscoped_messages.clear();
+  drop_unscoped();
+}
+
+void expression_failed(bool fatal, const char* heading, const detail::ExpressionResult& result,
+                       SourceLocation location) {
+  const UnscopedScope unscoped;
+  detail::ExpressionFailure(fatal, heading, result, location) = detail::FailureMessage();
+}
+
+void check_done() noexcept {
+  if (unscoped_messages != nullptr) drop_unscoped();
 }
 
 }  // namespace harness::front

@@ -58,4 +58,19 @@ struct DoctestFilters {
   bool selects(const SpecSubject& test) const;
 };
 
+// The sections a run enters: Catch2's -c names one section per level, outermost first (levels
+// beyond the path enter every section); doctest's -sc and -sce patterns hold at every level. A
+// section passed over never runs, nor do the sections inside it.
+struct SectionFilter {
+  std::vector<std::string> path{};                   // Catch2, matched regardless of case
+  std::vector<std::string> included{}, excluded{};   // doctest, with wildcards
+
+  bool empty() const { return path.empty() && included.empty() && excluded.empty(); }
+  // Whether a section named `name`, `depth` sections deep (0 for one in the test's body), runs.
+  bool enters(std::string_view name, std::size_t depth) const;
+};
+
+// The run's section filter, set before any test runs and read by every section.
+void set_section_filter(SectionFilter filter);
+
 }  // namespace harness::front

@@ -28,38 +28,20 @@ namespace Catch {
 
 // Catch2's Approx: equal to a double within `margin`, or within `epsilon` times (`scale` + |the
 // value|); epsilon 100 float epsilons, margin and scale 0 unless set.
-class Approx : public ::harness::front::ApproxValue {
+class Approx : public ::harness::front::ApproxOf<Approx> {
  public:
   template <class T>
     requires std::is_constructible_v<double, const T&>
   explicit Approx(const T& value)
-      : ApproxValue(Rule::catch2, static_cast<double>(value),
-                    static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 0) {}
+      : ApproxOf(Rule::catch2, static_cast<double>(value),
+                 static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 0) {}
   // Approx(0) with the given epsilon, margin or scale set afterwards.
   static Approx custom() { return Approx(0); }
-  // This Approx's epsilon, margin and scale for another value.
-  template <class T>
-    requires std::is_constructible_v<double, const T&>
-  Approx operator()(const T& value) const {
-    Approx copy = *this;
-    copy.set_value(static_cast<double>(value));
-    return copy;
-  }
   Approx operator-() const { return (*this)(-value()); }
-  // Each throws std::domain_error for a value out of its range.
-  template <class T>
-  Approx& epsilon(const T& epsilon) {
-    set_epsilon(static_cast<double>(epsilon));
-    return *this;
-  }
+  // Throws std::domain_error for a negative or non-finite margin.
   template <class T>
   Approx& margin(const T& margin) {
     set_margin(static_cast<double>(margin));
-    return *this;
-  }
-  template <class T>
-  Approx& scale(const T& scale) {
-    set_scale(static_cast<double>(scale));
     return *this;
   }
 };
@@ -145,12 +127,9 @@ class MatcherBase : public MatcherUntypedBase {
   virtual bool match(const T& value) const = 0;
 };
 
-// Catch2 3's base for a matcher whose match() is a template.
-class MatcherGenericBase {
- public:
-  using harness_front_user_matcher = void;
-  virtual ~MatcherGenericBase() = default;
-};
+// Catch2 3's base for a matcher whose match() is a template (or takes the one type it matches);
+// its describe() overrides the untyped base's.
+class MatcherGenericBase : public MatcherUntypedBase {};
 
 using ::harness::front::operator&&;
 using ::harness::front::operator||;
@@ -172,6 +151,27 @@ struct harness::printer<T> {
 
 #include "harness_front/catch2_generators.hpp"
 #include "harness_front/catch2_matchers.hpp"
+#include "harness_front/catch2_templates.hpp"
+
+namespace Catch::Benchmark {
+
+// What BENCHMARK_ADVANCED's body is given: measure(f) calls f once, f() or f(0) (the index of the
+// run), as the one run of the benchmark.
+class Chronometer {
+ public:
+  template <class F>
+  void measure(F&& body) {
+    if constexpr (std::is_invocable_v<F&, int>) {
+      static_cast<void>(body(0));
+    } else {
+      static_cast<void>(body());
+    }
+  }
+  // How many runs measure() makes: one.
+  int runs() const { return 1; }
+};
+
+}  // namespace Catch::Benchmark
 
 namespace harness::front {
 
@@ -183,6 +183,16 @@ struct BenchmarkRun {
   }
 };
 
+// BENCHMARK_ADVANCED(name)(Catch::Benchmark::Chronometer meter) { body }: the body runs once with
+// a Chronometer whose measure() runs once.
+struct AdvancedBenchmarkRun {
+  template <class F>
+  void operator=(F&& body) const {
+    Catch::Benchmark::Chronometer meter;
+    body(meter);
+  }
+};
+
 }  // namespace harness::front
 
 // The declarations, their CATCH_-prefixed names always, the plain ones unless
@@ -191,15 +201,27 @@ struct BenchmarkRun {
 #define CATCH_TEST_CASE_METHOD(fixture, ...)                                                           \
   HARNESS_FRONT_CATCH_METHOD(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE(name, tags, ...)                                                      \
-  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, __VA_ARGS__)
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE_METHOD(fixture, name, tags, ...)                                      \
-  HARNESS_FRONT_CATCH_TEMPLATE_METHOD(HARNESS_FRONT_UNIQUE(harness_front_template_), fixture, name, tags, __VA_ARGS__)
+  HARNESS_FRONT_CATCH_TEMPLATE(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, name, \
+                               tags, __VA_ARGS__)
 #define CATCH_TEMPLATE_LIST_TEST_CASE(name, tags, list)                                                \
-  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), name, tags, list)
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, list)
+#define CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(fixture, name, tags, list)                                \
+  HARNESS_FRONT_CATCH_TEMPLATE_LIST(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
+                                    name, tags, list)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE(name, tags, templates, types)                                 \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(fixture, name, tags, templates, types)                 \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
+                                       name, tags, templates, types)
+#define CATCH_TEMPLATE_TEST_CASE_SIG(name, tags, sig, ...)                                             \
+  HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, __VA_ARGS__)
+#define CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, ...)                             \
+  HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_),                     \
+                                   : fixture<HARNESS_FRONT_SIG_ARGUMENTS(sig)>, #fixture, name, tags, sig, __VA_ARGS__)
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 // Sections, each closing the generators opened inside it when it ends.
-#define HARNESS_FRONT_SECTION(name) \
-  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
 #define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
 #define CATCH_DYNAMIC_SECTION(...) HARNESS_FRONT_SECTION((::harness::front::MessageStream() << __VA_ARGS__).text())
 #define CATCH_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("Given: ", description))
@@ -213,7 +235,16 @@ struct BenchmarkRun {
   HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                             \
   ::harness::front::BenchmarkRun{} = [&]()
 
-#define CATCH_GENERATE(...) ::harness::front::generate(::harness::SourceLocation::current(), __VA_ARGS__)
+#define CATCH_BENCHMARK_ADVANCED(...)                                                                  \
+  HARNESS_FRONT_SECTION(::harness::front::step_name("Benchmark: ", __VA_ARGS__))                      \
+  ::harness::front::AdvancedBenchmarkRun{} = [&]
+
+// Its arguments name Catch2's generators unqualified (range, values, table, map, ...), as in Catch2.
+#define CATCH_GENERATE(...)                                                                            \
+  ::harness::front::generate(::harness::SourceLocation::current(), [&] {                              \
+    using namespace ::Catch::Generators;                                                               \
+    return ::harness::front::generated_values(__VA_ARGS__);                                            \
+  }())
 #define CATCH_GENERATE_COPY(...) CATCH_GENERATE(__VA_ARGS__)
 #define CATCH_GENERATE_REF(...) CATCH_GENERATE(__VA_ARGS__)
 
@@ -281,6 +312,11 @@ struct BenchmarkRun {
 #define CATCH_REQUIRE_NOTHROW(...) HARNESS_FRONT_NOTHROW(true, "REQUIRE_NOTHROW", __VA_ARGS__)
 #define CATCH_CHECK_NOTHROW(...) HARNESS_FRONT_NOTHROW(false, "CHECK_NOTHROW", __VA_ARGS__)
 
+// CATCH_TRANSLATE_EXCEPTION(MyError const& e) { return e.text; }: the text that _THROWS_WITH and
+// Message read of such an exception.
+#define CATCH_TRANSLATE_EXCEPTION(...)                                                                 \
+  HARNESS_FRONT_TRANSLATOR(HARNESS_FRONT_UNIQUE(harness_front_translator_), std::string, __VA_ARGS__)
+
 #define CATCH_INFO(...) HARNESS_FRONT_INFO(HARNESS_FRONT_UNIQUE(harness_front_info_), __VA_ARGS__)
 #define CATCH_UNSCOPED_INFO(...) HARNESS_FRONT_UNSCOPED_INFO(__VA_ARGS__)
 #define CATCH_CAPTURE(...) HARNESS_FRONT_CAPTURE(HARNESS_FRONT_UNIQUE(harness_front_capture_), __VA_ARGS__)
@@ -304,6 +340,11 @@ struct BenchmarkRun {
 #define TEMPLATE_TEST_CASE(...) CATCH_TEMPLATE_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_METHOD(...) CATCH_TEMPLATE_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_LIST_TEST_CASE_METHOD(...) CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_SIG(...) CATCH_TEMPLATE_TEST_CASE_SIG(__VA_ARGS__)
+#define TEMPLATE_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_METHOD(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(__VA_ARGS__)
 #define SECTION(...) CATCH_SECTION(__VA_ARGS__)
 #define DYNAMIC_SECTION(...) CATCH_DYNAMIC_SECTION(__VA_ARGS__)
 #define GIVEN(...) CATCH_GIVEN(__VA_ARGS__)
@@ -313,6 +354,7 @@ struct BenchmarkRun {
 #define THEN(...) CATCH_THEN(__VA_ARGS__)
 #define AND_THEN(...) CATCH_AND_THEN(__VA_ARGS__)
 #define BENCHMARK(...) CATCH_BENCHMARK(__VA_ARGS__)
+#define BENCHMARK_ADVANCED(...) CATCH_BENCHMARK_ADVANCED(__VA_ARGS__)
 #define GENERATE(...) CATCH_GENERATE(__VA_ARGS__)
 #define GENERATE_COPY(...) CATCH_GENERATE_COPY(__VA_ARGS__)
 #define GENERATE_REF(...) CATCH_GENERATE_REF(__VA_ARGS__)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,6 +23,76 @@
 #include <vector>
 
 #include "harness_front/engine.hpp"
+
+namespace harness::front {
+template <class T>
+struct Generated;
+}  // namespace harness::front
+
+namespace Catch::Generators {
+
+// A generator of the test's own: get() is its current value, next() moves to the next one and
+// says whether there is one. GENERATE takes its values, from the first, until next() says none.
+template <class T>
+class IGenerator {
+ public:
+  virtual ~IGenerator() = default;
+  virtual const T& get() const = 0;
+  virtual bool next() = 0;
+};
+
+// The values of values(), range(), ... as a generator.
+template <class T>
+class ValuesGenerator : public IGenerator<T> {
+ public:
+  explicit ValuesGenerator(std::vector<T> values) : values_(std::move(values)) {}
+  const T& get() const override { return values_[at_]; }
+  bool next() override { return ++at_ < values_.size(); }
+
+ private:
+  std::vector<T> values_;
+  std::size_t at_ = 0;
+};
+
+// A generator of the test's own as GENERATE and the adapters take it; a function may also return
+// values(), range(), ... as one.
+template <class T>
+class GeneratorWrapper {
+ public:
+  GeneratorWrapper(IGenerator<T>* generator) : generator_(generator) {}
+  GeneratorWrapper(std::unique_ptr<IGenerator<T>> generator) : generator_(std::move(generator)) {}
+  GeneratorWrapper(::harness::front::Generated<T> given)
+      : generator_(std::make_unique<ValuesGenerator<T>>(std::move(given.values))) {}
+  const T& get() const { return generator_->get(); }
+  bool next() { return generator_->next(); }
+  // Its values from the current one, at most `count` of them; the generator has moved past them.
+  std::vector<T> harness_front_take(std::size_t count) const {
+    std::vector<T> values;
+    if (count == 0) return values;
+    values.push_back(generator_->get());
+    while (values.size() < count && generator_->next()) values.push_back(generator_->get());
+    return values;
+  }
+
+ private:
+  std::unique_ptr<IGenerator<T>> generator_;
+};
+
+// Catch2 2's and 3's helpers for making a GeneratorWrapper's generator.
+namespace pf {
+template <class T, class... Args>
+std::unique_ptr<T> make_unique(Args&&... args) {
+  return std::make_unique<T>(std::forward<Args>(args)...);
+}
+}  // namespace pf
+
+}  // namespace Catch::Generators
+
+namespace Catch::Detail {
+template <class T>
+using unique_ptr = std::unique_ptr<T>;
+using Generators::pf::make_unique;
+}  // namespace Catch::Detail
 
 namespace harness::front {
 
@@ -72,6 +143,10 @@ template <class T>
 Generated<T> as_generated(const RandomValues<T>& random) {
   return Generated<T>{draw(random, 1)};
 }
+template <class T>
+Generated<T> as_generated(const Catch::Generators::GeneratorWrapper<T>& generator) {
+  return Generated<T>{generator.harness_front_take(static_cast<std::size_t>(-1))};
+}
 
 // GENERATE(as<std::string>{}, "a", "b"): the values' type, given first.
 template <class T>
@@ -95,6 +170,10 @@ struct GeneratedType<As<T>> {
   using type = T;
 };
 template <class T>
+struct GeneratedType<Catch::Generators::GeneratorWrapper<T>> {
+  using type = T;
+};
+template <class T>
 struct is_as : std::false_type {};
 template <class T>
 struct is_as<As<T>> : std::true_type {};
@@ -106,7 +185,7 @@ void append(std::vector<T>& values, const A& given) {
     return;
   } else if constexpr (is_generated<D>::value) {
     for (const auto& value : given.values) values.push_back(static_cast<T>(value));
-  } else if constexpr (requires { given.low; given.high; }) {
+  } else if constexpr (requires { given.low; given.high; } || requires { given.harness_front_take(1); }) {
     for (const auto& value : as_generated(given).values) values.push_back(static_cast<T>(value));
   } else {
     values.push_back(static_cast<T>(given));
@@ -125,12 +204,19 @@ std::string generated_name(std::size_t index, const T& value) {
   return name;
 }
 
+// The values of GENERATE(first, rest...), in order.
 template <class First, class... Rest>
-auto generate(SourceLocation at, const First& first, const Rest&... rest) {
+auto generated_values(const First& first, const Rest&... rest) {
   using T = typename GeneratedType<std::decay_t<First>>::type;
   std::vector<T> values;
   append(values, first);
   (append(values, rest), ...);
+  return values;
+}
+
+// The value of `values` this run takes, each a section of its own (open_generator).
+template <class T>
+T generate(SourceLocation at, const std::vector<T>& values) {
   std::vector<std::string> names;
   for (std::size_t i = 0; i < values.size(); ++i) names.push_back(generated_name(i, values[i]));
   if (values.empty()) fail("GENERATE has no values", at);
@@ -215,6 +301,42 @@ template <class T>
   for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), given.values.begin(), given.values.end());
   return {std::move(out)};
 }
+// The adapters over a generator of the test's own take its values first.
+template <class T>
+::harness::front::Generated<T> take(std::size_t count, const GeneratorWrapper<T>& given) {
+  return {given.harness_front_take(count)};
+}
+template <class T, class P>
+::harness::front::Generated<T> filter(P&& predicate, const GeneratorWrapper<T>& given) {
+  return filter(std::forward<P>(predicate), ::harness::front::as_generated(given));
+}
+template <class U, class F, class T>
+::harness::front::Generated<U> map(F&& function, const GeneratorWrapper<T>& given) {
+  return map<U>(std::forward<F>(function), ::harness::front::as_generated(given));
+}
+template <class F, class T>
+auto map(F&& function, const GeneratorWrapper<T>& given) {
+  return map(std::forward<F>(function), ::harness::front::as_generated(given));
+}
+template <class T>
+::harness::front::Generated<T> repeat(std::size_t times, const GeneratorWrapper<T>& given) {
+  return repeat(times, ::harness::front::as_generated(given));
+}
+// The values in vectors of `size` (the last one dropped when shorter).
+template <class T>
+::harness::front::Generated<std::vector<T>> chunk(std::size_t size, const ::harness::front::Generated<T>& given) {
+  std::vector<std::vector<T>> out;
+  for (std::size_t at = 0; size != 0 && at + size <= given.values.size(); at += size) {
+    out.emplace_back(given.values.begin() + static_cast<std::ptrdiff_t>(at),
+                     given.values.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
+  return {std::move(out)};
+}
+template <class T>
+::harness::front::Generated<std::vector<T>> chunk(std::size_t size, const GeneratorWrapper<T>& given) {
+  return chunk(size, ::harness::front::as_generated(given));
+}
+
 template <class T>
   requires(std::is_arithmetic_v<T>)
 ::harness::front::RandomValues<T> random(T low, T high) {

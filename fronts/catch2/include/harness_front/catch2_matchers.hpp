@@ -54,6 +54,46 @@ inline auto EndsWith(std::string_view text, CaseSensitive sensitivity = CaseSens
 }
 // The whole text matches the ECMAScript regular expression (case-sensitively only).
 inline auto Matches(std::string_view pattern) { return ::harness::front::wrap(::harness::matches(pattern)); }
+// Catch2's Approx(vector): the same size, each element approximately equal to the comparator's
+// with the epsilon, margin and scale set on it.
+template <class T, class A>
+class ApproxMatcher : public MatcherBase<std::vector<T, A>> {
+ public:
+  explicit ApproxMatcher(const std::vector<T, A>& comparator) : comparator_(comparator) {}
+  bool match(const std::vector<T, A>& values) const override {
+    if (values.size() != comparator_.size()) return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (values[i] != approx_(comparator_[i])) return false;
+    }
+    return true;
+  }
+  std::string describe() const override { return "is approx: " + ::harness::value_text(comparator_); }
+  // Each throws std::domain_error for a value out of its range, as ::Catch::Approx's.
+  template <class U>
+  ApproxMatcher& epsilon(const U& epsilon) {
+    approx_.epsilon(epsilon);
+    return *this;
+  }
+  template <class U>
+  ApproxMatcher& margin(const U& margin) {
+    approx_.margin(margin);
+    return *this;
+  }
+  template <class U>
+  ApproxMatcher& scale(const U& scale) {
+    approx_.scale(scale);
+    return *this;
+  }
+
+ private:
+  std::vector<T, A> comparator_;
+  ::Catch::Approx approx_ = ::Catch::Approx::custom();
+};
+template <class T, class A>
+ApproxMatcher<T, A> Approx(const std::vector<T, A>& comparator) {
+  return ApproxMatcher<T, A>(comparator);
+}
+
 template <class T, class A>
 auto UnorderedEquals(const std::vector<T, A>& expected) {
   return ::harness::front::wrap(

@@ -103,8 +103,35 @@ void thrown_unexpectedly(bool fatal, const char* heading, SourceLocation locatio
 // What the exception in flight is, for a report: "an exception of type T: \"what\"". Call only in
 // a catch block.
 std::string current_exception_text();
-// The what() of the exception in flight, or its text when it is a string; "" for others.
+// The what() of the exception in flight, or its text when it is a string, or what a translator
+// gives for it; "" for others.
 std::string current_exception_message();
+
+// A translator of exceptions (CATCH_TRANSLATE_EXCEPTION, doctest's REGISTER_EXCEPTION_TRANSLATOR):
+// sets `text` and returns true when the exception in flight is its type. Called in a catch block.
+using Translator = bool (*)(std::string& text);
+// Adds `translator` for the checks of exception messages (_THROWS_WITH, Message). Returns true.
+bool add_translator(Translator translator);
+
+template <class F>
+struct TranslatedException;
+template <class R, class E>
+struct TranslatedException<R (*)(E)> {
+  using type = std::remove_reference_t<E>;
+};
+// The translator of `function`, which takes the exception (`MyError& e`) and returns its text.
+template <auto function>
+bool translate_with(std::string& text) {
+  using E = typename TranslatedException<decltype(function)>::type;
+  try {
+    throw;
+  } catch (E& error) {
+    text = std::string(std::string_view(function(error)));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 // The check of `value` against `matcher` (a harness matcher). An exception is shown by its
 // what().
@@ -145,14 +172,39 @@ void plain_failed(bool fatal, const char* heading, std::string_view message, Sou
 // WARN / MESSAGE: a line in the test's output.
 void warn(std::string_view message, SourceLocation location);
 
+// The failure of a decomposed check (HARNESS_FRONT_CHECK): "{heading}" with the operands, the
+// unscoped messages as context lines. Throws TestFailure when `fatal`; drops the messages.
+void expression_failed(bool fatal, const char* heading, const detail::ExpressionResult& result,
+                       SourceLocation location);
+// Drops the unscoped messages once a check is over, passed or failed: they are the next check's
+// alone.
+void check_done() noexcept;
+
 }  // namespace harness::front
 
+// CATCH_TRANSLATE_EXCEPTION(MyError& e) { return e.text; }: `function` is the translator's body,
+// returning `result` (a text).
+#define HARNESS_FRONT_TRANSLATOR(function, result, signature)                                           \
+  static result function(signature);                                                                   \
+  [[maybe_unused]] static const bool HARNESS_DETAIL_CAT(function, _added) =                            \
+      ::harness::front::add_translator(&::harness::front::translate_with<&function>);                  \
+  static result function(signature)
+
 // The decomposed check of `expression` named `macro` in its report: "CHECK failed: a == b" with
-// the operands, the unscoped messages as context lines.
+// the operands, the unscoped messages as context lines. HARNESS_DETAIL_EXPRESSION's shape, its
+// failure out of line: a passing check costs one call and no object to destroy, which at -O0 was
+// a tenth of a file of checks' compile time.
 #define HARNESS_FRONT_CHECK(fatal, macro, ...)                                                           \
   do {                                                                                                  \
-    const ::harness::front::UnscopedScope harness_front_unscoped;                                        \
-    HARNESS_DETAIL_EXPRESSION(fatal, macro, #__VA_ARGS__, __VA_ARGS__);                                 \
+    HARNESS_DETAIL_SHIFTS_BEGIN                                                                         \
+    switch (const ::harness::detail::ExpressionResult harness_expression_result =                      \
+                ::harness::detail::evaluate(::harness::detail::ExpressionStart{} ->* __VA_ARGS__);      \
+            harness_expression_result.failed())                                                         \
+    HARNESS_DETAIL_SHIFTS_END                                                                           \
+    case 1:                                                                                             \
+      ::harness::front::expression_failed(fatal, macro " failed: " #__VA_ARGS__, harness_expression_result, \
+                                          HARNESS_DETAIL_EXPRESSION_AT(macro "(" #__VA_ARGS__ ")"));     \
+    ::harness::front::check_done();                                                                     \
   } while (false)
 
 // CHECK_FALSE: the expression must be false; its value is shown.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -52,15 +53,27 @@ constexpr Decorators operator*(Decorators decorators, const char* name) {
 
 // A Catch2 declaration read while compiling: TEST_CASE(name, tags) at `line`. Its labels are the
 // tags as written but the special ones ([.], [!...]), at most TestOption::MAX_LABELS of them; a
-// test without a name is named "Anonymous test case {line}".
+// test without a name is named "Anonymous test case {line}". The one reading of tags, for the
+// constant declarations and for those made at run time (template tests) alike.
 struct CatchDeclaration {
   std::string_view name;
   std::string_view labels[TestOption::MAX_LABELS]{};
   std::size_t label_count = 0;
   bool hidden = false;       // [.], [.tag], [!hide], a name starting with "./"
   bool should_fail = false;  // [!shouldfail]
+  bool may_fail = false;     // [!mayfail]
   char anonymous[40]{};
 };
+
+// Whether `tag` is `special` (written in lower case), as Catch2 compares tags: ignoring case.
+constexpr bool is_tag(std::string_view tag, std::string_view special) {
+  if (tag.size() != special.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i) {
+    const char c = tag[i] >= 'A' && tag[i] <= 'Z' ? static_cast<char>(tag[i] - 'A' + 'a') : tag[i];
+    if (c != special[i]) return false;
+  }
+  return true;
+}
 
 constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view name = {}, std::string_view tags = {}) {
   CatchDeclaration d;
@@ -85,11 +98,12 @@ constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view nam
     if (end == std::string_view::npos) break;
     std::string_view tag = tags.substr(at + 1, end - at - 1);
     at = end + 1;
-    if (tag == "!hide" || tag.starts_with(".")) {
+    if (is_tag(tag, "!hide") || tag.starts_with(".")) {
       d.hidden = true;
       tag.remove_prefix(tag.starts_with(".") ? 1 : tag.size());
     }
-    if (tag == "!shouldfail") d.should_fail = true;
+    if (is_tag(tag, "!shouldfail")) d.should_fail = true;
+    if (is_tag(tag, "!mayfail")) d.may_fail = true;
     if (tag.empty() || tag.starts_with("!") || tag.find(';') != std::string_view::npos) continue;
     if (d.label_count < TestOption::MAX_LABELS) d.labels[d.label_count++] = tag;
   }
@@ -120,6 +134,7 @@ constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view cla
     entry.ignore_message = HIDDEN;
   }
   if (d.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  entry.may_fail = d.may_fail;
   return entry;
 }
 
@@ -142,6 +157,9 @@ constexpr TestEntry doctest_entry(const Decorators& suite, const Decorators& wha
     entry.ignore_message = SKIPPED;
   }
   if (what.should_fail || suite.should_fail) entry.should_panic = ShouldPanicMode::yes;
+  entry.may_fail = what.may_fail || suite.may_fail;
+  const int expected = what.expected_failures > 0 ? what.expected_failures : suite.expected_failures;
+  if (expected > 0) entry.expected_failures = static_cast<unsigned>(expected);
   const double timeout = what.timeout > 0 ? what.timeout : suite.timeout;
   if (timeout > 0) {
     // doctest's timeout fails a test that takes longer; the harness's ends it then, in a process
@@ -174,29 +192,38 @@ class Declared {
   const TestEntry& entry() const { return entry_; }
 
  private:
-  // The entry's labels: the tags as written (but the special ones) and the suite.
-  void set_labels(std::string_view tags);
+  // The entry's labels, kept here: the views of `labels`.
+  void keep_labels(std::span<const std::string_view> labels);
 
   std::string name_;
   std::string tags_;
   std::vector<std::string> label_texts_;
   std::vector<std::string_view> labels_;
-  std::string_view group_;
   TestEntry entry_;
   // Made after the entry is, which it views; the entry is filled in before main() reads it.
   TestRegistration registration_{entry_};
 };
 
-// The types of a template test as the declaration writes them ("int, std::map<int, char>"),
-// split at their top-level commas; empty when `text` does not hold `count` of them (a list given
+// The types of a template test as the declaration writes them ("int, (std::map<int, char>)"),
+// split at their top-level commas, each without the parentheses around it; empty when `text` does not hold `count` of them (a list given
 // through an alias), for type_name<T>() to name them instead.
 std::vector<std::string> type_list_names(std::string_view text, std::size_t count);
+
+// The names of a TEMPLATE_PRODUCT_TEST_CASE's types as its declaration writes them, template by
+// template: "(std::vector, std::tuple)" and "(int, (int, float))" give "std::vector<int>,
+// std::vector<int, float>, std::tuple<int>, std::tuple<int, float>".
+std::string product_type_names(std::string_view templates, std::string_view arguments);
 
 // How a template test names each of its tests: Catch2's "name - int", "name - List - 0" for a
 // list of types, doctest's "name<int>".
 enum class TemplateNaming { catch2, catch2_list, doctest };
 std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
                                std::string_view type, std::size_t index);
+
+// A type's name in a doctest template test's name: doctest::toString<T>(), defined by the doctest
+// front (TYPE_TO_STRING gives it for a type).
+template <class T>
+std::string doctest_type_name();
 
 // A template test: one test per type of Ts, each running Test<T>::harness_front_run. A static of
 // the declaring file.
@@ -214,14 +241,13 @@ class DeclaredTypes {
       ++i),
      ...);
   }
-  // A doctest TEST_CASE_TEMPLATE, or an invocation of a TEST_CASE_TEMPLATE_DEFINE.
-  DeclaredTypes(const Decorators& suite, const Decorators& what, std::string_view types_text, const char* file,
-                unsigned line) {
-    const std::vector<std::string> names = names_of(types_text);
+  // A doctest TEST_CASE_TEMPLATE, or an invocation of a TEST_CASE_TEMPLATE_DEFINE: each named by
+  // its type's doctest_type_name, as doctest names them.
+  DeclaredTypes(const Decorators& suite, const Decorators& what, const char* file, unsigned line) {
+    const std::vector<std::string> names = {doctest_type_name<Ts>()...};
     std::size_t i = 0;
     ((tests_[i] = new Declared(&Test<Ts>::harness_front_run, suite,
-                               with_name(what, template_test_name(TemplateNaming::doctest, what.name, types_text,
-                                                                  names[i], i)),
+                               with_name(what, template_test_name(TemplateNaming::doctest, what.name, {}, names[i], i)),
                                file, line),
       ++i),
      ...);
@@ -317,16 +343,21 @@ class GeneratorScope {
   std::size_t depth_;
 };
 
-// A section that closes the generators opened inside it before it closes itself.
+// A section that closes the generators opened inside it before it closes itself. A section that
+// the run's section filter (Catch2's -c, doctest's -sc and -sce) passes over is never entered.
 class FrontSection {
  public:
-  explicit FrontSection(std::string_view name, SourceLocation at = SourceLocation::current())
-      : section_(name, at) {}
-  explicit operator bool() const noexcept { return static_cast<bool>(section_); }
+  explicit FrontSection(std::string_view name, SourceLocation at = SourceLocation::current());
+  ~FrontSection();
+  FrontSection(const FrontSection&) = delete;
+  FrontSection& operator=(const FrontSection&) = delete;
+  explicit operator bool() const noexcept { return section_ && static_cast<bool>(*section_); }
 
  private:
-  detail::Section section_;
-  GeneratorScope scope_;
+  std::optional<detail::Section> section_;  // none when the filter passes it over
+  // Made after the section, as the section's own generators open inside it. (Made before it, a
+  // test of one GIVEN with a long description crashed at its end under MinGW and Wine.)
+  std::optional<GeneratorScope> scope_;
 };
 
 // A section's name: Catch2's SECTION(name, description) drops the description.
@@ -386,6 +417,32 @@ class ApproxValue {
   double scale_;
 };
 
+// What the fronts' Approx types `A` share: A(value) of the same tolerance, and the
+// setters, each returning the Approx it set. Each throws std::domain_error for a value out of its
+// range.
+template <class A>
+class ApproxOf : public ApproxValue {
+ public:
+  using ApproxValue::ApproxValue;
+  template <class T>
+    requires std::is_constructible_v<double, const T&>
+  A operator()(const T& value) const {
+    A copy = static_cast<const A&>(*this);
+    copy.set_value(static_cast<double>(value));
+    return copy;
+  }
+  template <class T>
+  A& epsilon(const T& epsilon) {
+    set_epsilon(static_cast<double>(epsilon));
+    return static_cast<A&>(*this);
+  }
+  template <class T>
+  A& scale(const T& scale) {
+    set_scale(static_cast<double>(scale));
+    return static_cast<A&>(*this);
+  }
+};
+
 // The comparisons of a front's Approx type `A` (derived from ApproxValue) with numbers, both ways.
 template <class A>
 concept approx_type = std::is_base_of_v<ApproxValue, A>;
@@ -433,6 +490,10 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
 
 #define HARNESS_FRONT_UNIQUE(prefix) HARNESS_DETAIL_CAT(prefix, __COUNTER__)
 
+// A SECTION or SUBCASE: a FrontSection over the block that follows.
+#define HARNESS_FRONT_SECTION(name) \
+  if (const ::harness::front::FrontSection HARNESS_FRONT_UNIQUE(harness_front_section_){(name)})
+
 // A Catch2 declaration: TEST_CASE(name, tags) with `function` as the test function. As with
 // HARNESS_TEST, the entry is constant data, placed where the harness reads its tests: no code runs
 // for it at start-up.
@@ -448,60 +509,19 @@ std::ostream& operator<<(std::ostream& out, const A& approx) {
   HARNESS_FRONT_CATCH_ENTRY(function, {}, __VA_ARGS__)                                                 \
   static void function()
 
-// A Catch2 TEST_CASE_METHOD: the body is a member of a class derived from `fixture`.
-#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+// A test whose body is a member of a class derived from `fixture`, made afresh for each run:
+// Catch2's TEST_CASE_METHOD and doctest's TEST_CASE_FIXTURE. `entry` declares `function`'s entry.
+#define HARNESS_FRONT_FIXTURE_TEST(function, fixture, entry)                                           \
   namespace {                                                                                          \
   struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
     void harness_front_body();                                                                         \
   };                                                                                                   \
   }                                                                                                    \
   static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  HARNESS_FRONT_CATCH_ENTRY(function, #fixture, __VA_ARGS__)                                           \
+  entry                                                                                                \
   void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
-
-// Catch2's TEMPLATE_TEST_CASE(name, tags, types...): the body a template over `TestType`.
-#define HARNESS_FRONT_CATCH_TEMPLATE(id, name, tags, ...)                                             \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id {                                                                                          \
-    static void harness_front_run();                                                                   \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, {}, #__VA_ARGS__, \
-      __FILE__, __LINE__);                                                                             \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_run()
-
-// TEMPLATE_TEST_CASE_METHOD(Fixture, name, tags, types...): the body a member of a class derived
-// from Fixture<TestType>, whose members it names through `this->`.
-#define HARNESS_FRONT_CATCH_TEMPLATE_METHOD(id, fixture, name, tags, ...)                             \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id : fixture<TestType> {                                                                      \
-    void harness_front_body();                                                                         \
-    static void harness_front_run() { id().harness_front_body(); }                                     \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      ::harness::front::TemplateNaming::catch2, ::harness::front::NameAndTags{name, tags}, #fixture,    \
-      #__VA_ARGS__, __FILE__, __LINE__);                                                               \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_body()
-
-// TEMPLATE_LIST_TEST_CASE(name, tags, list): one test per type of the list.
-#define HARNESS_FRONT_CATCH_TEMPLATE_LIST(id, name, tags, list)                                       \
-  namespace {                                                                                          \
-  template <class TestType>                                                                            \
-  struct id {                                                                                          \
-    static void harness_front_run();                                                                   \
-  };                                                                                                   \
-  }                                                                                                    \
-  static const typename ::harness::front::DeclaredListOf<id, list>::type HARNESS_DETAIL_CAT(id, _declared)( \
-      ::harness::front::TemplateNaming::catch2_list, ::harness::front::NameAndTags{name, tags}, {}, #list, \
-      __FILE__, __LINE__);                                                                             \
-  template <class TestType>                                                                            \
-  void id<TestType>::harness_front_run()
+#define HARNESS_FRONT_CATCH_METHOD(function, fixture, ...)                                             \
+  HARNESS_FRONT_FIXTURE_TEST(function, fixture, HARNESS_FRONT_CATCH_ENTRY(function, #fixture, __VA_ARGS__))
 
 // The suite that doctest declarations outside any TEST_SUITE belong to: none.
 namespace harness_front_suite {
@@ -523,16 +543,8 @@ inline constexpr ::harness::front::Decorators none{};
   HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
   static void function()
 
-// A doctest TEST_CASE_FIXTURE: the body is a member of a class derived from `fixture`.
 #define HARNESS_FRONT_DOCTEST_FIXTURE(function, fixture, decorators)                                   \
-  namespace {                                                                                          \
-  struct HARNESS_DETAIL_CAT(function, _fixture) : fixture {                                            \
-    void harness_front_body();                                                                         \
-  };                                                                                                   \
-  }                                                                                                    \
-  static void function() { HARNESS_DETAIL_CAT(function, _fixture)().harness_front_body(); }           \
-  HARNESS_FRONT_DOCTEST_ENTRY(function, decorators)                                                   \
-  void HARNESS_DETAIL_CAT(function, _fixture)::harness_front_body()
+  HARNESS_FRONT_FIXTURE_TEST(function, fixture, HARNESS_FRONT_DOCTEST_ENTRY(function, decorators))
 
 // doctest's TEST_CASE_TEMPLATE(decorators, T, types...): the body a template over `T`.
 #define HARNESS_FRONT_DOCTEST_TEMPLATE(id, decorators, T, ...)                                        \
@@ -543,8 +555,7 @@ inline constexpr ::harness::front::Decorators none{};
   };                                                                                                   \
   }                                                                                                    \
   static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> HARNESS_DETAIL_CAT(id, _declared)(     \
-      harness_front_suite::current(), ::harness::front::Decorators{} * decorators, #__VA_ARGS__, __FILE__, \
-      __LINE__);                                                                                       \
+      harness_front_suite::current(), ::harness::front::Decorators{} * decorators, __FILE__, __LINE__);                                                                                       \
   template <class T>                                                                                   \
   void id<T>::harness_front_run()
 
@@ -562,10 +573,10 @@ inline constexpr ::harness::front::Decorators none{};
   void id<T>::harness_front_run()
 #define HARNESS_FRONT_DOCTEST_TEMPLATE_INVOKE(variable, id, ...)                                       \
   static const ::harness::front::DeclaredTypes<id, __VA_ARGS__> variable(                              \
-      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), #__VA_ARGS__, __FILE__, __LINE__)
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), __FILE__, __LINE__)
 #define HARNESS_FRONT_DOCTEST_TEMPLATE_APPLY(variable, id, list)                                       \
   static const typename ::harness::front::DeclaredListOf<id, list>::type variable(                     \
-      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), {}, __FILE__, __LINE__)
+      harness_front_suite::current(), HARNESS_DETAIL_CAT(id, _decorators)(), __FILE__, __LINE__)
 
 // doctest's TEST_SUITE(decorators) { declarations }: a namespace of its own whose current()
 // hides the file's.
@@ -586,9 +597,10 @@ inline constexpr ::harness::front::Decorators none{};
   HARNESS_FRONT_DOCTEST_SUITE_OPEN(space, decorators)                                                  \
   namespace space {                                                                                    \
   static_assert(true, "")
+// Ends in an alias, so that TEST_SUITE_END; and TEST_SUITE_END(); both read.
 #define HARNESS_FRONT_DOCTEST_SUITE_END                                                                \
   }                                                                                                    \
-  static_assert(true, "")
+  using HARNESS_FRONT_UNIQUE(harness_front_suite_end_) = int
 
 // INFO(message << ...): a context line for the rest of the scope.
 #define HARNESS_FRONT_INFO(variable, ...)                                                              \

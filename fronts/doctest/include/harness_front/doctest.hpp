@@ -65,32 +65,22 @@ String toString(const T& value) {
   return String(::harness::value_text(value));
 }
 
+// A type's name in a template test's name ("name<short int>"): as the compiler spells it, unless
+// TYPE_TO_STRING(T) or TYPE_TO_STRING_AS("text", T) gives it.
+template <class T>
+String toString() {
+  return String(std::string(::harness::type_name<T>()));
+}
+
 // doctest's Approx: equal to a double within `epsilon` times (`scale` + the larger magnitude);
 // epsilon 100 float epsilons and scale 1 unless set.
-class Approx : public ::harness::front::ApproxValue {
+class Approx : public ::harness::front::ApproxOf<Approx> {
  public:
   template <class T>
     requires std::is_constructible_v<double, const T&>
   explicit Approx(const T& value)
-      : ApproxValue(Rule::doctest, static_cast<double>(value),
-                    static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 1.0) {}
-  template <class T>
-    requires std::is_constructible_v<double, const T&>
-  Approx operator()(const T& value) const {
-    Approx copy = *this;
-    copy.set_value(static_cast<double>(value));
-    return copy;
-  }
-  template <class T>
-  Approx& epsilon(const T& epsilon) {
-    set_epsilon(static_cast<double>(epsilon));
-    return *this;
-  }
-  template <class T>
-  Approx& scale(const T& scale) {
-    set_scale(static_cast<double>(scale));
-    return *this;
-  }
+      : ApproxOf(Rule::doctest, static_cast<double>(value),
+                 static_cast<double>(std::numeric_limits<float>::epsilon()) * 100, 1.0) {}
 };
 
 // doctest::Contains("text") for CHECK_THROWS_WITH: the message holds the text.
@@ -204,6 +194,13 @@ class Context {
 
 }  // namespace doctest
 
+namespace harness::front {
+template <class T>
+std::string doctest_type_name() {
+  return std::string(std::string_view(doctest::toString<T>()));
+}
+}  // namespace harness::front
+
 // A doctest::StringMaker<T> specialisation is how the harness shows a T.
 template <class T>
   requires(!requires { typename doctest::StringMaker<T>::harness_front_unspecialised; })
@@ -227,12 +224,23 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_SUITE_BEGIN(decorators)                                                           \
   HARNESS_FRONT_DOCTEST_SUITE_BEGIN(HARNESS_FRONT_UNIQUE(harness_front_suite_begin_), decorators)
 #define DOCTEST_TEST_SUITE_END HARNESS_FRONT_DOCTEST_SUITE_END
-#define DOCTEST_SUBCASE(name) HARNESS_SECTION(::harness::front::section_name(name))
-#define DOCTEST_GIVEN(description) HARNESS_SECTION(::harness::front::step_name("  Given: ", description))
-#define DOCTEST_WHEN(description) HARNESS_SECTION(::harness::front::step_name("   When: ", description))
-#define DOCTEST_AND_WHEN(description) HARNESS_SECTION(::harness::front::step_name("And when: ", description))
-#define DOCTEST_THEN(description) HARNESS_SECTION(::harness::front::step_name("   Then: ", description))
-#define DOCTEST_AND_THEN(description) HARNESS_SECTION(::harness::front::step_name("    And: ", description))
+#define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...)                                                     \
+  HARNESS_FRONT_TRANSLATOR(HARNESS_FRONT_UNIQUE(harness_front_translator_), ::doctest::String, __VA_ARGS__)
+#define DOCTEST_TYPE_TO_STRING_AS(text, ...)                                                           \
+  namespace doctest {                                                                                  \
+  template <>                                                                                          \
+  inline String toString<__VA_ARGS__>() {                                                              \
+    return text;                                                                                       \
+  }                                                                                                    \
+  }                                                                                                    \
+  static_assert(true, "")
+#define DOCTEST_TYPE_TO_STRING(...) DOCTEST_TYPE_TO_STRING_AS(#__VA_ARGS__, __VA_ARGS__)
+#define DOCTEST_SUBCASE(name) HARNESS_FRONT_SECTION(::harness::front::section_name(name))
+#define DOCTEST_GIVEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("  Given: ", description))
+#define DOCTEST_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("   When: ", description))
+#define DOCTEST_AND_WHEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("And when: ", description))
+#define DOCTEST_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("   Then: ", description))
+#define DOCTEST_AND_THEN(description) HARNESS_FRONT_SECTION(::harness::front::step_name("    And: ", description))
 
 // The assertions: CHECK records and goes on, REQUIRE ends the test, WARN writes a warning.
 #define DOCTEST_CHECK(...) HARNESS_FRONT_CHECK(false, "CHECK", __VA_ARGS__)
@@ -341,6 +349,9 @@ struct harness::printer<T> {
 #define TEST_SUITE(...) DOCTEST_TEST_SUITE(__VA_ARGS__)
 #define TEST_SUITE_BEGIN(...) DOCTEST_TEST_SUITE_BEGIN(__VA_ARGS__)
 #define TEST_SUITE_END DOCTEST_TEST_SUITE_END
+#define TYPE_TO_STRING(...) DOCTEST_TYPE_TO_STRING(__VA_ARGS__)
+#define REGISTER_EXCEPTION_TRANSLATOR(...) DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(__VA_ARGS__)
+#define TYPE_TO_STRING_AS(...) DOCTEST_TYPE_TO_STRING_AS(__VA_ARGS__)
 #define SUBCASE(...) DOCTEST_SUBCASE(__VA_ARGS__)
 #define GIVEN(...) DOCTEST_GIVEN(__VA_ARGS__)
 #define WHEN(...) DOCTEST_WHEN(__VA_ARGS__)
