@@ -68,6 +68,12 @@ void pass_on_pending_stops() noexcept;
 // a no-op on Windows and when nothing is watched.
 void prepare_thread_for_crashes() noexcept;
 
+// For a process about to be replaced by a fresh image of itself: the stop signals are taken no
+// more here (POSIX: the watcher thread ends, so that one that comes from now on stays pending,
+// blocked on every thread, for the fresh image), and the first interrupt already received, if any,
+// is returned: the process must then end by it instead. Nothing on Windows.
+std::optional<StopRequest> hand_stops_over() noexcept;
+
 // Ends every recorded child, removes every recorded temporary directory and ends the process the
 // way `request` asked: by the same signal with its default action on POSIX (a shell then sees
 // 128 + the signal), with STATUS_CONTROL_C_EXIT or the exception code on Windows.

@@ -115,6 +115,8 @@ std::optional<StopRequest> close_stop_requests() noexcept {
 
 void pass_on_pending_stops() noexcept {}
 
+std::optional<StopRequest> hand_stops_over() noexcept { return std::nullopt; }
+
 std::string StopRequest::name() const {
   if (kind == Kind::interrupt) {
     switch (code) {
