@@ -44,7 +44,7 @@ std::atomic<bool> terminating{false};
     try {
       const std::string reason = termination_reason();
       const std::string note = reason.rfind("std::terminate", 0) == 0 ? reason : "std::terminate was called: " + reason;
-      write_thread_stderr(backtrace_part(std::current_exception()));
+      write_thread_stderr(report_termination());
       leave_crash_note(platform::current_thread_id(), note);
     } catch (...) {
       // Out of memory: the crash is reported by its signal alone.
