@@ -529,7 +529,7 @@ TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
       // then runs, and reports the crash itself.
       if (c.how == nullptr) {
         EXPECT_TRUE(contains(run.err, "error: test `exits_mid_test` ended the process: exit(3) was called; "
-                                      "tests still running: holds_home_and_cli")) << run.err;
+                                      "tests still running: exits_mid_test holds_home_and_cli")) << run.err;
         EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 2 failed;")) << run.out;
       } else if (faults::SANITIZED && c.signal && contains(run.err, "crashed the process (SIGSEGV); tests still running:")) {
         EXPECT_FALSE(contains(run.err, "before it could clean up")) << run.err;
