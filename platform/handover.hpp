@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Whether exec_self_with can work here: POSIX yes, Windows not yet.
+bool fresh_image_supported() noexcept;
+
 // Replaces this process with a fresh image of its own executable, started with `argv` (argc
 // entries, as main got them), from the directory it was started in, and with the environment of
 // now plus `variable` naming an inherited descriptor (POSIX: a memory file) that holds `bytes`.

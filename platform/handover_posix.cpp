@@ -46,6 +46,8 @@ const std::filesystem::path start_directory = [] {
 
 }  // namespace
 
+bool fresh_image_supported() noexcept { return true; }
+
 std::string exec_self_with(int argc, char** argv, const char* variable, std::string_view bytes) {
   std::string exe;
   try {

@@ -74,6 +74,11 @@ void prepare_thread_for_crashes() noexcept;
 // is returned: the process must then end by it instead. Nothing on Windows.
 std::optional<StopRequest> hand_stops_over() noexcept;
 
+// Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal), so that
+// a thread about to abort may leave its report to the run. Not on Windows, where abort ends the
+// process without an exception the filter sees.
+bool abort_is_a_crash_request() noexcept;
+
 // Ends every recorded child, removes every recorded temporary directory and ends the process the
 // way `request` asked: by the same signal with its default action on POSIX (a shell then sees
 // 128 + the signal), with STATUS_CONTROL_C_EXIT or the exception code on Windows.

@@ -316,6 +316,8 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   install_handlers();
 }
 
+bool abort_is_a_crash_request() noexcept { return watching.load() && !watcher_retired.load(); }
+
 std::optional<StopRequest> hand_stops_over() noexcept {
   if (watching.load() && !watcher_retired.exchange(true)) {
     send({RETIRE, 0, 0});

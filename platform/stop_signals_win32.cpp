@@ -117,6 +117,8 @@ void pass_on_pending_stops() noexcept {}
 
 std::optional<StopRequest> hand_stops_over() noexcept { return std::nullopt; }
 
+bool abort_is_a_crash_request() noexcept { return false; }
+
 std::string StopRequest::name() const {
   if (kind == Kind::interrupt) {
     switch (code) {

@@ -22,6 +22,7 @@
 #include "harness/report/junit_file.hpp"
 #include "harness/report/writer_factory.hpp"
 #include "platform/cleanup.hpp"
+#include "platform/handover.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -657,6 +658,7 @@ class RunLoop {
   // by `request`, which becomes the interrupt that came.
   void go_on_after_crash(platform::StopRequest& request, const std::optional<std::string>& note,
                          std::string& crashed_name) {
+    if (!platform::fresh_image_supported()) return;
     // A test that keeps crashing in every image would never let the run end.
     if (span_.resumed != nullptr && span_.resumed->generation > span_.plan_size + 1) return;
     platform::stop_children();

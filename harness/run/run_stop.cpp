@@ -93,6 +93,7 @@ ActiveRun::~ActiveRun() {
 void watch_run_stops() { platform::watch_stop_requests(on_stop_request); }
 
 bool run_handles_crash_here() {
+  if (!platform::abort_is_a_crash_request()) return false;
   std::lock_guard lock(active_mutex);
   return active_run != nullptr && platform::current_thread_id() != active_coordinator;
 }
