@@ -166,6 +166,8 @@ bool resumed_taken = false;
 
 const Handover* resumed_run() { return resumed && !resumed_taken ? &*resumed : nullptr; }
 
+bool continues_a_run() { return resumed.has_value(); }
+
 const Handover* take_resumed_run() {
   const Handover* handover = resumed_run();
   resumed_taken = true;

@@ -68,6 +68,8 @@ void take_handover();
 // has taken it (take_resumed_run, as it starts), nullptr: a later run of the process is its own.
 const Handover* resumed_run();
 const Handover* take_resumed_run();
+// Whether this image was started to continue a run (taken or not).
+bool continues_a_run();
 
 // Keeps the process's arguments for the fresh image. Called once at start-up.
 void remember_arguments(int argc, char** argv);

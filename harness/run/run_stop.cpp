@@ -24,11 +24,12 @@ std::atomic<bool> stop_taken{false};
 // A request that came before the run became active, in an image that continues a run: it is
 // the run's once it starts (its report has begun in the image before).
 std::optional<platform::StopRequest> early_request;
+bool a_run_started = false;
 
 platform::StopTaken on_stop_request(const platform::StopRequest& request) {
   std::lock_guard lock(active_mutex);
   if (active_run == nullptr) {
-    if (resumed_run() == nullptr || request.kind != platform::StopRequest::Kind::interrupt) {
+    if (!continues_a_run() || a_run_started || request.kind != platform::StopRequest::Kind::interrupt) {
       return platform::StopTaken::no;
     }
     early_request = request;
@@ -75,6 +76,7 @@ ActiveRun::ActiveRun(RunContext& context) {
   std::lock_guard lock(active_mutex);
   active_run = &context;
   active_coordinator = platform::current_thread_id();
+  a_run_started = true;
   // Registered as late as can be: the handlers registered after it (the statics a test makes)
   // run before it, those of the harness's own start-up after.
   platform::watch_exit_calls(on_exit_call);

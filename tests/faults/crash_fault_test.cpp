@@ -96,7 +96,7 @@ void expect_nothing_left(const SuiteSandbox& sandbox) {
   EXPECT_EQ(alive, std::vector<pid_t>{});
   std::vector<std::string> left;
   for (const std::string& name : sandbox.leftovers()) {
-    if (name != "pids" && name.rfind("tsan.", 0) != 0) left.push_back(name);
+    if (name != "pids" && name != "pids.crash" && name.rfind("tsan.", 0) != 0) left.push_back(name);
   }
   EXPECT_EQ(left, std::vector<std::string>{});
 }
@@ -135,7 +135,7 @@ void expect_console_report(const std::string& out) {
                             "output before the crash\nnote: crashed the process: SIGSEGV\n")) << out;
   EXPECT_EQ(count(out, "\nrunning 30 tests\n"), 1U) << out;
   EXPECT_EQ(count(out, "test result: "), 1U) << out;
-  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 2 filtered out;")) << out;
+  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 3 filtered out;")) << out;
 }
 
 // The JSON stream: valid, every test started once and ended once, the summary counting each once.
@@ -266,12 +266,18 @@ TEST_F(CrashFaults, ASeededShuffleKeepsItsOrderAcrossTheCrashes) {
 // the stop, the process ended by SIGINT) and nothing is left.
 TEST_F(CrashFaults, AnInterruptDuringTheHandOverEndsTheRunAsInterrupted) {
   for (int i = 0; i < RUNS; ++i) {
-    const std::string delay = std::to_string((i % 10) * 400);
-    SCOPED_TRACE("run " + std::to_string(i) + ", SIGINT " + delay + " us after the crash");
+    const auto delay = std::chrono::microseconds((i % 10) * 400);
+    SCOPED_TRACE("run " + std::to_string(i) + ", SIGINT " + std::to_string(delay.count()) + " us after the crash");
     SuiteSandbox sandbox;
+    const fs::path mark = sandbox.tmp() / "pids.crash";  // beside the CLIs' record, not a leftover
     faults::EnvList env = with_clis(sandbox);
-    env.emplace_back("CRASH_FIXTURE_INTERRUPT_US", delay);
-    const SuiteRun run = run_fixture(sandbox, {"--test-threads", "4", "test_"}, env);
+    env.emplace_back("CRASH_FIXTURE_MARK", mark.string());
+    auto suite = sandbox.start({"--test-threads", "4", "test_"}, env, StdoutSink::pipe, CRASH_FIXTURE_EXE);
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(mark) && Clock::now() < until) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::this_thread::sleep_for(delay);
+    ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(60));
     ASSERT_EQ(run.signal, SIGINT) << faults::describe(run);
     EXPECT_TRUE(contains(run.err, "error: the run was interrupted by SIGINT")) << run.err;
     EXPECT_EQ(count(run.out, "test result: FAILED."), 1U) << run.out;
@@ -325,6 +331,24 @@ TEST_F(CrashFaults, TerminateAndExitZeroFailTheirTestAndTheRunGoesOn) {
       }
       expect_nothing_left(sandbox);
     }
+  }
+}
+
+// A crash on a thread a test started, while other tests run beside it: no worker's crash, so every
+// test then running runs again alone, where the crash names its test; the others pass.
+TEST_F(CrashFaults, ACrashOnAThreadATestStartedFindsItsTest) {
+  for (int i = 0; i < RUNS / 4; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const SuiteRun run = run_fixture(sandbox, {"--test-threads", "4", "--exact", "test_01", "test_02", "crashes_on_its_thread",
+                                               "test_03", "test_04", "test_05"},
+                                     with_clis(sandbox));
+    ASSERT_EQ(run.code, 101) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "test crashes_on_its_thread ... FAILED\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "---- crashes_on_its_thread stdout ----\ncrashes_on_its_thread ran\n"
+                                  "note: crashed the process: SIGSEGV\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "test result: FAILED. 5 passed; 1 failed;")) << run.out;
+    expect_nothing_left(sandbox);
   }
 }
 
