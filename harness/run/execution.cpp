@@ -114,8 +114,14 @@ class RunReport {
   // Reports one finished test, the test of place `id` in the run's plan: its log line, the
   // writer's test_result, then its count and, when the end of the report may show it, its output.
   void result(FinishedTest&& finished, std::uint32_t id) {
-    reported_.push_back(Reported{id, finished.outcome.kind, finished.skipped, finished.tries, finished.exec_time,
-                                 static_cast<std::uint32_t>(finished.outcome.message.size())});
+    // A plain pass costs its id alone.
+    if (finished.outcome.kind != TestOutcome::Kind::Ok || finished.exec_time || finished.tries != 0) {
+      details_.push_back(Detail{finished.exec_time ? finished.exec_time->count() : NO_TIME,
+                                static_cast<std::uint32_t>(reported_.size()),
+                                static_cast<std::uint32_t>(finished.outcome.message.size()), finished.tries,
+                                static_cast<std::uint8_t>(finished.outcome.kind), finished.skipped});
+    }
+    reported_.push_back(id);
     if (log_file_ != nullptr && !replaying_) {
       log_file_->write(log_line(finished.entry, finished.outcome, finished.exec_time));
     }
@@ -188,15 +194,21 @@ class RunReport {
     std::vector<HandedResult> handed;
     handed.reserve(reported_.size());
     std::size_t next_failure = 0, next_time_failure = 0, next_success = 0, next_ignore = 0;
-    for (const Reported& reported : reported_) {
+    auto detail = details_.begin();
+    for (std::size_t at = 0; at < reported_.size(); ++at) {
       HandedResult& result = handed.emplace_back();
-      result.id = reported.id;
-      result.kind = reported.kind;
-      result.skipped = reported.skipped;
-      result.tries = reported.tries;
-      if (reported.exec_time) result.exec_ns = reported.exec_time->count();
+      result.id = reported_[at];
+      std::uint32_t message_size = 0;
+      if (detail != details_.end() && detail->at == at) {
+        result.kind = static_cast<TestOutcome::Kind>(detail->kind);
+        result.skipped = detail->skipped;
+        result.tries = detail->tries;
+        if (detail->exec_ns != NO_TIME) result.exec_ns = detail->exec_ns;
+        message_size = detail->message_size;
+        ++detail;
+      }
       const TestOutputPair* kept = nullptr;
-      switch (reported.kind) {
+      switch (result.kind) {
         case TestOutcome::Kind::Ok:
           if (show_output_) kept = &results_.successes[next_success++];
           break;
@@ -209,10 +221,10 @@ class RunReport {
       result.has_ignore_message = kept->first.has_ignore_message;
       result.ignore_message = std::string(kept->first.ignore_message);
       result.output = kept->second.str();
-      if (reported.kind == TestOutcome::Kind::FailedWithMessage) {
+      if (result.kind == TestOutcome::Kind::FailedWithMessage) {
         // The failures keep the output with "note: {message}" after it (result above).
-        const std::size_t note = std::string_view("note: ").size() + reported.message_size;
-        result.message = result.output.substr(result.output.size() - reported.message_size);
+        const std::size_t note = std::string_view("note: ").size() + message_size;
+        result.message = result.output.substr(result.output.size() - message_size);
         result.output.resize(result.output.size() - note);
       }
     }
@@ -223,15 +235,17 @@ class RunReport {
   Duration elapsed() const { return std::chrono::duration_cast<Duration>(Clock::now() - started_); }
 
  private:
-  // What the run keeps of each result it reported, for a hand-over: a few words per test.
-  struct Reported {
-    std::uint32_t id;
-    TestOutcome::Kind kind;
-    bool skipped;
-    unsigned tries;
-    std::optional<Duration> exec_time;
+  // What the run keeps of a result it reported, beyond its test's id, for a hand-over: for every
+  // result but a pass without a measured time or tries.
+  struct Detail {
+    std::int64_t exec_ns;  // NO_TIME when the time was not measured
+    std::uint32_t at;      // the result's place in reported_
     std::uint32_t message_size;  // of a FailedWithMessage: its message ends its kept output
+    unsigned tries;
+    std::uint8_t kind;  // a TestOutcome::Kind
+    bool skipped;
   };
+  static constexpr std::int64_t NO_TIME = INT64_MIN;
 
   ReportWriter& writer_;
   LogFile* log_file_;
@@ -239,7 +253,8 @@ class RunReport {
   Clock::time_point started_;
   RunTally tally_;
   RunResults results_;
-  std::vector<Reported> reported_;
+  std::vector<std::uint32_t> reported_;  // the plan ids of the results, in the order reported
+  std::vector<Detail> details_;
   bool replaying_ = false;
 };
 
@@ -387,7 +402,8 @@ class DueTimes {
 // Where the tests of the run loop stand in the run's plan: all of it in a first image; in an image
 // that continues a run after a crash, the tests not yet reported.
 struct RunSpan {
-  std::vector<std::uint32_t> plan_ids;  // by the loop's test id
+  std::vector<std::uint32_t> plan_ids;  // by the loop's test id; empty: the same ids
+  std::uint32_t plan_id(std::size_t id) const { return plan_ids.empty() ? static_cast<std::uint32_t>(id) : plan_ids[id]; }
   std::uint64_t plan_size = 0;
   std::optional<std::uint64_t> seed;
   const Handover* resumed = nullptr;  // the run handed over to this image, if any
@@ -409,13 +425,13 @@ class RunLoop {
         pool_(std::move(context), shape.workers()),
         outstanding_(shape.records),
         due_(shape, run_, outstanding_),
-        start_shown_(shape.tests.size(), 0) {
+        shown_before_(span.resumed != nullptr ? shape.tests.size() : 0, 0) {
     if (span_.resumed != nullptr) {
       // The starts the image before reported for tests it did not report are not shown again.
       std::vector<std::int64_t> loop_id(span_.plan_size, -1);
       for (std::size_t id = 0; id < span_.plan_ids.size(); ++id) loop_id[span_.plan_ids[id]] = static_cast<std::int64_t>(id);
       for (const std::uint32_t shown : span_.resumed->starts_shown) {
-        if (loop_id[shown] >= 0) start_shown_[static_cast<std::size_t>(loop_id[shown])] = 1;
+        if (loop_id[shown] >= 0) shown_before_[static_cast<std::size_t>(loop_id[shown])] = 1;
       }
     }
     // With a log file each result's report goes out before the next one's log line, as it always
@@ -588,13 +604,12 @@ class RunLoop {
 
   // Reports the start of test `id`, unless an image before this one did.
   void show_start(std::size_t id) {
-    if (start_shown_[id] != 0) return;
-    start_shown_[id] = 1;
+    if (!shown_before_.empty() && shown_before_[id] != 0) return;
     report_.test_start(shape_.tests[id]);
   }
 
   // Reports the result of test `id`.
-  void report_result(FinishedTest&& finished, std::size_t id) { report_.result(std::move(finished), span_.plan_ids[id]); }
+  void report_result(FinishedTest&& finished, std::size_t id) { report_.result(std::move(finished), span_.plan_id(id)); }
 
   // Reports the results taken, in completion order. Returns false after a result that stops
   // the run (fail-fast); the results after it are left unreported.
@@ -693,7 +708,7 @@ class RunLoop {
     if (!crashed && running.size() == 1) crashed = running.front();
     std::vector<std::uint32_t> suspects;
     if (!crashed) {
-      for (const std::size_t r : running) suspects.push_back(span_.plan_ids[tracked[r].id]);
+      for (const std::size_t r : running) suspects.push_back(span_.plan_id(tracked[r].id));
     }
     const bool fail_fast = run_.options().fail_fast;
     try {
@@ -746,9 +761,21 @@ class RunLoop {
     handover.results = report_.handed_results();
     std::vector<char> reported(span_.plan_size, 0);
     for (const HandedResult& result : handover.results) reported[result.id] = 1;
-    for (std::size_t id = 0; id < start_shown_.size(); ++id) {
-      if (start_shown_[id] != 0 && reported[span_.plan_ids[id]] == 0) handover.starts_shown.push_back(span_.plan_ids[id]);
+    // Shown here: every test announced and not reported, its start shown as it was announced; with
+    // deferred starts only the oldest one's, when it has been. Shown before: as handed over.
+    const std::vector<Outstanding::Tracked>& tracked = outstanding_.by_record();
+    for (std::size_t r = 0; r < tracked.size(); ++r) {
+      if (!tracked[r].in_use) continue;
+      const bool shown = !shape_.defer_starts || (front_shown_ && !unshown_.empty() && unshown_.front() == r);
+      if (shown) handover.starts_shown.push_back(span_.plan_id(tracked[r].id));
     }
+    for (std::size_t id = 0; id < shown_before_.size(); ++id) {
+      if (shown_before_[id] != 0) handover.starts_shown.push_back(span_.plan_id(id));
+    }
+    std::sort(handover.starts_shown.begin(), handover.starts_shown.end());
+    handover.starts_shown.erase(std::unique(handover.starts_shown.begin(), handover.starts_shown.end()),
+                                handover.starts_shown.end());
+    std::erase_if(handover.starts_shown, [&](std::uint32_t id) { return reported[id] != 0; });
     if (span_.resumed != nullptr) {
       for (const std::uint32_t id : span_.resumed->one_at_a_time) {
         if (reported[id] == 0) suspects.push_back(id);
@@ -844,7 +871,8 @@ class RunLoop {
   WorkerPool pool_;
   Outstanding outstanding_;
   DueTimes due_;
-  std::vector<char> start_shown_;  // by test id: its start has been reported
+  // In an image that continues a run, by test id: its start was reported by an image before.
+  std::vector<char> shown_before_;
   std::size_t next_ = 0;     // the id of the next test to announce
   std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
   ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
@@ -890,8 +918,6 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
     loop_plan = &continued;
   } else {
     report.start(plan);
-    span.plan_ids.resize(plan.tests.size());
-    for (std::uint32_t id = 0; id < plan.tests.size(); ++id) span.plan_ids[id] = id;
   }
   const LoopShape shape = shape_of_run(*loop_plan, writer, settings);
   auto context =
