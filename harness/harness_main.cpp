@@ -87,6 +87,10 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
   RunnerRequests runner = read_runner_requests();
   if (front.adjust != nullptr) front.adjust(runner);
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
+  // An image that continues a run after a crash: it reads the state handed over first, and says
+  // nothing its first image said already.
+  take_handover();
+  if (continues_a_run()) quiet_command_line_warnings();
   ParseResult parsed =
       read_command_line(front.arguments != nullptr ? *front.arguments : platform::utf8_arguments(argc, argv));
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
@@ -102,7 +106,6 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
     if (policy.error) fatal_error(*policy.error);
     set_crash_policy(policy.policy);
     remember_arguments(argc, argv);
-    take_handover();
     platform::arm_watcher("tests still running");
     platform::adopt_orphans();
     watch_run_stops();
