@@ -104,7 +104,8 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
     const std::optional<std::string> on_crash = platform::get_env("HARNESS_ON_CRASH");
     const CrashPolicyRead policy = read_crash_policy(on_crash ? on_crash->c_str() : nullptr);
     if (policy.error) fatal_error(*policy.error);
-    set_crash_policy(policy.policy);
+    // A front's repeated run is several runs in one process: a fresh image would not know the round.
+    set_crash_policy(front.repeat > 1 ? CrashPolicy::stop : policy.policy);
     remember_arguments(argc, argv);
     platform::arm_watcher("tests still running");
     platform::adopt_orphans();

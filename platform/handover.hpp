@@ -24,8 +24,9 @@ std::string exec_self_with(int argc, char** argv, const char* variable, std::str
 std::optional<std::string> take_handed_bytes(const char* variable, std::string& error);
 
 // Calls `seen` on the calling thread when the process calls exit (with the status, when the C
-// library tells it) or quick_exit (with nothing), before the handlers registered earlier.
-// `seen` may block for good. Registered once; a second call changes nothing.
+// library tells it) or quick_exit (with nothing), before the handlers registered earlier; not in a
+// child forked from this process. `seen` may block for good. Registered once; a second call changes
+// nothing.
 void watch_exit_calls(void (*seen)(std::optional<int> status));
 
 }  // namespace platform

@@ -36,6 +36,8 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 void (*exit_seen)(std::optional<int>) = nullptr;
+// The process that registered the handlers: a child forked from it that calls exit ends as asked.
+pid_t watching_pid = 0;
 
 // The working directory when the process started, read as the program is loaded, before any test
 // can change it.
@@ -114,13 +116,22 @@ std::optional<std::string> take_handed_bytes(const char* variable, std::string& 
 void watch_exit_calls(void (*seen)(std::optional<int> status)) {
   if (exit_seen != nullptr) return;
   exit_seen = seen;
+  watching_pid = ::getpid();
 #ifdef __GLIBC__
   // on_exit gives the status, which atexit does not.
-  ::on_exit([](int status, void*) { exit_seen(status); }, nullptr);
+  ::on_exit(
+      [](int status, void*) {
+        if (::getpid() == watching_pid) exit_seen(status);
+      },
+      nullptr);
 #else
-  std::atexit([] { exit_seen(std::nullopt); });
+  std::atexit([] {
+    if (::getpid() == watching_pid) exit_seen(std::nullopt);
+  });
 #endif
-  std::at_quick_exit([] { exit_seen(std::nullopt); });
+  std::at_quick_exit([] {
+    if (::getpid() == watching_pid) exit_seen(std::nullopt);
+  });
 }
 
 }  // namespace platform

@@ -75,8 +75,9 @@ void prepare_thread_for_crashes() noexcept;
 std::optional<StopRequest> hand_stops_over() noexcept;
 
 // Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal), so that
-// a thread about to abort may leave its report to the run. Not on Windows, where abort ends the
-// process without an exception the filter sees.
+// a thread about to abort may leave its report to the run. Not in a child forked from the
+// watching process, nor on Windows, where abort ends the process without an exception the filter
+// sees.
 bool abort_is_a_crash_request() noexcept;
 
 // Ends every recorded child, removes every recorded temporary directory and ends the process the

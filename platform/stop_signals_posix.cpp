@@ -44,6 +44,8 @@ std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
 // Set as the watcher thread's loop has returned.
 std::atomic<bool> watcher_gone{false};
+// The process that watches: a child forked from it has no watcher thread.
+pid_t watching_pid = 0;
 // Set once there is no watcher thread to wait for: the process ends normally and the thread ends,
 // or the process handles its stop requests in place (end_at_stop_requests).
 std::atomic<bool> watcher_retired{false};
@@ -281,6 +283,7 @@ void prepare_thread_for_crashes() noexcept {
 
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   if (watching.exchange(true)) return;
+  watching_pid = ::getpid();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     watching.store(false);
@@ -316,7 +319,9 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   install_handlers();
 }
 
-bool abort_is_a_crash_request() noexcept { return watching.load() && !watcher_retired.load(); }
+bool abort_is_a_crash_request() noexcept {
+  return watching.load() && !watcher_retired.load() && ::getpid() == watching_pid;
+}
 
 std::optional<StopRequest> hand_stops_over() noexcept {
   if (watching.load() && !watcher_retired.exchange(true)) {

@@ -135,7 +135,7 @@ void expect_console_report(const std::string& out) {
                             "output before the crash\nnote: crashed the process: SIGSEGV\n")) << out;
   EXPECT_EQ(count(out, "\nrunning 30 tests\n"), 1U) << out;
   EXPECT_EQ(count(out, "test result: "), 1U) << out;
-  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 3 filtered out;")) << out;
+  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 4 filtered out;")) << out;
 }
 
 // The JSON stream: valid, every test started once and ended once, the summary counting each once.
@@ -350,6 +350,18 @@ TEST_F(CrashFaults, ACrashOnAThreadATestStartedFindsItsTest) {
     EXPECT_TRUE(contains(run.out, "test result: FAILED. 5 passed; 1 failed;")) << run.out;
     expect_nothing_left(sandbox);
   }
+}
+
+// A child a test forks that calls exit is no crash of the run: the child ends as it asked and the
+// test passes.
+TEST_F(CrashFaults, ExitInAForkedChildEndsOnlyTheChild) {
+  SuiteSandbox sandbox;
+  const SuiteRun run = sandbox.start({"--exact", "forks_a_child_that_exits", "test_01"}, with_clis(sandbox),
+                                     StdoutSink::pipe, CRASH_FIXTURE_EXE)
+                           .finish(std::chrono::seconds(20));
+  ASSERT_EQ(run.code, 0) << faults::describe(run);
+  EXPECT_TRUE(contains(run.out, "test result: ok. 2 passed; 0 failed;")) << run.out;
+  expect_nothing_left(sandbox);
 }
 
 // HARNESS_ON_CRASH takes `continue` and `stop`; any other value ends the run before any test, with
