@@ -356,8 +356,11 @@ TEST_F(CrashFaults, ACrashOnAThreadATestStartedFindsItsTest) {
 // test passes.
 TEST_F(CrashFaults, ExitInAForkedChildEndsOnlyTheChild) {
   SuiteSandbox sandbox;
-  const SuiteRun run = sandbox.start({"--exact", "forks_a_child_that_exits", "test_01"}, with_clis(sandbox),
-                                     StdoutSink::pipe, CRASH_FIXTURE_EXE)
+  faults::EnvList env = with_clis(sandbox);
+  // LeakSanitizer's check at the child's exit cannot stop the threads it did not inherit, and fails.
+  env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+  const SuiteRun run = sandbox.start({"--exact", "forks_a_child_that_exits", "test_01"}, env, StdoutSink::pipe,
+                                     CRASH_FIXTURE_EXE)
                            .finish(std::chrono::seconds(20));
   ASSERT_EQ(run.code, 0) << faults::describe(run);
   EXPECT_TRUE(contains(run.out, "test result: ok. 2 passed; 0 failed;")) << run.out;
