@@ -71,7 +71,8 @@ void prepare_thread_for_crashes() noexcept;
 // For a process about to be replaced by a fresh image of itself: the stop signals are taken no
 // more here (POSIX: the watcher thread ends, so that one that comes from now on stays pending,
 // blocked on every thread, for the fresh image), and the first interrupt already received, if any,
-// is returned: the process must then end by it instead. Nothing on Windows.
+// is returned: the process must then end by it instead. Called again, only the latter. Nothing on
+// Windows.
 std::optional<StopRequest> hand_stops_over() noexcept;
 
 // Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal), so that

@@ -744,6 +744,12 @@ class RunLoop {
     // and its watcher end here; the fresh image starts its own.
     platform::stop_everything();
     platform::dismiss_watcher();
+    // A thread that takes the stop signals unblocked (one a sanitizer's runtime started before main)
+    // may have taken one meanwhile.
+    if (const std::optional<platform::StopRequest> interrupt = platform::hand_stops_over()) {
+      request = *interrupt;
+      return;
+    }
     const std::string failure = continue_in_fresh_image(handover);
     (void)platform::write_stderr("error: the run cannot go on after the crash: " + failure + "\n");
   }
