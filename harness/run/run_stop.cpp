@@ -77,6 +77,7 @@ ActiveRun::ActiveRun(RunContext& context) {
   active_run = &context;
   active_coordinator = platform::current_thread_id();
   a_run_started = true;
+  stop_taken.store(false);
   // Registered as late as can be: the handlers registered after it (the statics a test makes)
   // run before it, those of the harness's own start-up after.
   platform::watch_exit_calls(on_exit_call);
