@@ -8,14 +8,16 @@
 
 namespace platform {
 
-// Whether exec_self_with can work here: POSIX yes, Windows not yet.
+// Whether exec_self_with can work here.
 bool fresh_image_supported() noexcept;
 
 // Replaces this process with a fresh image of its own executable, started with `argv` (argc
-// entries, as main got them), from the directory it was started in, and with the environment of
-// now plus `variable` naming an inherited descriptor (POSIX: a memory file) that holds `bytes`.
-// Returns only when that fails, with the reason; the caller then ends the process as it would have
-// without going on.
+// entries, as main got them; Windows: the process's command line), from the directory it was
+// started in, and with the environment of now plus `variable` naming an inherited descriptor
+// (POSIX: a memory file; Windows: a file mapping's handle) that holds `bytes`. On Windows, which
+// has no exec, the new process is started with this one's standard handles, every other thread of
+// this one is suspended, and this one ends with the new one's exit status. Returns only when that
+// fails, with the reason; the caller then ends the process as it would have without going on.
 std::string exec_self_with(int argc, char** argv, const char* variable, std::string_view bytes);
 
 // When `variable` names a handed-over descriptor: its bytes, the descriptor closed and the

@@ -16,7 +16,8 @@ struct StopRequest {
   enum class Kind { interrupt, crash };
   Kind kind = Kind::interrupt;
   // POSIX: the signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
-  // Windows: the console event for an interrupt, the exception code for a crash.
+  // Windows: the console event for an interrupt, the exception code for a crash (abort:
+  // STATUS_FATAL_APP_EXIT).
   std::uint32_t code = 0;
   std::uint64_t thread_id = 0;  // for a crash: the operating system's id of the crashed thread
 
@@ -75,10 +76,9 @@ void prepare_thread_for_crashes() noexcept;
 // Windows.
 std::optional<StopRequest> hand_stops_over() noexcept;
 
-// Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal), so that
-// a thread about to abort may leave its report to the run. Not in a child forked from the
-// watching process, nor on Windows, where abort ends the process without an exception the filter
-// sees.
+// Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal; Windows:
+// watch_stop_requests makes it an exception for the filter), so that a thread about to abort may
+// leave its report to the run. Not in a child forked from the watching process.
 bool abort_is_a_crash_request() noexcept;
 
 // Ends every recorded child, removes every recorded temporary directory and ends the process the
