@@ -134,6 +134,9 @@ class RunReport {
         // make the run's memory grow with every test for nothing.
         if (show_output_) {
           results_.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+        } else if (finished.tries > 1) {
+          // A flaky test's output is in its JUnit testcase, which a hand-over replays.
+          flaky_outputs_.push_back(std::move(finished.captured_output));
         }
         break;
       case TestOutcome::Kind::Ignored:
@@ -193,7 +196,7 @@ class RunReport {
   std::vector<HandedResult> handed_results() const {
     std::vector<HandedResult> handed;
     handed.reserve(reported_.size());
-    std::size_t next_failure = 0, next_time_failure = 0, next_success = 0, next_ignore = 0;
+    std::size_t next_failure = 0, next_time_failure = 0, next_success = 0, next_ignore = 0, next_flaky = 0;
     auto detail = details_.begin();
     for (std::size_t at = 0; at < reported_.size(); ++at) {
       HandedResult& result = handed.emplace_back();
@@ -210,7 +213,11 @@ class RunReport {
       const TestOutputPair* kept = nullptr;
       switch (result.kind) {
         case TestOutcome::Kind::Ok:
-          if (show_output_) kept = &results_.successes[next_success++];
+          if (show_output_) {
+            kept = &results_.successes[next_success++];
+          } else if (result.tries > 1) {
+            result.output = flaky_outputs_[next_flaky++].str();
+          }
           break;
         case TestOutcome::Kind::Ignored: kept = &results_.ignores[next_ignore++]; break;
         case TestOutcome::Kind::Failed:
@@ -253,6 +260,7 @@ class RunReport {
   Clock::time_point started_;
   RunTally tally_;
   RunResults results_;
+  std::vector<CapturedOutput> flaky_outputs_;  // without --show-output: the flaky tests' output
   std::vector<std::uint32_t> reported_;  // the plan ids of the results, in the order reported
   std::vector<Detail> details_;
   bool replaying_ = false;

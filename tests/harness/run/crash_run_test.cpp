@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,24 @@ std::size_t count(const std::string& text, const std::string& piece) {
   return n;
 }
 
-test_support::ProgramRun run_fixture(const std::vector<std::string>& args) {
-  return test_support::run_program(CRASH_FIXTURE_EXE, args, {{"BACKTRACE", "0"}});
+test_support::ProgramRun run_fixture(const std::vector<std::string>& args, bool calm = false) {
+  test_support::EnvList env = {{"BACKTRACE", "0"}, {"TOOLCHAIN_BOOTSTRAP", "1"}};
+  if (calm) env.emplace_back("CRASH_FIXTURE_CALM", "1");
+  return test_support::run_program(CRASH_FIXTURE_EXE, args, env);
+}
+
+// The testcase element of `name` in a JUnit document, its time and thread ids masked.
+std::string testcase(const std::string& document, const std::string& name) {
+  const std::size_t start = document.find("<testcase classname=\"root\" name=\"" + name + "\"");
+  if (start == std::string::npos) return "";
+  const std::size_t self_closed = document.find("/>", start);
+  const std::size_t closed = document.find("</testcase>", start);
+  const std::size_t end = closed != std::string::npos && closed < document.find("<testcase", start + 1)
+                              ? closed + 11
+                              : self_closed + 2;
+  const std::string element =
+      std::regex_replace(document.substr(start, end - start), std::regex(R"(time="[0-9.]+")"), "time=\"T\"");
+  return std::regex_replace(element, std::regex(R"(' \([0-9]+\) panicked)"), "' (TID) panicked");
 }
 
 TEST(CrashRun, EveryOtherTestPassesAndEachTestIsReportedOnce) {
@@ -36,6 +53,29 @@ TEST(CrashRun, EveryOtherTestPassesAndEachTestIsReportedOnce) {
   EXPECT_EQ(count(run.out, "note: crashed the process: "), 3U) << run.out;
   EXPECT_EQ(count(run.out, "running 30 tests"), 1U) << run.out;
   EXPECT_NE(run.out.find("test result: FAILED. 27 passed; 3 failed;"), std::string::npos) << run.out;
+}
+
+// What the writers were given before the crash comes out as it would have without it: the JUnit
+// document's testcases of a flaky test (its tries and output) and, with --show-output, of a
+// passing test, and the console's successes.
+TEST(CrashRun, TheReportBeforeTheCrashIsAsWithoutIt) {
+  const std::vector<std::string> junit = {"-Z", "unstable-options", "--format", "junit", "--show-output",
+                                          "--test-threads", "1", "--exact", "flaky_once", "test_07",
+                                          "test_08_segfaults", "test_09"};
+  for (const bool show_output : {false, true}) {
+    SCOPED_TRACE(show_output ? "--show-output" : "without --show-output");
+    std::vector<std::string> args = junit;
+    if (!show_output) args.erase(args.begin() + 4);
+    const test_support::ProgramRun calm = run_fixture(args, true);
+    const test_support::ProgramRun crashed = run_fixture(args);
+    EXPECT_EQ(calm.status, 0) << calm.out << calm.err;
+    EXPECT_EQ(crashed.status, 101) << crashed.out << crashed.err;
+    for (const char* name : {"flaky_once", "test_07", "test_09"}) {
+      EXPECT_NE(testcase(calm.out, name), "") << calm.out;
+      EXPECT_EQ(testcase(crashed.out, name), testcase(calm.out, name)) << crashed.out;
+    }
+    EXPECT_NE(testcase(crashed.out, "flaky_once").find("flaky_once try 1"), std::string::npos) << crashed.out;
+  }
 }
 
 TEST(CrashRun, TerminateAndExitZeroFailTheirTestAndTheOthersRun) {
