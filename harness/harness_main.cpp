@@ -11,6 +11,7 @@
 #include "harness/core/failure_report.hpp"
 #include "harness/cli/command_line.hpp"
 #include "harness/cli/runner_requests.hpp"
+#include "harness/run/crash_handover.hpp"
 #include "harness/run/execution.hpp"
 #include "harness/run/isolation.hpp"
 #include "harness/core/io_error.hpp"
@@ -87,6 +88,10 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
   RunnerRequests runner = read_runner_requests();
   if (front.adjust != nullptr) front.adjust(runner);
   create_marker(runner.premature_exit_file, "TEST_PREMATURE_EXIT_FILE");
+  // An image that continues a run after a crash: it reads the state handed over first, and says
+  // nothing its first image said already.
+  take_handover();
+  if (continues_a_run()) quiet_command_line_warnings();
   ParseResult parsed =
       read_command_line(front.arguments != nullptr ? *front.arguments : platform::utf8_arguments(argc, argv));
   // Only a run starts what cleans up after it and what hears a stop: a listing, the help or a
@@ -97,6 +102,12 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
   const RunOptions* options = std::get_if<RunOptions>(&parsed);
   const bool runs = options != nullptr && !options->list;
   if (runs) {
+    const std::optional<std::string> on_crash = platform::get_env("HARNESS_ON_CRASH");
+    const CrashPolicyRead policy = read_crash_policy(on_crash ? on_crash->c_str() : nullptr);
+    if (policy.error) fatal_error(*policy.error);
+    // A front's repeated run is several runs in one process: a fresh image would not know the round.
+    set_crash_policy(front.repeat > 1 ? CrashPolicy::stop : policy.policy);
+    remember_arguments(argc, argv);
     platform::arm_watcher("tests still running");
     platform::adopt_orphans();
     watch_run_stops();
@@ -114,6 +125,13 @@ int run_main(int argc, char** argv, TestTable tests, const FrontCommandLine& fro
   } catch (const RunInterrupted& interrupted) {
     if (interrupted.io_error) (void)io_failure(*interrupted.io_error);
     (void)platform::write_stderr(stop_notice(interrupted));
+    if (interrupted.request.kind == platform::StopRequest::Kind::crash && interrupted.request.code == EXIT_CALL_CODE) {
+      // An exit call from a test: no signal to end by, and never a pass. The thread that called it
+      // is still inside exit, so this one must not run the exit handlers again.
+      platform::stop_everything();
+      platform::dismiss_watcher();
+      std::_Exit(101);
+    }
     platform::end_by_request(interrupted.request);
   }
   // An interrupt that came as the run ended, too late to stop it, still ends the process by its

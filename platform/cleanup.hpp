@@ -36,6 +36,11 @@ void stop_everything() noexcept;
 // end later find their directory gone, which they tolerate.
 void remove_temp_dirs() noexcept;
 
+// From now on no temporary directory is made (TempDir::create throws), and those being made are
+// waited for (up to about two seconds) until they are recorded: a removal after this finds every
+// one. For the ends of a process; async-signal-safe on POSIX.
+void close_temp_dirs() noexcept;
+
 // The same with only async-signal-safe calls, for a signal handler: fixed buffers, one directory
 // open at a time, however deep the tree; gives up quietly on what it cannot remove.
 void remove_temp_dirs_in_signal() noexcept;
@@ -98,6 +103,12 @@ void forget_child(int slot) noexcept;
 int record_temp_dir(const std::filesystem::path& path) noexcept;
 // Forgets the directory of `slot` (-1 is ignored).
 void forget_temp_dir(int slot) noexcept;
+
+// Brackets the making and recording of one temporary directory. begin_temp_dir returns false,
+// and the directory must not be made, once close_temp_dirs has been called; otherwise end_temp_dir
+// follows once the directory is recorded (or was not made).
+bool begin_temp_dir() noexcept;
+void end_temp_dir() noexcept;
 
 // Records the name of a task under way (a running test), for the watcher's line; returns its slot,
 // or -1 when none is free or no watcher can read it (none armed and no record made, or started,

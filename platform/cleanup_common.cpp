@@ -133,6 +133,22 @@ void forget_temp_dir(int slot) noexcept {
   if (slot >= 0) existing_record()->dir_state[slot].store(FREE);
 }
 
+namespace {
+// Directories being made and not yet recorded, and whether making them has ended for good.
+std::atomic<int> dirs_being_made{0};
+std::atomic<bool> dirs_closed{false};
+}  // namespace
+
+bool begin_temp_dir() noexcept {
+  dirs_being_made.fetch_add(1);
+  // Counted first, then the flag read: a close that sets the flag after this sees the count.
+  if (!dirs_closed.load()) return true;
+  dirs_being_made.fetch_sub(1);
+  return false;
+}
+
+void end_temp_dir() noexcept { dirs_being_made.fetch_sub(1); }
+
 int record_task(std::string_view name) noexcept {
   // Only a watcher reads the names: a process that arms none and has made no record for its
   // children and directories (a test's own process, in isolation) keeps them to itself, and maps
@@ -244,7 +260,14 @@ void stop_children() noexcept {
 void stop_everything() noexcept {
   stop_children();
   end_adopted_orphans(false);
+  close_temp_dirs();
   remove_temp_dirs();
+}
+
+void close_temp_dirs() noexcept {
+  cleanup::dirs_closed.store(true);
+  // A thread between making its directory and recording it: the removal would miss it.
+  for (int waited = 0; waited < 2000 && cleanup::dirs_being_made.load() != 0; ++waited) cleanup::pause_a_millisecond();
 }
 
 void remove_temp_dirs() noexcept {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 
 #include "platform/os/cleanup_os.hpp"
 #include "platform/os/dir_entries_posix.hpp"
@@ -231,6 +232,11 @@ void remove_dir_in_signal(const char* path) noexcept {
   if (dir < 0) return;
   empty_directory(dir);
   (void)::rmdir(path);
+}
+
+void pause_a_millisecond() noexcept {
+  const timespec tick{0, 1'000'000};
+  ::nanosleep(&tick, nullptr);
 }
 
 }  // namespace platform::cleanup

@@ -72,4 +72,6 @@ void end_child(ChildHandle handle) noexcept {
 // removal serves.
 void remove_dir_in_signal(const wchar_t* path) noexcept { remove_tree(std::filesystem::path(path)); }
 
+void pause_a_millisecond() noexcept { ::Sleep(1); }
+
 }  // namespace platform::cleanup

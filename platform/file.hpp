@@ -24,6 +24,10 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // (an errno value in the generic category) when the file cannot be opened.
 UniqueFile create_output_file(const std::string& path, std::error_code& error);
 
+// The same, except that an existing file keeps its content and is written at its end (a run that
+// goes on in a fresh image of the process continues its log file).
+UniqueFile append_output_file(const std::string& path, std::error_code& error);
+
 // Gives `path` the content `bytes` as one whole: they are written to a new file beside it, which
 // is then renamed over `path`. A reader never finds part of the bytes, and a process that ends
 // half-way leaves `path` as it was. Returns the error, after removing the new file.

@@ -18,18 +18,20 @@ std::error_code errno_code() { return {errno != 0 ? errno : EIO, std::generic_ca
 
 }  // namespace
 
-UniqueFile create_output_file(const std::string& path, std::error_code& error) {
+namespace {
+
+UniqueFile open_output_file(const std::string& path, int mode, const char* stream_mode, std::error_code& error) {
   // O_CLOEXEC at the open itself: set afterwards, a child spawned by another thread in between
   // would still inherit the descriptor. O_NONBLOCK because opening a FIFO for writing otherwise
   // waits for a reader, possibly forever; the descriptor is made blocking again at once.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = errno_code();
     return nullptr;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   std::FILE* file = nullptr;
-  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, stream_mode);
   if (file == nullptr) {
     error = errno_code();
     ::close(fd);
@@ -37,6 +39,16 @@ UniqueFile create_output_file(const std::string& path, std::error_code& error) {
   }
   error.clear();
   return UniqueFile(file);
+}
+
+}  // namespace
+
+UniqueFile create_output_file(const std::string& path, std::error_code& error) {
+  return open_output_file(path, O_TRUNC, "wb", error);
+}
+
+UniqueFile append_output_file(const std::string& path, std::error_code& error) {
+  return open_output_file(path, O_APPEND, "ab", error);
 }
 
 std::error_code replace_file(const std::string& path, std::string_view bytes) {

@@ -23,6 +23,17 @@ UniqueFile create_output_file(const std::string& path, std::error_code& error) {
   return UniqueFile(file);
 }
 
+UniqueFile append_output_file(const std::string& path, std::error_code& error) {
+  errno = 0;
+  std::FILE* file = ::_wfopen(to_wide(path).c_str(), L"abN");
+  if (file == nullptr) {
+    error = {errno != 0 ? errno : EIO, std::generic_category()};
+    return nullptr;
+  }
+  error.clear();
+  return UniqueFile(file);
+}
+
 std::error_code replace_file(const std::string& path, std::string_view bytes) {
   // The process id keeps two processes that replace the same file apart.
   const std::wstring target = to_wide(path);

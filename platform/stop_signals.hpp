@@ -16,7 +16,8 @@ struct StopRequest {
   enum class Kind { interrupt, crash };
   Kind kind = Kind::interrupt;
   // POSIX: the signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT).
-  // Windows: the console event for an interrupt, the exception code for a crash.
+  // Windows: the console event for an interrupt, the exception code for a crash (abort:
+  // STATUS_FATAL_APP_EXIT).
   std::uint32_t code = 0;
   std::uint64_t thread_id = 0;  // for a crash: the operating system's id of the crashed thread
 
@@ -67,6 +68,18 @@ void pass_on_pending_stops() noexcept;
 // Gives the calling thread the alternate stack its crash handler runs on. Idempotent per thread;
 // a no-op on Windows and when nothing is watched.
 void prepare_thread_for_crashes() noexcept;
+
+// For a process about to be replaced by a fresh image of itself: the stop signals are taken no
+// more here (POSIX: the watcher thread ends, so that one that comes from now on stays pending,
+// blocked on every thread, for the fresh image), and the first interrupt already received, if any,
+// is returned: the process must then end by it instead. Called again, only the latter. Nothing on
+// Windows.
+std::optional<StopRequest> hand_stops_over() noexcept;
+
+// Whether abort() reaches the stop handler as a crash (POSIX: SIGABRT is a crash signal; Windows:
+// watch_stop_requests makes it an exception for the filter), so that a thread about to abort may
+// leave its report to the run. Not in a child forked from the watching process.
+bool abort_is_a_crash_request() noexcept;
 
 // Ends every recorded child, removes every recorded temporary directory and ends the process the
 // way `request` asked: by the same signal with its default action on POSIX (a shell then sees

@@ -42,6 +42,10 @@ constexpr int CLOSED = -1;
 std::atomic<bool> crashing{false};
 std::atomic<std::uint64_t> crashed_thread{0};
 std::atomic<std::uint64_t> watcher_thread{0};
+// Set as the watcher thread's loop has returned.
+std::atomic<bool> watcher_gone{false};
+// The process that watches: a child forked from it has no watcher thread.
+pid_t watching_pid = 0;
 // Set once there is no watcher thread to wait for: the process ends normally and the thread ends,
 // or the process handles its stop requests in place (end_at_stop_requests).
 std::atomic<bool> watcher_retired{false};
@@ -61,6 +65,7 @@ std::uint64_t thread_id() noexcept { return static_cast<std::uint64_t>(::syscall
 // signal handler.
 [[noreturn]] void die_in_signal(int signal) noexcept {
   end_children();
+  close_temp_dirs();
   remove_temp_dirs_in_signal();
   dismiss_watcher();
   struct sigaction defaults {};
@@ -91,7 +96,13 @@ void on_interrupt(int signal) {
   errno = saved;
 }
 
-void on_crash(int signal, siginfo_t*, void*) {
+void on_crash(int signal, siginfo_t* info, void*) {
+  // Sent by another process (kill -SEGV): no thread here faulted, and the sender asks the run to
+  // stop as any interrupt does. A signal the process sends itself (abort, raise) is a crash.
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
+    on_interrupt(signal);
+    return;
+  }
   const std::uint64_t self = thread_id();
   if (crashing.exchange(true)) {
     // A crash while the first one is handled: inside that handling, or on the watcher, nothing
@@ -219,6 +230,7 @@ void* watch_stops(void*) {
   (void)use_alt_stack(watcher_alt_stack);
   watch_loop();
   give_up_alt_stack();  // it lives in the program's data, not in memory the runtime may unmap
+  watcher_gone.store(true);
   return nullptr;
 }
 
@@ -271,6 +283,7 @@ void prepare_thread_for_crashes() noexcept {
 
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   if (watching.exchange(true)) return;
+  watching_pid = ::getpid();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     watching.store(false);
@@ -304,6 +317,24 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   // A handler all the same: it replaces an ignored disposition inherited from a shell (a background
   // job's SIGINT), so that the signal is queued, and serves a thread that unblocks the signals.
   install_handlers();
+}
+
+bool abort_is_a_crash_request() noexcept {
+  return watching.load() && !watcher_retired.load() && ::getpid() == watching_pid;
+}
+
+std::optional<StopRequest> hand_stops_over() noexcept {
+  if (watching.load() && !watcher_retired.exchange(true)) {
+    send({RETIRE, 0, 0});
+    const timespec tick{0, 1'000'000};
+    for (int waited = 0; waited < 1000 && !watcher_gone.load(); ++waited) ::nanosleep(&tick, nullptr);
+  }
+  const int signal = first_interrupt.load();
+  if (signal <= 0) return std::nullopt;
+  StopRequest request;
+  request.kind = StopRequest::Kind::interrupt;
+  request.code = static_cast<std::uint32_t>(signal);
+  return request;
 }
 
 void end_at_stop_requests() {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 
@@ -115,6 +116,23 @@ std::optional<StopRequest> close_stop_requests() noexcept {
 
 void pass_on_pending_stops() noexcept {}
 
+std::optional<StopRequest> hand_stops_over() noexcept {
+  // The fresh image takes the console's events from now on; this process only waits for it.
+  if (watching.load() && !closed.exchange(true)) {
+    ::SetConsoleCtrlHandler(on_console_event, FALSE);
+    ::SetConsoleCtrlHandler(nullptr, TRUE);
+  }
+  if (!recorded.load()) return std::nullopt;
+  StopRequest request;
+  request.kind = StopRequest::Kind::interrupt;
+  request.code = first_event.load();
+  return request;
+}
+
+std::atomic<bool> aborts_watched{false};
+
+bool abort_is_a_crash_request() noexcept { return aborts_watched.load(); }
+
 std::string StopRequest::name() const {
   if (kind == Kind::interrupt) {
     switch (code) {
@@ -124,6 +142,7 @@ std::string StopRequest::name() const {
       default: return "console event " + std::to_string(code);
     }
   }
+  if (code == static_cast<std::uint32_t>(STATUS_FATAL_APP_EXIT)) return "abort";
   char text[32];
   std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
   return text;
@@ -131,7 +150,9 @@ std::string StopRequest::name() const {
 
 void prepare_thread_for_crashes() noexcept {}
 
-void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
+namespace {
+
+void start_watching(std::function<StopTaken(const StopRequest&)> handler) {
   if (watching.exchange(true)) return;
   stop_handler = new std::function<StopTaken(const StopRequest&)>(std::move(handler));  // for good
   ended_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -139,8 +160,21 @@ void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   ::SetUnhandledExceptionFilter(on_unhandled_exception);
 }
 
+// abort() raises SIGABRT and then ends the process with status 3, past the exception filter: made
+// an exception no one handles, it reaches the filter as any crash does.
+void on_abort(int) { ::RaiseException(STATUS_FATAL_APP_EXIT, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
+
+}  // namespace
+
+void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
+  if (watching.load()) return;
+  start_watching(std::move(handler));
+  std::signal(SIGABRT, on_abort);
+  aborts_watched.store(true);
+}
+
 void end_at_stop_requests() {
-  watch_stop_requests([](const StopRequest&) { return StopTaken::no; });
+  start_watching([](const StopRequest&) { return StopTaken::no; });
 }
 
 void end_by_request(const StopRequest& request) {

@@ -45,6 +45,13 @@ TempDir TempDir::create_in(const std::filesystem::path& parent, const std::strin
                            int random_len) {
   // The watcher, when armed, runs before the first directory is made.
   cleanup::start_armed_watcher();
+  if (!cleanup::begin_temp_dir()) {
+    throw std::filesystem::filesystem_error("the process is ending: no temporary directory is made", parent,
+                                            std::make_error_code(std::errc::operation_canceled));
+  }
+  struct Made {
+    ~Made() { cleanup::end_temp_dir(); }
+  } made;
   for (int attempt = 0; attempt < MAX_TRIES; ++attempt) {
     std::filesystem::path candidate = parent / random_name(prefix, random_len);
     const std::error_code error = create_private_directory(candidate);

@@ -144,6 +144,12 @@ void open_gate_for_executable() noexcept { gate_opened_by_build = true; }
 
 bool gate_open_for_executable() noexcept { return gate_opened_by_build; }
 
+namespace {
+bool warnings_quiet = false;
+}  // namespace
+
+void quiet_command_line_warnings() { warnings_quiet = true; }
+
 ParseResult parse_run_options(const std::vector<std::string>& arguments) {
   auto read = read_arguments(arguments);
   if (auto* failure = std::get_if<ReadFailure>(&read)) return UsageError{std::move(failure->message)};
@@ -156,7 +162,7 @@ ParseResult parse_run_options(const std::vector<std::string>& arguments) {
   }
 
   ParseResult result = build_options(given);
-  if (auto* options = std::get_if<RunOptions>(&result); options && options->logfile) {
+  if (auto* options = std::get_if<RunOptions>(&result); options && options->logfile && !warnings_quiet) {
     // Best effort, like the help: a failed warning must not turn a valid command line into an error.
     (void)platform::write_stderr("warning: `--logfile` is deprecated");
   }

@@ -26,4 +26,9 @@ using ParseResult = std::variant<RunOptions, HelpShown, UsageError>;
 // value ends the process as a fatal error.
 ParseResult parse_run_options(const std::vector<std::string>& arguments);
 
+// The warnings parse_run_options gives about a command line (a deprecated option) are not given
+// again: an image that continues a run after a crash reads the command line its first image
+// warned about.
+void quiet_command_line_warnings();
+
 }  // namespace harness

@@ -46,6 +46,9 @@ struct FinishedTest {
   // Ignored because the test called harness::skip (entry.ignore_message holds the reason), not
   // because it was declared ignored or not run.
   bool skipped = false;
+  // Handed over after a stop had been asked for: the test may have ended because of the stop
+  // (its children ended), not on its own account.
+  bool after_stop = false;
   // How many times the test ran, when retries are on for it; 0 when they are off. More than one
   // with an Ok outcome: the test is flaky.
   unsigned tries = 0;

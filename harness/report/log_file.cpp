@@ -27,6 +27,14 @@ LogFile LogFile::create(const std::string& path) {
   return LogFile(std::move(file));
 }
 
+std::optional<LogFile> LogFile::continue_if_asked(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  std::error_code error;
+  platform::UniqueFile file = platform::append_output_file(*path, error);
+  if (!file) throw IoError(error);
+  return LogFile(std::move(file));
+}
+
 void LogFile::write(std::string_view line) {
   errno = 0;
   if (std::fwrite(line.data(), 1, line.size(), file_.get()) != line.size()) throw_errno();

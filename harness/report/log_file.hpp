@@ -18,6 +18,9 @@ class LogFile {
   static LogFile create(const std::string& path);
   // The log file that --logfile asks for (created as above), or none when it asks for none.
   static std::optional<LogFile> create_if_asked(const std::optional<std::string>& path);
+  // The same for a run that goes on in a fresh image: the file is written at its end, what the run
+  // logged before kept.
+  static std::optional<LogFile> continue_if_asked(const std::optional<std::string>& path);
 
   // Appends `line` (which carries its own line end) and flushes it. Throws IoError.
   void write(std::string_view line);

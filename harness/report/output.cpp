@@ -8,6 +8,7 @@ namespace harness {
 namespace {
 
 thread_local HeldStdout* tls_held = nullptr;
+bool muted_stdout = false;
 
 void write_stdout(std::string_view bytes) {
   if (auto ec = platform::write_stdout(bytes)) throw IoError(ec);
@@ -15,7 +16,10 @@ void write_stdout(std::string_view bytes) {
 
 }  // namespace
 
+void mute_stdout(bool muted) { muted_stdout = muted; }
+
 void StdoutStream::write(std::string_view bytes) {
+  if (muted_stdout) return;
   if (tls_held != nullptr) {
     std::string& held = tls_held->bytes_;
     if (held.size() + bytes.size() > HeldStdout::HELD_STDOUT_LIMIT) tls_held->flush();

@@ -49,6 +49,10 @@ class HeldStdout {
 // outside the byte stream. Throws IoError.
 void flush_held_stdout();
 
+// While muted, StdoutStream writes nothing: a run that goes on in a fresh image replays into its
+// writers what the image before it has reported already. For the coordinating thread.
+void mute_stdout(bool muted);
+
 // Collects the bytes in memory (for tests and benchmarks).
 class StringStream final : public OutputStream {
  public:

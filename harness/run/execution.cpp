@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/core/capture.hpp"
+#include "harness/run/crash_handover.hpp"
 #include "harness/run/run_stop.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/report/log_file.hpp"
@@ -22,6 +23,7 @@
 #include "harness/report/observed_writer.hpp"
 #include "harness/report/writer_factory.hpp"
 #include "platform/cleanup.hpp"
+#include "platform/handover.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -92,9 +94,10 @@ class RunReport {
   RunReport(ReportWriter& writer, LogFile* log_file, bool show_output)
       : writer_(writer), log_file_(log_file), show_output_(show_output) {}
 
-  // The run starts, with the tests of `plan`.
-  void start(const RunPlan& plan) {
-    started_ = Clock::now();
+  // The run starts, with the tests of `plan`; `before` is the time an earlier image of the
+  // process has already run it for.
+  void start(const RunPlan& plan, Duration before = Duration{0}) {
+    started_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(before);
     tally_.filtered_out = plan.filtered_out;
     tally_.total = plan.tests.size();
     writer_.run_start(tally_.total, plan.shuffle_seed);
@@ -104,10 +107,18 @@ class RunReport {
   void test_start(const TestEntry& entry) { writer_.test_start(entry); }
   void test_timeout(const TestEntry& entry) { writer_.test_timeout(entry); }
 
-  // Reports one finished test: its log line, the writer's test_result, then its count and, when
-  // the end of the report may show it, its output.
-  void result(FinishedTest&& finished) {
-    if (log_file_ != nullptr) {
+  // Reports one finished test, the test of place `id` in the run's plan: its log line, the
+  // writer's test_result, then its count and, when the end of the report may show it, its output.
+  void result(FinishedTest&& finished, std::uint32_t id) {
+    // A plain pass costs its id alone.
+    if (finished.outcome.kind != TestOutcome::Kind::Ok || finished.exec_time || finished.tries != 0) {
+      details_.push_back(Detail{finished.exec_time ? finished.exec_time->count() : NO_TIME,
+                                static_cast<std::uint32_t>(reported_.size()),
+                                static_cast<std::uint32_t>(finished.outcome.message.size()), finished.tries,
+                                static_cast<std::uint8_t>(finished.outcome.kind), finished.skipped});
+    }
+    reported_.push_back(id);
+    if (log_file_ != nullptr && !replaying_) {
       log_file_->write(log_line(finished.entry, finished.outcome, finished.exec_time));
     }
     // Shared from here on: a writer that keeps the result (JUnit) and the lists below hold one
@@ -122,6 +133,9 @@ class RunReport {
         // make the run's memory grow with every test for nothing.
         if (show_output_) {
           results_.successes.emplace_back(finished.entry, std::move(finished.captured_output));
+        } else if (finished.tries > 1) {
+          // A flaky test's output is in its JUnit testcase, which a hand-over replays.
+          flaky_outputs_.push_back(std::move(finished.captured_output));
         }
         break;
       case TestOutcome::Kind::Ignored:
@@ -152,13 +166,103 @@ class RunReport {
     return writer_.run_finish(tally_, results_);
   }
 
+  // The results an earlier image of the process reported, as `handover` holds them, given to the
+  // writers again with standard output muted: every writer then stands where that image's stood.
+  // Their log lines are in the log file already. `tests`: the run's plan.
+  void replay(const Handover& handover, const std::vector<TestEntry>& tests) {
+    replaying_ = true;
+    mute_stdout(true);
+    for (const HandedResult& handed : handover.results) {
+      TestEntry entry = tests[handed.id];
+      if (handed.kind == TestOutcome::Kind::Ignored) {
+        // A skip's reason; it lives in the hand-over, which lives as long as the process.
+        entry.has_ignore_message = handed.has_ignore_message;
+        entry.ignore_message = handed.ignore_message;
+      }
+      std::optional<Duration> exec_time;
+      if (handed.exec_ns) exec_time = Duration(*handed.exec_ns);
+      FinishedTest finished{entry, TestOutcome{handed.kind, handed.message}, exec_time, CapturedOutput(handed.output)};
+      finished.skipped = handed.skipped;
+      finished.tries = handed.tries;
+      result(std::move(finished), handed.id);
+    }
+    mute_stdout(false);
+    replaying_ = false;
+  }
+
+  // Every result reported so far, in order, as a fresh image replays them. Taken from what the
+  // report keeps anyway: a passing test's output is kept only with --show-output, and then shown.
+  std::vector<HandedResult> handed_results() const {
+    std::vector<HandedResult> handed;
+    handed.reserve(reported_.size());
+    std::size_t next_failure = 0, next_time_failure = 0, next_success = 0, next_ignore = 0, next_flaky = 0;
+    auto detail = details_.begin();
+    for (std::size_t at = 0; at < reported_.size(); ++at) {
+      HandedResult& result = handed.emplace_back();
+      result.id = reported_[at];
+      std::uint32_t message_size = 0;
+      if (detail != details_.end() && detail->at == at) {
+        result.kind = static_cast<TestOutcome::Kind>(detail->kind);
+        result.skipped = detail->skipped;
+        result.tries = detail->tries;
+        if (detail->exec_ns != NO_TIME) result.exec_ns = detail->exec_ns;
+        message_size = detail->message_size;
+        ++detail;
+      }
+      const TestOutputPair* kept = nullptr;
+      switch (result.kind) {
+        case TestOutcome::Kind::Ok:
+          if (show_output_) {
+            kept = &results_.successes[next_success++];
+          } else if (result.tries > 1) {
+            result.output = flaky_outputs_[next_flaky++].str();
+          }
+          break;
+        case TestOutcome::Kind::Ignored: kept = &results_.ignores[next_ignore++]; break;
+        case TestOutcome::Kind::Failed:
+        case TestOutcome::Kind::FailedWithMessage: kept = &results_.failures[next_failure++]; break;
+        case TestOutcome::Kind::TimeLimitExceeded: kept = &results_.time_failures[next_time_failure++]; break;
+      }
+      if (kept == nullptr) continue;
+      result.has_ignore_message = kept->first.has_ignore_message;
+      result.ignore_message = std::string(kept->first.ignore_message);
+      result.output = kept->second.str();
+      if (result.kind == TestOutcome::Kind::FailedWithMessage) {
+        // The failures keep the output with "note: {message}" after it (result above).
+        const std::size_t note = std::string_view("note: ").size() + message_size;
+        result.message = result.output.substr(result.output.size() - message_size);
+        result.output.resize(result.output.size() - note);
+      }
+    }
+    return handed;
+  }
+
+  // How long the run has run, earlier images included.
+  Duration elapsed() const { return std::chrono::duration_cast<Duration>(Clock::now() - started_); }
+
  private:
+  // What the run keeps of a result it reported, beyond its test's id, for a hand-over: for every
+  // result but a pass without a measured time or tries.
+  struct Detail {
+    std::int64_t exec_ns;  // NO_TIME when the time was not measured
+    std::uint32_t at;      // the result's place in reported_
+    std::uint32_t message_size;  // of a FailedWithMessage: its message ends its kept output
+    unsigned tries;
+    std::uint8_t kind;  // a TestOutcome::Kind
+    bool skipped;
+  };
+  static constexpr std::int64_t NO_TIME = INT64_MIN;
+
   ReportWriter& writer_;
   LogFile* log_file_;
   bool show_output_;
   Clock::time_point started_;
   RunTally tally_;
   RunResults results_;
+  std::vector<CapturedOutput> flaky_outputs_;  // without --show-output: the flaky tests' output
+  std::vector<std::uint32_t> reported_;  // the plan ids of the results, in the order reported
+  std::vector<Detail> details_;
+  bool replaying_ = false;
 };
 
 // The tests announced and not yet reported ("outstanding"), each on a job record, and the records
@@ -284,17 +388,41 @@ class DueTimes {
   std::deque<Due> notices_due_;
 };
 
+// Where the tests of the run loop stand in the run's plan: all of it in a first image; in an image
+// that continues a run after a crash, the tests not yet reported.
+struct RunSpan {
+  std::vector<std::uint32_t> plan_ids;  // by the loop's test id; empty: the same ids
+  std::uint32_t plan_id(std::size_t id) const { return plan_ids.empty() ? static_cast<std::uint32_t>(id) : plan_ids[id]; }
+  std::uint64_t plan_size = 0;
+  std::optional<std::uint64_t> seed;
+  const Handover* resumed = nullptr;  // the run handed over to this image, if any
+};
+
+// Thrown by the stop after a crash with --fail-fast, once the crashed test is reported: the run
+// ends as at any fail-fast stop.
+struct FailFastAfterCrash {};
+
 // The run loop on the coordinating thread: announces the tests in order, gives their jobs to the
 // workers, takes the results and reports them, and handles a stop.
 class RunLoop {
  public:
-  RunLoop(const LoopShape& shape, std::shared_ptr<RunContext> context, RunReport& report)
+  RunLoop(const LoopShape& shape, std::shared_ptr<RunContext> context, RunReport& report, const RunSpan& span)
       : shape_(shape),
         run_(context->loop_side()),
         report_(report),
+        span_(span),
         pool_(std::move(context), shape.workers()),
         outstanding_(shape.records),
-        due_(shape, run_, outstanding_) {
+        due_(shape, run_, outstanding_),
+        shown_before_(span.resumed != nullptr ? shape.tests.size() : 0, 0) {
+    if (span_.resumed != nullptr) {
+      // The starts the image before reported for tests it did not report are not shown again.
+      std::vector<std::int64_t> loop_id(span_.plan_size, -1);
+      for (std::size_t id = 0; id < span_.plan_ids.size(); ++id) loop_id[span_.plan_ids[id]] = static_cast<std::int64_t>(id);
+      for (const std::uint32_t shown : span_.resumed->starts_shown) {
+        if (loop_id[shown] >= 0) shown_before_[static_cast<std::size_t>(loop_id[shown])] = 1;
+      }
+    }
     // With a log file each result's report goes out before the next one's log line, as it always
     // did: a report that fails leaves the log file without the results after it.
     if (!report_.has_log_file()) held_.emplace();
@@ -312,6 +440,15 @@ class RunLoop {
   // Runs every test, up to `concurrency` at once. Returns early after a fail-fast stop; throws
   // RunInterrupted, after reporting the tests still running as failed, when a stop request came.
   void run() {
+    try {
+      loop();
+    } catch (const FailFastAfterCrash&) {
+      flush_output();
+    }
+  }
+
+ private:
+  void loop() {
     for (;;) {
       if (next_ == shape_.tests.size() && outstanding_.count() == 0) {
         flush_output();
@@ -343,7 +480,6 @@ class RunLoop {
     }
   }
 
- private:
   // Announces tests, in order, while fewer than `concurrency` + `ahead` are outstanding: the
   // writer's test_start, then the job (given to the queue after the output is flushed), or the
   // result at once for a test that is not run and needs no thread.
@@ -364,7 +500,7 @@ class RunLoop {
       if (shape_.defer_starts) {
         unshown_.push_back(r);
       } else {
-        report_.test_start(entry);
+        show_start(id);
       }
       if (at_once) {
         run_.complete_now(r, entry);
@@ -436,7 +572,7 @@ class RunLoop {
     if (unshown_.empty() || front_shown_) return;
     const std::optional<Clock::time_point> started = run_.started(unshown_.front());
     if (!started || now < *started + RESULT_BATCH_WAIT) return;
-    report_.test_start(shape_.tests[outstanding_.by_record()[unshown_.front()].id]);
+    show_start(outstanding_.by_record()[unshown_.front()].id);
     front_shown_ = true;
     flush_output();
   }
@@ -445,7 +581,7 @@ class RunLoop {
   void start_before_result(std::size_t record) {
     if (!shape_.defer_starts) return;
     // The tests end in start order: `record` is the oldest one not reported.
-    if (!front_shown_) report_.test_start(shape_.tests[outstanding_.by_record()[record].id]);
+    if (!front_shown_) show_start(outstanding_.by_record()[record].id);
     if (!unshown_.empty() && unshown_.front() == record) unshown_.pop_front();
     front_shown_ = false;
   }
@@ -453,6 +589,15 @@ class RunLoop {
   void flush_output() {
     if (held_) held_->flush();
   }
+
+  // Reports the start of test `id`, unless an image before this one did.
+  void show_start(std::size_t id) {
+    if (!shown_before_.empty() && shown_before_[id] != 0) return;
+    report_.test_start(shape_.tests[id]);
+  }
+
+  // Reports the result of test `id`.
+  void report_result(FinishedTest&& finished, std::size_t id) { report_.result(std::move(finished), span_.plan_id(id)); }
 
   // Reports the results taken, in completion order. Returns false after a result that stops
   // the run (fail-fast); the results after it are left unreported.
@@ -466,9 +611,10 @@ class RunLoop {
         finished.outcome = TestOutcome::failed_with_message("panicked after reporting success");
       }
       start_before_result(r);
+      const std::size_t id = outstanding_.by_record()[r].id;
       outstanding_.release(r);
       const bool stop = run_.options().fail_fast && finished.outcome.is_failure();
-      report_.result(std::move(finished));
+      report_result(std::move(finished), id);
       if (stop) return false;
     }
     batch_.clear();
@@ -506,11 +652,146 @@ class RunLoop {
     return arrived;
   }
 
+  // A test crashed the process (`request`, with `note`) and the run goes on: the results handed over
+  // before the crash are reported, then the crashed test's failure, and a fresh image of the
+  // executable takes the run over with every test not reported; the tests that were running beside
+  // the crash run again there from their start. With --fail-fast the run ends here instead, as at
+  // any failure. Returns only when the run cannot go on (an interrupt came meanwhile, the fresh
+  // image could not start), the crashed test reported as `crashed_name`: the stop then ends the run
+  // by `request`, which becomes the interrupt that came.
+  void go_on_after_crash(platform::StopRequest& request, const std::optional<std::string>& note,
+                         std::string& crashed_name) {
+    if (!platform::fresh_image_supported()) return;
+    // A test that keeps crashing in every image would never let the run end.
+    if (span_.resumed != nullptr && span_.resumed->generation > span_.plan_size + 1) return;
+    platform::stop_children();
+    for (const std::size_t r : run_.withdraw()) outstanding_.withdraw(r);
+    std::vector<ResultQueue::Item> arrived;
+    for (; batch_next_ < batch_.size(); ++batch_next_) arrived.push_back(std::move(batch_[batch_next_]));
+    batch_.clear();
+    batch_next_ = 0;
+    while (std::optional<ResultQueue::Item> item = run_.next_result(Clock::now())) arrived.push_back(std::move(*item));
+    // A result handed over after the crash may come of the stop (a child ended under its test): that
+    // test runs again.
+    const std::vector<Outstanding::Tracked>& tracked = outstanding_.by_record();
+    std::vector<char> stands(tracked.size(), 0);
+    std::vector<ResultQueue::Item> standing;
+    for (ResultQueue::Item& item : arrived) {
+      if (!outstanding_.in_use(item.first) || item.second.after_stop) continue;
+      stands[item.first] = 1;
+      standing.push_back(std::move(item));
+    }
+    std::optional<std::size_t> crashed;  // the crashed test's record
+    std::vector<std::size_t> running;    // the records of the other tests that had started
+    for (std::size_t r = 0; r < tracked.size(); ++r) {
+      if (!tracked[r].in_use || tracked[r].withdrawn || stands[r] != 0 || !run_.started(r)) continue;
+      if (run_.thread_of(r) != 0 && run_.thread_of(r) == request.thread_id) {
+        crashed = r;
+      } else {
+        running.push_back(r);
+      }
+    }
+    // A crash on a thread a test started: the test, when it ran alone; otherwise each of those that
+    // ran runs alone in the next image, where a crash names its test.
+    if (!crashed && running.size() == 1) crashed = running.front();
+    std::vector<std::uint32_t> suspects;
+    if (!crashed) {
+      for (const std::size_t r : running) suspects.push_back(span_.plan_id(tracked[r].id));
+    }
+    const bool fail_fast = run_.options().fail_fast;
+    try {
+      for (auto& [r, finished] : standing) {
+        start_before_result(r);
+        const std::size_t id = tracked[r].id;
+        const bool failed = finished.outcome.is_failure();
+        outstanding_.release(r);
+        report_result(std::move(finished), id);
+        if (fail_fast && failed) throw FailFastAfterCrash{};
+      }
+      if (crashed) {
+        const std::size_t id = tracked[*crashed].id;
+        const TestEntry& entry = shape_.tests[id];
+        FinishedTest finished{entry, TestOutcome::failed_with_message(crash_message(request, note)), std::nullopt, {}};
+        if (auto so_far = captured_so_far(run_.thread_of(*crashed))) finished.captured_output = std::move(*so_far);
+        crashed_name = std::string(entry.name);
+        start_before_result(*crashed);
+        outstanding_.release(*crashed);
+        report_result(std::move(finished), id);
+        if (fail_fast) throw FailFastAfterCrash{};
+      }
+      flush_output();
+    } catch (const IoError&) {
+      return;  // the stop reports what it can, and ends the run with the error
+    }
+    if (const std::optional<platform::StopRequest> interrupt = platform::hand_stops_over()) {
+      request = *interrupt;
+      return;
+    }
+    Handover handover = handover_after_crash(std::move(suspects));
+    // Nothing of this image outlives it: its children, what they left, its temporary directories
+    // and its watcher end here; the fresh image starts its own.
+    platform::stop_everything();
+    platform::dismiss_watcher();
+    // A thread that takes the stop signals unblocked (one a sanitizer's runtime started before main)
+    // may have taken one meanwhile.
+    if (const std::optional<platform::StopRequest> interrupt = platform::hand_stops_over()) {
+      request = *interrupt;
+      return;
+    }
+    const std::string failure = continue_in_fresh_image(handover);
+    (void)platform::write_stderr("error: the run cannot go on after the crash: " + failure + "\n");
+  }
+
+  // The run as it stands after a crash, for the fresh image: every result reported (by this image
+  // and those before it), the starts reported of the tests not reported, and the tests under
+  // suspicion (`suspects` and those still unrun of the image before).
+  Handover handover_after_crash(std::vector<std::uint32_t> suspects) const {
+    Handover handover;
+    handover.generation = (span_.resumed != nullptr ? span_.resumed->generation : 0) + 1;
+    handover.test_count = span_.plan_size;
+    handover.seed = span_.seed;
+    handover.elapsed_ns = report_.elapsed().count();
+    handover.backtrace_note_written = backtrace_note_written();
+    handover.results = report_.handed_results();
+    std::vector<char> reported(span_.plan_size, 0);
+    for (const HandedResult& result : handover.results) reported[result.id] = 1;
+    // Shown here: every test announced and not reported, its start shown as it was announced; with
+    // deferred starts only the oldest one's, when it has been. Shown before: as handed over.
+    const std::vector<Outstanding::Tracked>& tracked = outstanding_.by_record();
+    for (std::size_t r = 0; r < tracked.size(); ++r) {
+      if (!tracked[r].in_use) continue;
+      const bool shown = !shape_.defer_starts || (front_shown_ && !unshown_.empty() && unshown_.front() == r);
+      if (shown) handover.starts_shown.push_back(span_.plan_id(tracked[r].id));
+    }
+    for (std::size_t id = 0; id < shown_before_.size(); ++id) {
+      if (shown_before_[id] != 0) handover.starts_shown.push_back(span_.plan_id(id));
+    }
+    std::sort(handover.starts_shown.begin(), handover.starts_shown.end());
+    handover.starts_shown.erase(std::unique(handover.starts_shown.begin(), handover.starts_shown.end()),
+                                handover.starts_shown.end());
+    std::erase_if(handover.starts_shown, [&](std::uint32_t id) { return reported[id] != 0; });
+    if (span_.resumed != nullptr) {
+      for (const std::uint32_t id : span_.resumed->one_at_a_time) {
+        if (reported[id] == 0) suspects.push_back(id);
+      }
+    }
+    std::sort(suspects.begin(), suspects.end());
+    suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
+    handover.one_at_a_time = std::move(suspects);
+    return handover;
+  }
+
   // A stop request came: the tests still running are reported as failed with what they captured
   // so far, the report is finished, and RunInterrupted leaves with the request. A test taken
   // back from the job queue never ran: it is reported only when its start was shown.
   [[noreturn]] void report_stop() {
-    const platform::StopRequest request = run_.stop_request();
+    platform::StopRequest request = run_.stop_request();
+    std::optional<std::string> crash_note;
+    std::string crashed_name;
+    if (request.kind == platform::StopRequest::Kind::crash) {
+      crash_note = take_crash_note(request.thread_id);
+      if (crash_policy() == CrashPolicy::go_on) go_on_after_crash(request, crash_note, crashed_name);
+    }
     const bool crash = request.kind == platform::StopRequest::Kind::crash;
     std::map<std::size_t, FinishedTest> arrived = end_running_tests(crash ? request.thread_id : 0);
     struct Running {
@@ -541,7 +822,7 @@ class RunLoop {
       }
     }
 
-    RunInterrupted interrupted{request, {}, {}, std::nullopt};
+    RunInterrupted interrupted{request, {}, crashed_name, std::nullopt, crash ? crash_note : std::nullopt};
     for (const Running& test : running) {
       if (crash && test.thread != 0 && test.thread == request.thread_id) {
         interrupted.crashed_test = std::string(shape_.tests[test.id].name);
@@ -551,7 +832,7 @@ class RunLoop {
     try {
       for (const std::size_t r : ended) {
         start_before_result(r);
-        report_.result(std::move(arrived.at(r)));
+        report_result(std::move(arrived.at(r)), tracked[r].id);
       }
       for (const Running& test : running) {
         const TestEntry& entry = shape_.tests[test.id];
@@ -561,10 +842,11 @@ class RunLoop {
         } else if (test.thread != 0) {
           if (auto so_far = captured_so_far(test.thread)) finished.captured_output = std::move(*so_far);
         }
-        finished.outcome =
-            TestOutcome::failed_with_message(stop_message(request, entry, interrupted.crashed_test));
+        const bool crashed = crash && entry.name == interrupted.crashed_test;
+        finished.outcome = TestOutcome::failed_with_message(
+            crashed ? crash_message(request, crash_note) : stop_message(request, entry, interrupted.crashed_test));
         start_before_result(test.record);
-        report_.result(std::move(finished));
+        report_result(std::move(finished), test.id);
       }
       (void)report_.finish();
       flush_output();
@@ -578,10 +860,13 @@ class RunLoop {
   const LoopShape& shape_;
   RunContext::LoopSide run_;
   RunReport& report_;
+  const RunSpan& span_;
   std::optional<HeldStdout> held_;  // the report's output, sent before this thread waits
   WorkerPool pool_;
   Outstanding outstanding_;
   DueTimes due_;
+  // In an image that continues a run, by test id: its start was reported by an image before.
+  std::vector<char> shown_before_;
   std::size_t next_ = 0;     // the id of the next test to announce
   std::vector<Job> staged_;  // announced, given to the job queue once the output is flushed
   ResultQueue::Batch batch_;  // results taken from the queue, reported up to batch_next_
@@ -598,14 +883,43 @@ class RunLoop {
 bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& writer, LogFile* log_file,
                const ExecutionSettings& settings) {
   RunReport report(writer, log_file, options.show_output);
-  report.start(plan);
-  const LoopShape shape = shape_of_run(plan, writer, settings);
+  RunSpan span{{}, plan.tests.size(), plan.shuffle_seed, take_resumed_run()};
+  // In an image that continues a run: the tests not yet reported, those under suspicion one at a
+  // time; the writers first stand where the image before left them.
+  RunPlan continued;
+  const RunPlan* loop_plan = &plan;
+  if (span.resumed != nullptr) {
+    if (span.resumed->test_count != plan.tests.size()) {
+      exit_with_error("the run cannot go on after a crash: this image plans " + std::to_string(plan.tests.size()) +
+                      " tests, the run had " + std::to_string(span.resumed->test_count));
+    }
+    mute_stdout(true);
+    report.start(plan, Duration(span.resumed->elapsed_ns));
+    report.replay(*span.resumed, plan.tests);
+    std::vector<char> remaining(plan.tests.size(), 1);
+    for (const HandedResult& result : span.resumed->results) remaining[result.id] = 0;
+    std::vector<char> alone(plan.tests.size(), 0);
+    for (const std::uint32_t id : span.resumed->one_at_a_time) alone[id] = 1;
+    continued.filtered_out = plan.filtered_out;
+    continued.shuffle_seed = plan.shuffle_seed;
+    continued.threads = plan.threads;
+    for (std::uint32_t id = 0; id < plan.tests.size(); ++id) {
+      if (remaining[id] == 0) continue;
+      span.plan_ids.push_back(id);
+      continued.tests.push_back(plan.tests[id]);
+      if (alone[id] != 0) continued.tests.back().serial = true;
+    }
+    loop_plan = &continued;
+  } else {
+    report.start(plan);
+  }
+  const LoopShape shape = shape_of_run(*loop_plan, writer, settings);
   auto context =
       std::make_shared<RunContext>(options, shape.records, settings.after_handover, shape.constrained,
                                    shape.concurrency == 1);
   const ActiveRun active(*context);
   {
-    RunLoop loop(shape, context, report);
+    RunLoop loop(shape, context, report, span);
     loop.run();
   }
   // The end of the report goes out in one write, not in one per piece of the summary line.
@@ -618,6 +932,12 @@ bool run_tests(const RunOptions& options, const RunPlan& plan, ReportWriter& wri
 PreparedRun prepare_run(const RunOptions& options, TestTable table) {
   install_capture_streams();
   install_terminate_handler();
+  if (const Handover* resumed = resumed_run(); resumed != nullptr && !options.list) {
+    // The run goes on: the same plan, shuffled by the seed the run started with, and the same log.
+    RunOptions continued = options;
+    continued.shuffle_seed = resumed->seed;
+    return PreparedRun{plan_run(continued, table), LogFile::continue_if_asked(options.logfile)};
+  }
   RunPlan plan = options.list ? plan_listing(options, table) : plan_run(options, table);
   return PreparedRun{std::move(plan), LogFile::create_if_asked(options.logfile)};
 }

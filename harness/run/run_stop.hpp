@@ -3,6 +3,7 @@
 // cancel, a closed terminal) and a test that crashes the process. The run reports the tests then
 // running as failed, finishes its report, and the process ends the way it was asked to.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct RunInterrupted {
   std::vector<std::string> running;  // the tests that were running, in start order
   std::string crashed_test;          // for a crash: the test whose thread crashed, when known
   std::optional<IoError> io_error;   // the report could not be finished
+  // For a crash: what ended the process beyond its signal (std::terminate's reason, an exit call).
+  std::optional<std::string> crash_note{};
 };
 
 // Makes `context` the run that stop requests go to while this lives.
@@ -33,8 +36,22 @@ class ActiveRun {
   ActiveRun& operator=(const ActiveRun&) = delete;
 };
 
-// Starts watching for stop requests on behalf of the runs of this process. Call once, early.
+// Starts watching for stop requests on behalf of the runs of this process, and for calls of exit
+// and quick_exit from a test (a crash of the process like a fatal signal: the calling thread waits
+// for good while the run handles it). Call once, early.
 void watch_run_stops();
+
+// Whether a crash on the calling thread is the active run's to handle: a run is active and this is
+// not its coordinating thread. std::terminate then leaves its reason as a crash note instead of
+// writing the test's output to standard output.
+bool run_handles_crash_here();
+
+// The crash request that is an exit(status) or quick_exit call has this code: no signal.
+inline constexpr std::uint32_t EXIT_CALL_CODE = 0;
+
+// The failure message of the test that crashed the process by `request`: "crashed the process:
+// SIGSEGV", or with a note "ended the process: {note}".
+std::string crash_message(const platform::StopRequest& request, const std::optional<std::string>& note);
 
 // The message a test still running at a stop is failed with.
 std::string stop_message(const platform::StopRequest& request, const TestEntry& entry,

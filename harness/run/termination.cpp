@@ -8,6 +8,8 @@
 #include "harness/core/capture.hpp"
 #include "harness/core/failure_report.hpp"
 #include "harness/core/failure_value.hpp"
+#include "harness/run/crash_handover.hpp"
+#include "harness/run/run_stop.hpp"
 #include "platform/system.hpp"
 
 namespace harness {
@@ -34,6 +36,19 @@ std::atomic<bool> terminating{false};
   // first one to finish its report.
   if (terminating.exchange(true)) {
     const auto held = platform::hold_standard_streams();
+    std::abort();
+  }
+  // A test's thread in a run: the run reports the test with its output and this reason, in its
+  // report, once the abort below has reached it as a crash.
+  if (run_handles_crash_here()) {
+    try {
+      const std::string reason = termination_reason();
+      const std::string note = reason.rfind("std::terminate", 0) == 0 ? reason : "std::terminate was called: " + reason;
+      write_thread_stderr(report_termination());
+      leave_crash_note(platform::current_thread_id(), note);
+    } catch (...) {
+      // Out of memory: the crash is reported by its signal alone.
+    }
     std::abort();
   }
   {

@@ -92,6 +92,7 @@ class RunContext {
     // Hands the result of the job of record `record` to the coordinating thread; `slow`: the test
     // took its time, and its line is to appear at once.
     void hand_over(std::size_t record, FinishedTest finished, bool slow) {
+      finished.after_stop = context_.stopping_.load(std::memory_order_relaxed);
       context_.results_.push(record, std::move(finished), slow || context_.jobs_.running_low());
     }
 

@@ -62,4 +62,7 @@ void end_child(ChildHandle handle) noexcept;
 // only.
 void remove_dir_in_signal(const std::filesystem::path::value_type* path) noexcept;
 
+// Sleeps about a millisecond; async-signal-safe on POSIX.
+void pause_a_millisecond() noexcept;
+
 }  // namespace platform::cleanup

@@ -450,7 +450,8 @@ TEST_P(Crashes, NameTheTestEndTheClisAndDieByTheSignal) {
     auto suite = sandbox.start(args,
                                {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
                                 {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
-                                {"FIXTURE_PID_COUNT", "1"}, {"TOOLCHAIN_BOOTSTRAP", "1"}},
+                                {"FIXTURE_PID_COUNT", "1"}, {"TOOLCHAIN_BOOTSTRAP", "1"},
+                                {"HARNESS_ON_CRASH", "stop"}},
                                StdoutSink::pipe, FIXTURE_EXE);
     const SuiteRun run = suite.finish(std::chrono::seconds(30));
     ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
@@ -485,7 +486,7 @@ TEST(ThreadCrashes, StackOverflowOnAHarnessThreadIsReported) {
     auto suite = sandbox.start({"--test-threads", "2", "--exact", "holds_home_and_cli", "overflows_stack_on_its_thread"},
                                {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
                                 {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
-                                {"FIXTURE_PID_COUNT", "1"}},
+                                {"FIXTURE_PID_COUNT", "1"}, {"HARNESS_ON_CRASH", "stop"}},
                                StdoutSink::pipe, FIXTURE_EXE);
     const SuiteRun run = suite.finish(std::chrono::seconds(30));
     ASSERT_EQ(run.signal, SIGSEGV) << faults::describe(run);
@@ -497,9 +498,10 @@ TEST(ThreadCrashes, StackOverflowOnAHarnessThreadIsReported) {
   }
 }
 
-// A stack overflow on a thread the test started itself, which has no alternate stack, or an exit
-// from inside a test: no handler runs, and the watcher cleans up after the process and names the
-// tests that were running.
+// A stack overflow on a thread the test started itself, which has no alternate stack: no handler
+// runs, and the watcher cleans up after the process and names the tests that were running. An exit
+// from inside a test is seen by the run, which ends as at a crash (HARNESS_ON_CRASH=stop): its
+// report finished, the running tests named, status 101.
 TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
   const rlimit none{0, 0};
   ::setrlimit(RLIMIT_CORE, &none);
@@ -509,7 +511,7 @@ TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
     std::optional<int> code;
     const char* how;
   } cases[] = {{"overflows_stack_on_a_std_thread", SIGSEGV, std::nullopt, "was ended by SIGSEGV"},
-               {"exits_mid_test", std::nullopt, 3, "exited with status 3"}};
+               {"exits_mid_test", std::nullopt, 101, nullptr}};
   for (const auto& c : cases) {
     for (int i = 0; i < RUNS; ++i) {
       SCOPED_TRACE(std::string(c.test) + ", run " + std::to_string(i));
@@ -518,14 +520,18 @@ TEST(ThreadCrashes, EndsNoHandlerCanSeeAreCleanedUpByTheWatcher) {
       auto suite = sandbox.start({"--test-threads", "2", "--exact", "holds_home_and_cli", c.test},
                                  {{"FIXTURE_CLI", STAND_IN_EXE}, {"STAND_IN_MODE", "slow"},
                                   {"STAND_IN_PIDS", pids.string()}, {"FIXTURE_PIDS", pids.string()},
-                                  {"FIXTURE_PID_COUNT", "1"}},
+                                  {"FIXTURE_PID_COUNT", "1"}, {"HARNESS_ON_CRASH", "stop"}},
                                  StdoutSink::pipe, FIXTURE_EXE);
       const SuiteRun run = suite.finish(std::chrono::seconds(30));
       ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
       ASSERT_EQ(run.code, c.code) << faults::describe(run);
       // AddressSanitizer gives every thread an alternate stack of its own: the harness's handler
       // then runs, and reports the crash itself.
-      if (faults::SANITIZED && c.signal && contains(run.err, "crashed the process (SIGSEGV); tests still running:")) {
+      if (c.how == nullptr) {
+        EXPECT_TRUE(contains(run.err, "error: test `exits_mid_test` ended the process: exit(3) was called; "
+                                      "tests still running: exits_mid_test holds_home_and_cli")) << run.err;
+        EXPECT_TRUE(contains(run.out, "test result: FAILED. 0 passed; 2 failed;")) << run.out;
+      } else if (faults::SANITIZED && c.signal && contains(run.err, "crashed the process (SIGSEGV); tests still running:")) {
         EXPECT_FALSE(contains(run.err, "before it could clean up")) << run.err;
       } else {
         expect_watcher_line(run.err, c.how, {"holds_home_and_cli", c.test});

@@ -106,8 +106,9 @@ TEST(ThrownBacktrace, CheckNothrowShowsWhereTheCallThrew) {
 #ifndef _WIN32
 // An exception that reaches a noexcept function ends the process; its report shows the throw.
 TEST(ThrownBacktrace, TerminationShowsWhereTheExceptionWasThrown) {
+  // In the test's output, in the report: the termination is the crash of its test.
   const platform::ProcessResult result = run(HARNESS, "terminates", "1");
-  const std::string err = result.err.str();
+  const std::string err = result.out.str();
   const std::string expected = "was not caught: thrown through noexcept\nstack backtrace:\n"
                                "   0: fixture::throws_through_noexcept()\n" +
                                at_line(HARNESS, "void throws_through_noexcept() noexcept(false)") +

@@ -160,12 +160,26 @@ TEST(Authoring, TestsThatMustNotOverlapNeverDo) {
 TEST(Authoring, FailureOnAThreadNoTestOwnsEndsTheRunWithItsReport) {
   // One test at a time: the test that passes has ended when the other crashes.
   const ProgramRun crash = run({"--include-ignored", "--test-threads", "1", "--format", "json", "std_thread_fails",
-                                "knows_its_name"});
+                                "knows_its_name"},
+                               {{"HARNESS_ON_CRASH", "stop"}});
   EXPECT_EQ(crash.status, -1) << crash.out << crash.err;  // ended by SIGABRT
   EXPECT_TRUE(contains(crash.err, "on a std::thread")) << crash.err;
   EXPECT_TRUE(contains(crash.err, "tests still running: std_thread_fails")) << crash.err;
   EXPECT_TRUE(contains(crash.out, R"({ "type": "test", "name": "knows_its_name", "event": "ok" })")) << crash.out;
   EXPECT_TRUE(contains(crash.out, R"("name": "std_thread_fails", "event": "failed")")) << crash.out;
+  EXPECT_TRUE(contains(crash.out, R"({ "type": "suite", "event": "failed", "passed": 1, "failed": 1,)")) << crash.out;
+}
+
+// By default the run goes on after that crash: the test fails saying how the process ended, and
+// the test after it runs.
+TEST(Authoring, FailureOnAThreadNoTestOwnsFailsItsTestAndTheRunGoesOn) {
+  const ProgramRun crash = run({"--include-ignored", "--test-threads", "1", "--format", "json", "--exact",
+                                "std_thread_fails", "knows_its_name"});
+  EXPECT_EQ(crash.status, 101) << crash.out << crash.err;
+  EXPECT_TRUE(contains(crash.err, "on a std::thread")) << crash.err;
+  EXPECT_TRUE(contains(crash.out, R"({ "type": "test", "name": "std_thread_fails", "event": "failed", "message": )"
+                                  R"("ended the process: std::terminate was called: an exception of type )"
+                                  R"(`harness::TestFailure` was not caught" })")) << crash.out;
   EXPECT_TRUE(contains(crash.out, R"({ "type": "suite", "event": "failed", "passed": 1, "failed": 1,)")) << crash.out;
 }
 #endif

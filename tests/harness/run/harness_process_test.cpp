@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/file.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_dir.hpp"
 #include "tests/support/files.hpp"
@@ -148,33 +150,45 @@ TEST(HarnessProcess, LogFileOnAFifo) {
   ::close(reader);
 }
 
-TEST(HarnessProcess, UncatchableFailureWritesTheCapturedOutputThenAborts) {
-  const ChildRun run = run_fixture({"terminates"});
-  EXPECT_EQ(run.status.signal, SIGABRT) << run.status.debug() << run.err;
-  // The captured output reaches standard output although the run never got to report it.
-  EXPECT_NE(run.out.find("output before the end\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("\nthread 'terminates' ("), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(") ended the process: an exception of type `std::runtime_error` was "
-                         "not caught: thrown through noexcept\n"),
-            std::string::npos)
-      << run.err;
+// A failure no test can catch (std::terminate) is the crash of its test: the run reports it, with
+// the output the test captured and the reason, in its report and nowhere else, whether the run
+// then stops (ending by SIGABRT) or goes on (ending as any failed run).
+TEST(HarnessProcess, UncatchableFailureIsReportedWithTheCapturedOutput) {
+  const struct {
+    const char* policy;
+    std::optional<int> signal;
+    std::optional<int> code;
+  } cases[] = {{"stop", SIGABRT, std::nullopt}, {"continue", std::nullopt, 101}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.policy);
+    const ChildRun run = run_fixture({"terminates"}, "", {{"HARNESS_ON_CRASH", c.policy}});
+    EXPECT_EQ(run.status.signal, c.signal) << run.status.debug() << run.err;
+    EXPECT_EQ(run.status.code, c.code) << run.status.debug() << run.err;
+    EXPECT_EQ(run.out.rfind("\nrunning 1 test\ntest terminates ... FAILED\n", 0), 0U) << run.out;
+    EXPECT_EQ(count(run.out, "output before the end\n"), 1U) << run.out;
+    EXPECT_NE(run.out.find("---- terminates stdout ----\noutput before the end\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("note: ended the process: std::terminate was called: an exception of type "
+                           "`std::runtime_error` was not caught: thrown through noexcept\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("test result: FAILED. 0 passed; 1 failed;"), std::string::npos) << run.out;
+  }
 }
 
 // A long failure message, which the captured output shares with the failure instead of copying,
-// is written in its place too: first as the process ends, then in the report of the crash.
-TEST(HarnessProcess, UncatchableLongFailureWritesTheSharedMessageInPlace) {
+// is in the report of the crash once, in its place: after the test's result line.
+TEST(HarnessProcess, UncatchableLongFailureIsInTheReportOnce) {
   const ChildRun run = run_fixture({"long_failure_through_noexcept"});
-  EXPECT_EQ(run.status.signal, SIGABRT) << run.status.debug() << run.err;
+  EXPECT_EQ(run.status.code, 101) << run.status.debug() << run.err;
   const std::string head = "output before the long failure\n\nthread 'long_failure_through_noexcept' (";
   const std::string message = ":\n" + ("long failure " + std::string(100 * 1024, 'l')) + " end of the long failure\n";
   const std::size_t result = run.out.find("test long_failure_through_noexcept ... FAILED\n");
   ASSERT_NE(result, std::string::npos) << run.out.substr(0, 1000);
-  const std::size_t ending = run.out.find(head);
-  ASSERT_LT(ending, result) << run.out.substr(0, 1000);
-  EXPECT_LT(run.out.find(message, ending), result) << "not written as the process ended";
-  const std::size_t crash = run.out.find(head, result);
-  ASSERT_NE(crash, std::string::npos) << run.out.substr(result, 1000);
-  EXPECT_NE(run.out.find(message, crash), std::string::npos) << "not in the report of the crash";
+  EXPECT_EQ(count(run.out, head), 1U) << run.out.substr(0, 1000);
+  const std::size_t crash = run.out.find(head);
+  EXPECT_GT(crash, result) << run.out.substr(0, 1000);
+  EXPECT_EQ(count(run.out, message), 1U) << "not in the report of the crash, or more than once";
+  EXPECT_GT(run.out.find(message), crash);
 }
 
 struct NoteCase {
@@ -249,9 +263,16 @@ TEST(HarnessProcess, WatcherStartsWithTheFirstTemporaryDirectory) {
 TEST(HarnessProcess, CrashLeavesThePrematureExitFile) {
   const platform::TempDir tmp = platform::TempDir::create(".premature");
   const std::string marker = (tmp.path() / "test.exited_prematurely").string();
-  const ChildRun crashed = run_fixture({"--exact", "crashes_segv"}, "", {{"TEST_PREMATURE_EXIT_FILE", marker}});
+  const ChildRun crashed = run_fixture({"--exact", "crashes_segv"}, "",
+                                      {{"TEST_PREMATURE_EXIT_FILE", marker}, {"HARNESS_ON_CRASH", "stop"}});
   EXPECT_EQ(crashed.status.signal, SIGSEGV) << crashed.status.debug() << crashed.err;
   EXPECT_TRUE(std::filesystem::exists(marker));
+
+  // A run that goes on after the crash ends as it should: the file goes.
+  const ChildRun went_on = run_fixture({"--exact", "crashes_segv"}, "", {{"TEST_PREMATURE_EXIT_FILE", marker}});
+  EXPECT_EQ(went_on.status.code, 101) << went_on.status.debug() << went_on.err;
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  ASSERT_TRUE(platform::touch_file(marker) == std::error_code{});
 
   const ChildRun failed = run_fixture({"--exact", "fails_first"}, "", {{"TEST_PREMATURE_EXIT_FILE", marker}});
   EXPECT_EQ(failed.status.code, 101) << failed.status.debug() << failed.err;
