@@ -109,6 +109,11 @@ std::string encode_handover(const Handover& handover) {
     out.text(result.message);
     out.text(result.ignore_message);
     out.text(result.output);
+    out.u64(result.properties.size());
+    for (const auto& [name, value] : result.properties) {
+      out.text(name);
+      out.text(value);
+    }
   }
   out.ids(handover.starts_shown);
   out.ids(handover.one_at_a_time);
@@ -142,6 +147,13 @@ std::optional<Handover> decode_handover(std::string_view bytes) {
     result.has_ignore_message = (flags & 2U) != 0;
     if ((flags & 4U) != 0) result.exec_ns = static_cast<std::int64_t>(exec);
     result.tries = static_cast<unsigned>(tries);
+    std::uint64_t properties = 0;
+    // Each property takes at least its two sizes: a count beyond that is not a count.
+    if (!in.u64(properties) || properties > bytes.size() / 16) return std::nullopt;
+    result.properties.resize(properties);
+    for (auto& [name, value] : result.properties) {
+      if (!in.text(name) || !in.text(value)) return std::nullopt;
+    }
   }
   if (!in.ids(handover.starts_shown) || !in.ids(handover.one_at_a_time) || !in.done()) return std::nullopt;
   for (const auto* list : {&handover.starts_shown, &handover.one_at_a_time}) {

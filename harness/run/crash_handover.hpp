@@ -43,6 +43,7 @@ struct HandedResult {
   bool has_ignore_message = false;
   std::string ignore_message;
   std::string output;  // the captured output, as the writers were given it
+  TestProperties properties;  // what the test recorded (record_property)
 };
 
 // The state of a run handed from a crashed image to the next one.

@@ -117,6 +117,7 @@ class RunReport {
                                 static_cast<std::uint32_t>(finished.outcome.message.size()), finished.tries,
                                 static_cast<std::uint8_t>(finished.outcome.kind), finished.skipped});
     }
+    if (!finished.properties.empty()) kept_properties_.emplace_back(reported_.size(), finished.properties);
     reported_.push_back(id);
     if (log_file_ != nullptr && !replaying_) {
       log_file_->write(log_line(finished.entry, finished.outcome, finished.exec_time));
@@ -184,6 +185,7 @@ class RunReport {
       FinishedTest finished{entry, TestOutcome{handed.kind, handed.message}, exec_time, CapturedOutput(handed.output)};
       finished.skipped = handed.skipped;
       finished.tries = handed.tries;
+      finished.properties = handed.properties;
       result(std::move(finished), handed.id);
     }
     mute_stdout(false);
@@ -197,9 +199,14 @@ class RunReport {
     handed.reserve(reported_.size());
     std::size_t next_failure = 0, next_time_failure = 0, next_success = 0, next_ignore = 0, next_flaky = 0;
     auto detail = details_.begin();
+    auto properties = kept_properties_.begin();
     for (std::size_t at = 0; at < reported_.size(); ++at) {
       HandedResult& result = handed.emplace_back();
       result.id = reported_[at];
+      if (properties != kept_properties_.end() && properties->first == at) {
+        result.properties = properties->second;
+        ++properties;
+      }
       std::uint32_t message_size = 0;
       if (detail != details_.end() && detail->at == at) {
         result.kind = static_cast<TestOutcome::Kind>(detail->kind);
@@ -262,6 +269,8 @@ class RunReport {
   std::vector<CapturedOutput> flaky_outputs_;  // without --show-output: the flaky tests' output
   std::vector<std::uint32_t> reported_;  // the plan ids of the results, in the order reported
   std::vector<Detail> details_;
+  // The properties of the results that recorded any (record_property), by place in reported_.
+  std::vector<std::pair<std::size_t, TestProperties>> kept_properties_;
   bool replaying_ = false;
 };
 

@@ -26,6 +26,7 @@ Handover sample() {
   failed.tries = 2;
   failed.message = "crashed the process: SIGSEGV";
   failed.output = std::string("out\0put \xFF\n", 11);  // any bytes, a NUL among them
+  failed.properties = {{"rows", "4"}, {"", std::string("\0", 1)}};  // in order; empty and odd bytes kept
   HandedResult skipped;
   skipped.id = 7;
   skipped.kind = TestOutcome::Kind::Ignored;
@@ -48,6 +49,7 @@ void expect_same(const HandedResult& a, const HandedResult& b) {
   EXPECT_EQ(a.has_ignore_message, b.has_ignore_message);
   EXPECT_EQ(a.ignore_message, b.ignore_message);
   EXPECT_EQ(a.output, b.output);
+  EXPECT_EQ(a.properties, b.properties);
 }
 
 TEST(CrashHandover, ComesBackAsItWent) {

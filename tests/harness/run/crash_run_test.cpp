@@ -56,8 +56,8 @@ TEST(CrashRun, EveryOtherTestPassesAndEachTestIsReportedOnce) {
 }
 
 // What the writers were given before the crash comes out as it would have without it: the JUnit
-// document's testcases of a flaky test (its tries and output) and, with --show-output, of a
-// passing test, and the console's successes.
+// document's testcases of a flaky test (its tries, output and properties) and, with --show-output,
+// of a passing test, and the console's successes.
 TEST(CrashRun, TheReportBeforeTheCrashIsAsWithoutIt) {
   const std::vector<std::string> junit = {"-Z", "unstable-options", "--format", "junit", "--show-output",
                                           "--test-threads", "1", "--exact", "flaky_once", "test_07",
@@ -75,6 +75,8 @@ TEST(CrashRun, TheReportBeforeTheCrashIsAsWithoutIt) {
       EXPECT_EQ(testcase(crashed.out, name), testcase(calm.out, name)) << crashed.out;
     }
     EXPECT_NE(testcase(crashed.out, "flaky_once").find("flaky_once try 1"), std::string::npos) << crashed.out;
+    EXPECT_NE(crashed.out.find("<properties><property name=\"tries\" value=\"2\"/></properties>"), std::string::npos)
+        << crashed.out;
   }
 }
 
