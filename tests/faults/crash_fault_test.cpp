@@ -352,6 +352,22 @@ TEST_F(CrashFaults, ACrashOnAThreadATestStartedFindsItsTest) {
   }
 }
 
+// Tests in processes of their own before the crash: the scratch directories the crashed image kept
+// for its next isolated tests go with it, and the fresh image makes its own.
+TEST_F(CrashFaults, IsolatedTestsBeforeACrashLeaveNoScratchDirectory) {
+  for (int i = 0; i < RUNS / 4; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    const SuiteRun run = run_fixture(sandbox, {"--test-threads", "1", "--exact", "isolated_passes", "test_07",
+                                               "test_08_segfaults", "test_09"},
+                                     with_clis(sandbox));
+    ASSERT_EQ(run.code, 101) << faults::describe(run);
+    EXPECT_TRUE(contains(run.out, "test isolated_passes ... ok\n")) << run.out;
+    EXPECT_TRUE(contains(run.out, "test result: FAILED. 3 passed; 1 failed;")) << run.out;
+    expect_nothing_left(sandbox);
+  }
+}
+
 // A child a test forks that calls exit is no crash of the run: the child ends as it asked and the
 // test passes.
 TEST_F(CrashFaults, ExitInAForkedChildEndsOnlyTheChild) {
