@@ -135,7 +135,7 @@ void expect_console_report(const std::string& out) {
                             "output before the crash\nnote: crashed the process: SIGSEGV\n")) << out;
   EXPECT_EQ(count(out, "\nrunning 30 tests\n"), 1U) << out;
   EXPECT_EQ(count(out, "test result: "), 1U) << out;
-  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 5 filtered out;")) << out;
+  EXPECT_TRUE(contains(out, "test result: FAILED. 27 passed; 3 failed; 0 ignored; 0 measured; 6 filtered out;")) << out;
 }
 
 // The JSON stream: valid, every test started once and ended once, the summary counting each once.
