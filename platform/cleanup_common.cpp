@@ -2,6 +2,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "platform/cleanup.hpp"
 #include "platform/os/cleanup_os.hpp"
@@ -200,9 +201,19 @@ void* record_memory() noexcept { return existing_record(); }
 void visit_tasks(void (*visit)(const char*, void*), void* context) noexcept {
   Record* r = existing_record();
   if (r == nullptr) return;
+  // In name order, not in the order the tests took their slots, which is the threads' race: the
+  // line a watcher writes reads the same however the run went. Sorted in place, allocating nothing.
+  int live[TASK_SLOTS];
+  int count = 0;
   for (int i = 0; i < TASK_SLOTS; ++i) {
-    if (r->task_state[i].load() == LIVE) visit(r->task_name[i], context);
+    if (r->task_state[i].load() == LIVE) live[count++] = i;
   }
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0 && std::strcmp(r->task_name[live[j]], r->task_name[live[j - 1]]) < 0; --j) {
+      std::swap(live[j], live[j - 1]);
+    }
+  }
+  for (int i = 0; i < count; ++i) visit(r->task_name[live[i]], context);
 }
 
 void mark_normal_end() noexcept {

@@ -33,7 +33,7 @@ void* record_memory() noexcept;
 // side, which maps the mapping it inherited as its record (false when it cannot).
 void* shared_memory_mapping(const void* memory) noexcept;
 bool attach_record(void* mapping) noexcept;
-// Calls `visit` for each running task's name.
+// Calls `visit` for each running task's name, in name order (byte by byte).
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
 long watcher_pid() noexcept;
