@@ -151,13 +151,17 @@ void give_up_alt_stack() noexcept {
   ::sigaltstack(&off, nullptr);
 }
 
-// The alternate stack of one thread; given back when the thread ends.
-struct AltStack {
-  std::unique_ptr<char[]> memory;
-  ~AltStack() {
-    if (memory) give_up_alt_stack();
-  }
-};
+// A thread's alternate stack is freed as the thread ends by a thread-specific key's destructor,
+// not a thread_local object's: glibc registers the latter's destructor with memory it allocates
+// at the object's first use and ends the process when it gets none, where setting one of the
+// first keys allocates nothing. The key is made before the first thread that wants one.
+pthread_key_t alt_stack_key;
+std::atomic<bool> alt_stack_key_made{false};
+
+void free_alt_stack(void* memory) {
+  give_up_alt_stack();
+  delete[] static_cast<char*>(memory);
+}
 
 // What the watcher thread waits on, and what it calls with a stop request. Set once, before the
 // thread starts; the handler is kept for good, as the thread may still call it while the process
@@ -275,14 +279,24 @@ std::optional<StopRequest> close_stop_requests() noexcept {
 }
 
 void prepare_thread_for_crashes() noexcept {
-  if (!watching.load() || has_alt_stack) return;
-  thread_local AltStack alt;
-  alt.memory.reset(new (std::nothrow) char[ALT_STACK_SIZE]);
-  if (alt.memory && !use_alt_stack(alt.memory.get())) alt.memory.reset();
+  if (!watching.load() || has_alt_stack || !alt_stack_key_made.load()) return;
+  char* memory = new (std::nothrow) char[ALT_STACK_SIZE];
+  if (memory == nullptr) return;
+  if (!use_alt_stack(memory)) {
+    delete[] memory;
+    return;
+  }
+  if (::pthread_setspecific(alt_stack_key, memory) != 0) {
+    free_alt_stack(memory);
+    has_alt_stack = false;
+  }
 }
 
 void watch_stop_requests(std::function<StopTaken(const StopRequest&)> handler) {
   if (watching.exchange(true)) return;
+  if (!alt_stack_key_made.load() && ::pthread_key_create(&alt_stack_key, free_alt_stack) == 0) {
+    alt_stack_key_made.store(true);
+  }
   watching_pid = ::getpid();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {

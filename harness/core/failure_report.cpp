@@ -13,7 +13,8 @@
 namespace harness {
 namespace {
 
-thread_local std::optional<std::string> tls_thread_name;
+thread_local std::string_view tls_thread_name;
+thread_local bool tls_thread_named = false;
 
 std::atomic<bool> note_written{false};
 std::atomic<bool> note_deferred{false};
@@ -23,19 +24,19 @@ constexpr std::string_view BACKTRACE_NOTE =
 
 }  // namespace
 
-void set_current_thread_name(std::string name) {
+void set_current_thread_name(std::string_view name) {
   platform::set_os_thread_name(name);
-  tls_thread_name = std::move(name);
+  set_report_thread_name(name);
 }
 
 void set_report_thread_name(std::string_view name) {
-  if (!tls_thread_name) tls_thread_name.emplace();
-  tls_thread_name->assign(name);
+  tls_thread_name = name;
+  tls_thread_named = true;
 }
 
-void prepare_report_thread_name() noexcept { (void)tls_thread_name.has_value(); }
+std::string_view current_thread_name_view() { return tls_thread_name; }
 
-std::string current_thread_name() { return tls_thread_name ? *tls_thread_name : "<unnamed>"; }
+std::string current_thread_name() { return tls_thread_named ? std::string(tls_thread_name) : "<unnamed>"; }
 
 std::string failure_report_head(SourceLocation location) {
   std::string head = "\nthread '";

@@ -31,15 +31,17 @@
 namespace harness {
 
 // Names the calling thread for failure reports (and for the operating system where it can).
-void set_current_thread_name(std::string name);
-// Names the calling thread for failure reports only; the name the operating system shows stays
-// as it is. For a thread that takes a new name for each test: no system call, and no allocation
-// once the name's storage is large enough.
+// `name` must outlive the thread's use of it, as a test's name in the run's table or a literal
+// does: the thread keeps a view of it.
+void set_current_thread_name(std::string_view name);
+// Names the calling thread for failure reports only, as above; the name the operating system
+// shows stays as it is. For a thread that takes a new name for each test: no system call, and no
+// allocation. The name's storage is a plain view: a thread that sets it registers nothing for its
+// exit, which glibc does with memory it may not get, ending the process when it does not.
 void set_report_thread_name(std::string_view name);
-// Sets up the calling thread's storage for that name without naming the thread. glibc ends the
-// process when it cannot register the storage's clean-up, which happens at its first use: a
-// thread that calls this as it starts does not meet that later, when memory may be short.
-void prepare_report_thread_name() noexcept;
+// The view set_current_thread_name or set_report_thread_name last gave, empty on a thread never
+// named: to name the thread so again later.
+std::string_view current_thread_name_view();
 // The calling thread's name: the test's name on a test thread, "main" on the coordinating
 // thread, "<unnamed>" on a thread that was never named.
 std::string current_thread_name();

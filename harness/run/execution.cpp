@@ -547,8 +547,8 @@ class RunLoop {
     Job job;
     TestEntry entry;
     if (!run_.take_own_job(job, entry)) return;
-    const std::string coordinator_name = current_thread_name();
-    set_current_thread_name(std::string(entry.name));
+    const std::string_view coordinator_name = current_thread_name_view();
+    set_current_thread_name(entry.name);
     const Clock::time_point begun = trace::enabled() ? Clock::now() : Clock::time_point{};
     FinishedTest finished = run_with_retries(entry, run_.options());
     if (trace::enabled()) trace::slice(entry.name, "test", begun, Clock::now(), trace::outcome_word(finished.outcome));

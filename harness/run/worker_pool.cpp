@@ -88,7 +88,6 @@ void RunContext::LoopSide::complete_now(std::size_t record, const TestEntry& ent
 
 void WorkerPool::run_worker(Worker& worker, const std::shared_ptr<RunContext>& context) {
   platform::set_os_thread_name(WORKER_NAME);
-  prepare_report_thread_name();
   const std::uint64_t thread_id = platform::current_thread_id();
   platform::prepare_thread_for_crashes();
   RunContext::WorkerSide run = context->worker_side();
