@@ -24,8 +24,11 @@ constexpr int INTERRUPT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // Room for the crash handler, its clean-up and a report; the system's minimum is far smaller.
 constexpr std::size_t ALT_STACK_SIZE = 128 * 1024;
-// How long a crashed thread waits for the stop to be arranged before it ends the process itself.
+// How long a crashed thread waits for the stop to be arranged before it ends the process itself;
+// longer when an interrupt came first, whose stop (the report, the clean-up) is already under way
+// and ends the process, and which a slow machine can take more than the first wait to finish.
 constexpr int CRASH_WAIT_MS = 5000;
+constexpr int CRASH_WAIT_IN_A_STOP_MS = 60000;
 
 // What a handler tells the watcher thread, written whole to a pipe (an async-signal-safe call).
 struct Message {
@@ -116,7 +119,8 @@ void on_crash(int signal, siginfo_t* info, void*) {
     // The watcher arranges the stop and ends the process; this thread only waits, in case the
     // crash left the process unable to finish it.
     const timespec tick{0, 10'000'000};
-    for (int waited = 0; waited < CRASH_WAIT_MS; waited += 10) ::nanosleep(&tick, nullptr);
+    const int wait_ms = first_interrupt.load() > 0 ? CRASH_WAIT_IN_A_STOP_MS : CRASH_WAIT_MS;
+    for (int waited = 0; waited < wait_ms; waited += 10) ::nanosleep(&tick, nullptr);
   }
   die_in_signal(signal);
 }
