@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,10 +111,20 @@ bool FLAGS_gtest_also_run_disabled_tests = bool_variable("also_run_disabled_test
 bool FLAGS_gtest_fail_fast = bool_variable("fail_fast", false);
 bool FLAGS_gtest_brief = bool_variable("brief", false);
 std::string FLAGS_gtest_color = text_variable("color", "auto");
-bool FLAGS_gtest_catch_exceptions = true;
-bool FLAGS_gtest_break_on_failure = false;
-bool FLAGS_gtest_print_time = true;
-std::string FLAGS_gtest_death_test_style = "threadsafe";
+std::atomic<bool> FLAGS_gtest_catch_exceptions = true;
+std::atomic<bool> FLAGS_gtest_break_on_failure = false;
+std::atomic<bool> FLAGS_gtest_print_time = true;
+detail::SharedFlagText FLAGS_gtest_death_test_style("threadsafe");
+
+detail::SharedFlagText& detail::SharedFlagText::operator=(std::string_view value) {
+  static std::mutex mutex;
+  static std::deque<std::string> kept;  // a deque: what it holds never moves
+  const std::lock_guard lock(mutex);
+  const auto found = std::find(kept.begin(), kept.end(), value);
+  const std::string& text = found != kept.end() ? *found : kept.emplace_back(value);
+  value_.store(text.c_str(), std::memory_order_release);
+  return *this;
+}
 
 namespace {
 

@@ -14,8 +14,10 @@
 // GoogleTest's death_test_style is this one. Included by gtest/gtest.h.
 #pragma GCC system_header
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "gtest/gtest.h"
@@ -130,8 +132,27 @@ class KilledBySignal {
   int signal_;
 };
 
+namespace detail {
+
+// A flag's text that any thread may set while others read it: a fixture's SetUp often sets the
+// death test style, and tests here run side by side. Each value it is given is kept for good.
+class SharedFlagText {
+ public:
+  explicit SharedFlagText(const char* initial) : value_(initial) {}
+  SharedFlagText(const SharedFlagText&) = delete;
+  SharedFlagText& operator=(std::string_view value);
+  const char* c_str() const { return value_.load(std::memory_order_acquire); }
+  operator std::string() const { return c_str(); }
+  friend bool operator==(const SharedFlagText& flag, std::string_view text) { return text == flag.c_str(); }
+
+ private:
+  std::atomic<const char*> value_;
+};
+
+}  // namespace detail
+
 // The flag that chooses GoogleTest's death test style: accepted, and without effect here.
-extern std::string FLAGS_gtest_death_test_style;
+extern detail::SharedFlagText FLAGS_gtest_death_test_style;
 
 }  // namespace testing
 

@@ -24,6 +24,7 @@
 // suite's assertions (signed with unsigned, say) must not start warning once it moves here.
 #pragma GCC system_header
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -526,9 +527,11 @@ extern bool FLAGS_gtest_also_run_disabled_tests;
 extern bool FLAGS_gtest_fail_fast;
 extern bool FLAGS_gtest_brief;
 extern std::string FLAGS_gtest_color;
-extern bool FLAGS_gtest_catch_exceptions;
-extern bool FLAGS_gtest_break_on_failure;
-extern bool FLAGS_gtest_print_time;
+// The three without effect may be set from any thread, as a fixture's SetUp sets them while other
+// tests run beside it.
+extern std::atomic<bool> FLAGS_gtest_catch_exceptions;
+extern std::atomic<bool> FLAGS_gtest_break_on_failure;
+extern std::atomic<bool> FLAGS_gtest_print_time;
 
 namespace internal {
 
