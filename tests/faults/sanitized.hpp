@@ -17,4 +17,18 @@ inline constexpr bool SANITIZED =
     false;
 #endif
 
+// Under ThreadSanitizer alone: its runtime takes some signals in its own way.
+inline constexpr bool THREAD_SANITIZED =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 }  // namespace faults
