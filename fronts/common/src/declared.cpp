@@ -99,4 +99,14 @@ std::string template_test_name(TemplateNaming naming, std::string_view name, std
   return std::string(name).append("<").append(type).append(">");
 }
 
+std::string enum_value_name(std::string_view names, std::span<const long long> values, long long value) {
+  const std::vector<std::string> pieces = top_level_pieces(names);
+  for (std::size_t i = 0; i < values.size() && i < pieces.size(); ++i) {
+    if (values[i] != value) continue;
+    const std::size_t colon = pieces[i].rfind(':');
+    return colon == std::string::npos ? pieces[i] : pieces[i].substr(colon + 1);
+  }
+  return std::to_string(value);
+}
+
 }  // namespace harness::front

@@ -220,6 +220,11 @@ enum class TemplateNaming { catch2, catch2_list, doctest };
 std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
                                std::string_view type, std::size_t index);
 
+// The name CATCH_REGISTER_ENUM gives `value` of the enumerators `names` ("Colour::red,
+// Colour::blue") whose values are `values`: the last part of its enumerator's name ("red"), its
+// number when it has none.
+std::string enum_value_name(std::string_view names, std::span<const long long> values, long long value);
+
 // A type's name in a doctest template test's name: doctest::toString<T>(), defined by the doctest
 // front (TYPE_TO_STRING gives it for a type).
 template <class T>
@@ -284,6 +289,14 @@ struct DeclaredListOf<Test, List<Ts...>> {
 // with `extra` (options in the same dialect, from a project's own main) after it. Returns the exit
 // status (0 when every selected test passed, after help and listings).
 int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra = {});
+// run_tests over `arguments` (the program path first), the command line of `argc` and `argv` as
+// command_line read it and a project's own main then changed it.
+int run_tests(std::vector<std::string> arguments, int argc, char** argv, Dialect dialect,
+              const std::vector<std::string>& extra);
+// The command line as the harness reads it, in UTF-8 on every system, the program path first.
+std::vector<std::string> command_line(int argc, char* const* argv);
+// Writes "error: {message}" to stderr: an option of the project's own refused its value.
+void refuse_project_option(const std::string& message);
 
 // Whether the last run_tests only showed the help or listed the tests (doctest's shouldExit).
 bool only_shown();
@@ -305,6 +318,15 @@ class MessageStream {
     }
     stream() << value;
     return *this;
+  }
+  // doctest's other forms of one message: INFO("a = ", a) and the first part's `*`.
+  template <class T>
+  MessageStream& operator,(const T& value) {
+    return *this << value;
+  }
+  template <class T>
+  MessageStream& operator*(const T& value) {
+    return *this << value;
   }
   // What was streamed.
   std::string text();
