@@ -34,8 +34,8 @@ struct ParseError {
 
 }  // namespace
 
-enum class Colour { red, green, blue };
-CATCH_REGISTER_ENUM(Colour, Colour::red, Colour::green, Colour::blue)
+enum class Shade { red, green, blue };
+CATCH_REGISTER_ENUM(Shade, Shade::red, Shade::green, Shade::blue)
 
 CATCH_TRANSLATE_EXCEPTION(const ParseError& error) { return "cannot parse " + error.why; }
 
@@ -46,14 +46,14 @@ TEST_CASE("options: given by the project's main") {
   CHECK(mode == "fast");
 }
 
-METHOD_AS_TEST_CASE(&Account::opens_empty, "methods: an account opens empty", "[method]")
+METHOD_AS_TEST_CASE(Account::opens_empty, "methods: an account opens empty", "[method]")
 
-ANON_TEST_CASE() { CHECK(Colour::green != Colour::red); }
+ANON_TEST_CASE() { CHECK(Shade::green != Shade::red); }
 
 TEST_CASE("fails: an enum shown by name") {
-  const Colour picked = Colour::blue;
-  CHECK(picked == Colour::red);
-  CHECK(static_cast<Colour>(7) == Colour::green);
+  const Shade picked = Shade::blue;
+  CHECK(picked == Shade::red);
+  CHECK(static_cast<Shade>(7) == Shade::green);
 }
 
 TEST_CASE("fails: a translated exception escapes") {
@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
   Catch::Session session;
   using namespace Catch::clara;
   auto cli = session.cli() | Opt(data_dir, "dir")["--data-dir"]("where the data is") |
-             Opt(repeat, "times")["-n"]["--repeat"]("how many times") | Opt(verbose)["--verbose"]("say more") |
+             Opt(repeat, "times")["-N"]["--repeat"]("how many times") | Opt(verbose)["--verbose"]("say more") |
              Opt(
                  [](const std::string& value) {
                    if (value != "fast" && value != "slow") return ParserResult::runtimeError("no mode " + value);

@@ -34,7 +34,7 @@ TEST(Catch2Clara, ProjectOptionsBesideTheHarnessOptions) {
   const std::string passed = "test options: given by the project's main ... ok\n";
   const std::vector<Case> cases = {
       {{"--data-dir", "/srv/data", "--repeat", "3", "--verbose", "--mode", "fast"}, 0, passed, ""},
-      {{"--test-threads", "1", "--data-dir=/srv/data", "-n", "3", "--verbose", "--mode=fast"}, 0, passed, ""},
+      {{"--test-threads", "1", "--data-dir=/srv/data", "-N", "3", "--verbose", "--mode=fast"}, 0, passed, ""},
       // Each option alone wrong fails the test that reads it: the values are the project's.
       {{"--data-dir", "/elsewhere", "--repeat=3", "--verbose", "--mode", "fast"}, 101, "\"/elsewhere\"", ""},
       {{"--data-dir", "/srv/data", "--repeat=4", "--verbose", "--mode", "fast"}, 101, "repeat == 3", ""},

@@ -225,7 +225,7 @@ struct AdvancedBenchmarkRun {
   }
 };
 
-// The class of METHOD_AS_TEST_CASE's method as written, "&ns::Class::method": "ns::Class".
+// The class of METHOD_AS_TEST_CASE's method as written, "ns::Class::method": "ns::Class".
 constexpr std::string_view method_class_name(std::string_view method) {
   while (!method.empty() && (method.front() == '&' || method.front() == ' ')) method.remove_prefix(1);
   const std::size_t last = method.rfind("::");
@@ -293,12 +293,12 @@ std::string registered_enum_name(std::string_view names, const E (&values)[N], E
 #define CATCH_REGISTER_TEST_CASE(function, ...)                                                        \
   static_cast<void>(new ::harness::front::Declared(+(function), ::harness::front::NameAndTags{__VA_ARGS__}, {}, \
                                                    __FILE__, __LINE__))
-// METHOD_AS_TEST_CASE(&Class::method, name, tags): each run calls the method on a new Class, the
-// JUnit document's class.
+// METHOD_AS_TEST_CASE(Class::method, name, tags), the method named as Catch2 names it (without
+// `&`): each run calls the method on a new Class, the JUnit document's class.
 #define CATCH_METHOD_AS_TEST_CASE(method, ...)                                                         \
   HARNESS_FRONT_METHOD_AS_TEST(HARNESS_FRONT_UNIQUE(harness_front_test_), method, __VA_ARGS__)
 #define HARNESS_FRONT_METHOD_AS_TEST(function, method, ...)                                            \
-  static void function() { ::harness::front::run_method<method>(); }                                   \
+  static void function() { ::harness::front::run_method<&method>(); }                                   \
   HARNESS_FRONT_CATCH_ENTRY(function, ::harness::front::method_class_name(#method), __VA_ARGS__)
 // CATCH_REGISTER_ENUM(Colour, Colour::red, Colour::blue), at global scope: a Colour shows in
 // failure reports by its enumerator's name.
