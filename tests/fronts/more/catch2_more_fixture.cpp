@@ -5,6 +5,8 @@
 #define CATCH_CONFIG_RUNNER
 #include <catch2/catch.hpp>
 
+#include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +63,14 @@ TEST_CASE("fails: a translated exception escapes") {
 }
 
 TEST_CASE("fails: an exception no translator knows escapes") { throw std::out_of_range("index 7"); }
+
+// Templates over values: each test's TestType is the template applied to one argument list.
+TEMPLATE_PRODUCT_TEST_CASE_SIG("products: arrays by size", "[product]", ((typename T, std::size_t S), T, S),
+                               (std::array), ((int, 2), (char, 3))) {
+  const TestType values{};
+  CHECK(values.size() == sizeof(values) / sizeof(values[0]));
+  CHECK((values.size() == 2 || values.size() == 3));
+}
 
 int main(int argc, char* argv[]) {
   Catch::Session session;

@@ -61,13 +61,16 @@ TEST(Catch2Clara, ProjectOptionsBesideTheHarnessOptions) {
   EXPECT_TRUE(contains(listing.out, "options: given by the project's main: test\n")) << listing.out;
 }
 
-// A test registered in main (REGISTER_TEST_CASE), a method (METHOD_AS_TEST_CASE) and an anonymous
-// test are tests like the others: listed, selected by tag, run.
+// A test registered in main (REGISTER_TEST_CASE), a method (METHOD_AS_TEST_CASE), an anonymous
+// test and a product of templates over values (TEMPLATE_PRODUCT_TEST_CASE_SIG) are tests like the
+// others: listed, selected by tag, run.
 TEST(Catch2Front, TestsDeclaredOtherwise) {
   const ProgramRun listing = run(CATCH2_MORE_FIXTURE_EXE, {"--list"});
   EXPECT_EQ(listing.status, 0) << listing.err;
+  // Products of templates over values are named as Catch2 names them.
   for (const char* name : {"registered: at run time: test\n", "methods: an account opens empty: test\n",
-                           "Anonymous test case 51: test\n"}) {
+                           "Anonymous test case 53: test\n", "products: arrays by size - std::array<int, 2>: test\n",
+                           "products: arrays by size - std::array<char, 3>: test\n"}) {
     EXPECT_TRUE(contains(listing.out, name)) << name << "\n" << listing.out;
   }
   const ProgramRun registered = run(CATCH2_MORE_FIXTURE_EXE, {"--data-dir", "/srv/data", "[registered]"});
@@ -75,6 +78,9 @@ TEST(Catch2Front, TestsDeclaredOtherwise) {
   EXPECT_TRUE(contains(registered.out, "running 1 test\ntest registered: at run time ... ok\n")) << registered.out;
   // Its function is what runs: without the option its check fails.
   EXPECT_EQ(run(CATCH2_MORE_FIXTURE_EXE, {"[registered]"}).status, 101);
+  const ProgramRun products = run(CATCH2_MORE_FIXTURE_EXE, {"[product]"});
+  EXPECT_EQ(products.status, 0) << products.out;
+  EXPECT_TRUE(contains(products.out, "running 2 tests\n")) << products.out;
   // A fresh Account for each run: the method's change of the balance does not carry over.
   const ProgramRun method = run(CATCH2_MORE_FIXTURE_EXE, {"--reporter", "junit", "[method]"});
   EXPECT_EQ(method.status, 0) << method.out << method.err;

@@ -281,6 +281,12 @@ std::string registered_enum_name(std::string_view names, const E (&values)[N], E
 #define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(fixture, name, tags, templates, types)                 \
   HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
                                        name, tags, templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_SIG(name, tags, sig, templates, types)                        \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, \
+                                           templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, templates, types)         \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, \
+                                           #fixture, name, tags, sig, templates, types)
 #define CATCH_TEMPLATE_TEST_CASE_SIG(name, tags, sig, ...)                                             \
   HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, ...)                             \
@@ -435,6 +441,8 @@ std::string registered_enum_name(std::string_view names, const E (&values)[N], E
 #define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE_METHOD(...) CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_SIG(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_SIG(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_SIG(...) CATCH_TEMPLATE_TEST_CASE_SIG(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE_METHOD(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(__VA_ARGS__)
