@@ -20,7 +20,7 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
   // kept here.
   const CatchDeclaration declared = catch_declaration(line, name_, tags_);
   entry_ = catch2_entry(declared, class_name, file, std::char_traits<char>::length(file), line, function);
-  name_ = std::string(declared.name);
+  name_ = std::string(declared.test_name());
   entry_.name = name_;
   keep_labels(entry_.labels);
 }

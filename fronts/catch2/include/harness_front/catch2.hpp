@@ -292,8 +292,8 @@ std::string registered_enum_name(std::string_view names, const E (&values)[N], E
 #define CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, ...)                             \
   HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_),                     \
                                    : fixture<HARNESS_FRONT_SIG_ARGUMENTS(sig)>, #fixture, name, tags, sig, __VA_ARGS__)
-// ANON_TEST_CASE(): a test named "Anonymous test case {line}".
-#define CATCH_ANON_TEST_CASE() CATCH_TEST_CASE("Anonymous test case " HARNESS_DETAIL_STR(__LINE__))
+// ANON_TEST_CASE(): a test named "Anonymous test case {line}", as TEST_CASE() is.
+#define CATCH_ANON_TEST_CASE() CATCH_TEST_CASE()
 // REGISTER_TEST_CASE(function, name, tags), a statement run before Session::run(): `function`
 // (void()) is a test from then on.
 #define CATCH_REGISTER_TEST_CASE(function, ...)                                                        \

@@ -53,7 +53,7 @@ constexpr Decorators operator*(Decorators decorators, const char* name) {
 
 // A Catch2 declaration read while compiling: TEST_CASE(name, tags) at `line`. Its labels are the
 // tags as written but the special ones ([.], [!...]), at most TestOption::MAX_LABELS of them; a
-// test without a name is named "Anonymous test case {line}". The one reading of tags, for the
+// test without a name is named "Anonymous test case {line}" (test_name()). The one reading of tags, for the
 // constant declarations and for those made at run time (template tests) alike.
 struct CatchDeclaration {
   std::string_view name;
@@ -62,7 +62,14 @@ struct CatchDeclaration {
   bool hidden = false;       // [.], [.tag], [!hide], a name starting with "./"
   bool should_fail = false;  // [!shouldfail]
   bool may_fail = false;     // [!mayfail]
+  // A test without a name: its name, which name() views. (A view of it kept in `name` would
+  // point into the object catch_declaration returned, not into the copy a constant declaration is.)
   char anonymous[40]{};
+  std::size_t anonymous_size = 0;
+
+  constexpr std::string_view test_name() const {
+    return anonymous_size != 0 ? std::string_view(anonymous, anonymous_size) : name;
+  }
 };
 
 // Whether `tag` is `special` (written in lower case), as Catch2 compares tags: ignoring case.
@@ -89,7 +96,7 @@ constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view nam
       line /= 10;
     } while (line != 0);
     while (count != 0) d.anonymous[at++] = digits[--count];
-    d.name = std::string_view(d.anonymous, at);
+    d.anonymous_size = at;
   }
   d.hidden = d.name.starts_with("./");
   std::size_t at = 0;
@@ -120,7 +127,7 @@ inline constexpr std::string_view SKIPPED = "skipped";
 constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view class_name, const char* file,
                                  std::size_t file_size, unsigned line, void (*function)()) {
   TestEntry entry;
-  entry.name = d.name;
+  entry.name = d.test_name();
   entry.class_name = class_name;
   entry.source_file = std::string_view(file, file_size);
   entry.start_line = entry.end_line = line;
