@@ -27,6 +27,10 @@ TEST_SUITE("disabled") {
   }
 }
 
+TEST_SUITE_BEGIN("disabled between");
+TEST_CASE("disabled: a test between BEGIN and END compiled out") { CHECK(false); }
+TEST_SUITE_END();
+
 TEST_CASE_TEMPLATE("disabled: a template compiled out", T, int, char) { CHECK(sizeof(T) == 0); }
 
 TEST_CASE_TEMPLATE_DEFINE("disabled: a defined template compiled out", T, disabled_template) { CHECK(sizeof(T) == 0); }

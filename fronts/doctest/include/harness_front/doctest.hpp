@@ -504,6 +504,8 @@ struct harness::printer<T> {
 #define DOCTEST_TEST_CASE_TEMPLATE_APPLY(id, ...) static_assert(true, "")
 #define DOCTEST_TEST_SUITE(decorators) namespace
 #define DOCTEST_TEST_SUITE_BEGIN(decorators) static_assert(true, "")
+#undef DOCTEST_TEST_SUITE_END
+#define DOCTEST_TEST_SUITE_END using HARNESS_FRONT_UNIQUE(harness_front_suite_end_) = int
 #define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...)                                                     \
   template <class harness_front_unused>                                                                \
   [[maybe_unused]] static ::doctest::String HARNESS_FRONT_UNIQUE(harness_front_translator_)(__VA_ARGS__)
