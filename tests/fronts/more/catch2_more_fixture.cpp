@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -84,7 +85,12 @@ int main(int argc, char* argv[]) {
                    return ParserResult::ok(ParseResultType::Matched);
                  },
                  "fast|slow")["--mode"]("how to run");
-  session.cli(cli);
+  bool help = false;
+  session.cli(cli | Help(help));
+  if (argc == 2 && std::string(argv[1]) == "--options") {
+    std::cout << session.cli();
+    return 0;
+  }
   REGISTER_TEST_CASE(registered_at_run_time, "registered: at run time", "[registered]");
   if (const int status = session.applyCommandLine(argc, argv)) return status;
   return session.run();

@@ -55,6 +55,18 @@ TEST(Catch2Clara, ProjectOptionsBesideTheHarnessOptions) {
       EXPECT_FALSE(contains(result.out, "running")) << shown << "\n" << result.out;
     }
   }
+  // The project's options as its main shows them; Help's --help is the harness's help too.
+  const ProgramRun options = test_support::run_program(CATCH2_MORE_FIXTURE_EXE, {"--options"}, {});
+  EXPECT_EQ(options.status, 0) << options.err;
+  EXPECT_EQ(options.out,
+            "  --data-dir <dir>          where the data is\n"
+            "  -N, --repeat <times>      how many times\n"
+            "  --verbose                 say more\n"
+            "  --mode <fast|slow>        how to run\n"
+            "  -?, -h, --help            display usage information\n");
+  const ProgramRun help = run(CATCH2_MORE_FIXTURE_EXE, {"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_TRUE(contains(help.out, "--test-threads")) << help.out;
   // An option that is the harness's stays the harness's.
   const ProgramRun listing = run(CATCH2_MORE_FIXTURE_EXE, {"--list", "--data-dir", "/srv/data"});
   EXPECT_EQ(listing.status, 0) << listing.err;
@@ -69,7 +81,7 @@ TEST(Catch2Front, TestsDeclaredOtherwise) {
   EXPECT_EQ(listing.status, 0) << listing.err;
   // Products of templates over values are named as Catch2 names them.
   for (const char* name : {"registered: at run time: test\n", "methods: an account opens empty: test\n",
-                           "Anonymous test case 53: test\n", "products: arrays by size - std::array<int, 2>: test\n",
+                           "Anonymous test case 54: test\n", "products: arrays by size - std::array<int, 2>: test\n",
                            "products: arrays by size - std::array<char, 3>: test\n"}) {
     EXPECT_TRUE(contains(listing.out, name)) << name << "\n" << listing.out;
   }

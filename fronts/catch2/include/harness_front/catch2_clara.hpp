@@ -12,6 +12,7 @@
 //     return session.run();
 
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -220,6 +221,11 @@ class Opt : public ParserRefImpl<Opt> {
     return false;
   }
   const std::vector<std::string>& names() const { return names_; }
+  // Whether its tokens stay on the command line for the harness too (Help's do).
+  bool passes_on() const { return passes_on_; }
+
+ protected:
+  bool passes_on_ = false;
 
  private:
   std::vector<std::string> names_;
@@ -238,10 +244,12 @@ class Arg : public ParserRefImpl<Arg> {
       : ParserRefImpl(std::make_shared<detail::BoundValue<T>>(target), std::move(hint)) {}
 };
 
-// -?, -h and --help, which set `shown`. The harness answers them with its help.
+// -?, -h and --help, which set `shown` and stay on the command line: the harness answers them
+// with its help when the run starts.
 struct Help : Opt {
   explicit Help(bool& shown) : Opt(shown) {
     (*this)["-?"]["-h"]["--help"]("display usage information");
+    passes_on_ = true;
   }
 };
 
@@ -294,10 +302,8 @@ class Parser {
           if (own.is_named(name)) option = &own;
         }
       }
-      if (option == nullptr) {
-        rest.push_back(token);
-        continue;
-      }
+      if (option == nullptr || option->passes_on()) rest.push_back(token);
+      if (option == nullptr) continue;
       if (!has_value && !option->is_flag()) {
         if (i + 1 == arguments.size()) return ParserResult::runtimeError("Expected argument following " + token);
         value = arguments[++i];
@@ -316,6 +322,21 @@ class Parser {
   std::vector<Opt> options_;
   std::vector<Arg> arguments_;
 };
+
+// The project's options, one a line, as a main shows them beside the harness's --help:
+// "  -N, --repeat <times>    how many times".
+inline std::ostream& operator<<(std::ostream& out, const Parser& parser) {
+  for (const Opt& option : parser.options()) {
+    std::string line = "  ";
+    for (const std::string& name : option.names()) line.append(line.size() > 2 ? ", " : "").append(name);
+    if (!option.is_flag()) line.append(" <").append(option.hint()).append(">");
+    if (!option.description().empty()) {
+      line.append(line.size() < 28 ? 28 - line.size() : 2, ' ').append(option.description());
+    }
+    out << line << '\n';
+  }
+  return out;
+}
 
 inline Parser operator|(const Opt& lhs, const Opt& rhs) { return Parser(lhs) | rhs; }
 inline Parser operator|(const Opt& lhs, const Arg& rhs) { return Parser(lhs) | rhs; }
