@@ -56,8 +56,10 @@ TEST(Catch2Clara, ProjectOptionsBesideTheHarnessOptions) {
     }
   }
   // The project's options as its main shows them; Help's --help is the harness's help too.
-  const ProgramRun options = test_support::run_program(CATCH2_MORE_FIXTURE_EXE, {"--options"}, {});
+  ProgramRun options = test_support::run_program(CATCH2_MORE_FIXTURE_EXE, {"--options"}, {});
   EXPECT_EQ(options.status, 0) << options.err;
+  // The main writes through std::cout, which on Windows ends its lines with "\r\n".
+  std::erase(options.out, '\r');
   EXPECT_EQ(options.out,
             "  --data-dir <dir>          where the data is\n"
             "  -N, --repeat <times>      how many times\n"
