@@ -92,12 +92,19 @@ bool add_translator(Translator translator) {
   return true;
 }
 
+bool has_translators() { return !translators().empty(); }
+
+bool translate_current_exception(std::string& text) {
+  for (Translator translator : translators()) {
+    if (translator(text)) return true;
+  }
+  return false;
+}
+
 std::string current_exception_message() {
   // A translator first: Catch2 and doctest ask them before they read what().
   std::string translated;
-  for (Translator translator : translators()) {
-    if (translator(translated)) return translated;
-  }
+  if (translate_current_exception(translated)) return translated;
   try {
     throw;
   } catch (const std::exception& error) {

@@ -20,7 +20,7 @@ Declared::Declared(void (*function)(), const NameAndTags& what, std::string_view
   // kept here.
   const CatchDeclaration declared = catch_declaration(line, name_, tags_);
   entry_ = catch2_entry(declared, class_name, file, std::char_traits<char>::length(file), line, function);
-  name_ = std::string(declared.name);
+  name_ = std::string(declared.test_name());
   entry_.name = name_;
   keep_labels(entry_.labels);
 }
@@ -97,6 +97,16 @@ std::string template_test_name(TemplateNaming naming, std::string_view name, std
       break;
   }
   return std::string(name).append("<").append(type).append(">");
+}
+
+std::string enum_value_name(std::string_view names, std::span<const long long> values, long long value) {
+  const std::vector<std::string> pieces = top_level_pieces(names);
+  for (std::size_t i = 0; i < values.size() && i < pieces.size(); ++i) {
+    if (values[i] != value) continue;
+    const std::size_t colon = pieces[i].rfind(':');
+    return colon == std::string::npos ? pieces[i] : pieces[i].substr(colon + 1);
+  }
+  return std::to_string(value);
 }
 
 }  // namespace harness::front

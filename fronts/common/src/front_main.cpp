@@ -3,12 +3,16 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <optional>
 #include <string>
 
 #include "command_translation.hpp"
 #include "harness/cli/gate.hpp"
+#include "harness/core/failure_value.hpp"
+#include "harness/core/section_runs.hpp"
 #include "harness/core/test_registry.hpp"
+#include "harness_front/checks.hpp"
 #include "harness/front_main.hpp"
 #include "harness_front/engine.hpp"
 #include "platform/system.hpp"
@@ -26,10 +30,50 @@ void give_junit_file(RunnerRequests& runner) {
   if (junit_file) runner.junit_file = junit_file;
 }
 
+// A test whose escaping exceptions a translator may name.
+struct TranslatedTest {
+  void (*function)();
+  std::string file;
+  unsigned line;
+};
+
+// Filled before the run, read by its workers.
+std::vector<TranslatedTest>& translated_tests() {
+  static std::vector<TranslatedTest> tests;
+  return tests;
+}
+
+// Runs translated test `index`: an exception that escapes it and that a translator knows fails
+// the test with the translator's text, as Catch2 and doctest report it; any other goes on to the
+// harness, which reports it as ever.
+void run_translated(std::size_t index) {
+  const TranslatedTest& test = translated_tests()[index];
+  try {
+    test.function();
+  } catch (...) {
+    std::string text;
+    if (!translate_current_exception(text)) throw;
+    // With the sections it was thrown in, which were left as it escaped, as the harness shows them.
+    fail("unexpected exception of type " + exception_type_name(std::current_exception()) + ": " + text +
+             detail::take_left_section_lines(),
+         SourceLocation{test.file.c_str(), test.line, 1});
+  }
+}
+
 }  // namespace
 
+std::vector<std::string> command_line(int argc, char* const* argv) {
+  return platform::utf8_arguments(argc, const_cast<char**>(argv));
+}
+
+void refuse_project_option(const std::string& message) { (void)platform::write_stderr("error: " + message + "\n"); }
+
 int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra) {
-  std::vector<std::string> arguments = platform::utf8_arguments(argc, argv);
+  return run_tests(platform::utf8_arguments(argc, argv), argc, argv, dialect, extra);
+}
+
+int run_tests(std::vector<std::string> arguments, int argc, char** argv, Dialect dialect,
+              const std::vector<std::string>& extra) {
   const TestTable all = declared_tests();
   // Ordered first, so that two tests of one name end the process whatever the selection.
   static const std::vector<const TestEntry*> ordered =
@@ -51,6 +95,7 @@ int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::str
   // Copies, kept for the program's run: the harness's table views them.
   static std::vector<TestEntry> chosen;
   chosen.clear();
+  translated_tests().clear();
   std::string tags;
   for (const TestEntry& entry : declared) {
     // What a selection reads of a test is in its entry: the tags or the suite are its labels, a
@@ -76,6 +121,12 @@ int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::str
     } else {
       if (!translation.filters.selects(subject)) continue;
       if (translation.run_skipped && entry.ignore_message == SKIPPED) copy.ignore = false;
+    }
+    if (has_translators() && copy.function != nullptr && copy.row_function == nullptr && copy.body == nullptr) {
+      // The test's own function through one that translates, the index of the test its row.
+      translated_tests().push_back({copy.function, std::string(copy.source_file), copy.start_line});
+      copy.row_function = &run_translated;
+      copy.row = translated_tests().size() - 1;
     }
     chosen.push_back(copy);
   }

@@ -2,3 +2,4 @@
 // <catch2/catch_all.hpp> on the harness: part of the Catch2 front, which is one header (harness_front/catch2.hpp).
 
 #include "harness_front/catch2.hpp"
+#include "harness_front/catch2_clara.hpp"

@@ -63,10 +63,16 @@ std::string toString(const T& value) {
   return ::harness::value_text(value);
 }
 
+namespace Clara {
+class Parser;
+}
+
 // The Session of a main of the project's own (CATCH_CONFIG_RUNNER):
 //     int main(int argc, char* argv[]) { return Catch::Session().run(argc, argv); }
 // run() runs the executable's tests as harness::catch2_main does and returns the exit status; the
-// test specs of configData() follow the command line's.
+// test specs of configData() follow the command line's. The project's own options, composed onto
+// cli() with Catch::clara (harness_front/catch2_clara.hpp), are read out of the command line by
+// applyCommandLine; the harness reads the rest.
 class Session {
  public:
   struct ConfigData {
@@ -75,33 +81,59 @@ class Session {
     int abortAfter = -1;
   };
 
-  // Keeps the command line for run(); returns 0.
-  int applyCommandLine(int argc, char* const argv[]) {
-    argc_ = argc;
-    argv_ = const_cast<char**>(argv);
-    return 0;
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() {
+    if (drop_parser_ != nullptr) drop_parser_(parser_);
   }
+
+  // Keeps the command line for run(), less the project's own options, which it sets. Returns 0,
+  // or 255 after writing to stderr what an option of the project's refused.
+  int applyCommandLine(int argc, char* const argv[]);
   int applyCommandLine(int argc, const char* const argv[]) { return applyCommandLine(argc, const_cast<char* const*>(argv)); }
   ConfigData& configData() { return config_; }
+  // The parser of the project's own options: empty until cli(parser) sets it (the harness reads
+  // its own options itself).
+  template <class P = Clara::Parser>
+  const P& cli() const;
+  template <class P>
+  void cli(const P& parser);
   int run();
   int run(int argc, char* const argv[]) {
-    applyCommandLine(argc, argv);
-    return run();
+    const int status = applyCommandLine(argc, argv);
+    return status != 0 ? status : run();
   }
   int run(int argc, const char* const argv[]) { return run(argc, const_cast<char* const*>(argv)); }
 
  private:
   int argc_ = 0;
   char** argv_ = nullptr;
+  std::vector<std::string> arguments_;
   ConfigData config_;
+  // The project's parser, a Clara::Parser made by cli(); how to drop it and to read its options.
+  mutable void* parser_ = nullptr;
+  mutable void (*drop_parser_)(void*) = nullptr;
+  mutable std::string (*take_options_)(const void*, std::vector<std::string>&) = nullptr;
 };
+
+inline int Session::applyCommandLine(int argc, char* const argv[]) {
+  argc_ = argc;
+  argv_ = const_cast<char**>(argv);
+  arguments_ = ::harness::front::command_line(argc, argv);
+  if (take_options_ == nullptr) return 0;
+  const std::string error = take_options_(parser_, arguments_);
+  if (error.empty()) return 0;
+  ::harness::front::refuse_project_option(error);
+  return 255;
+}
 
 inline int Session::run() {
   std::vector<std::string> extra;
   if (config_.rngSeed != 0) extra.push_back("--rng-seed=" + std::to_string(config_.rngSeed));
   if (config_.abortAfter == 1) extra.push_back("--abort");
   extra.insert(extra.end(), config_.testsOrTags.begin(), config_.testsOrTags.end());
-  return ::harness::front::run_tests(argc_, argv_, ::harness::front::Dialect::catch2, extra);
+  return ::harness::front::run_tests(arguments_, argc_, argv_, ::harness::front::Dialect::catch2, extra);
 }
 
 enum class CaseSensitive { Yes, No };
@@ -193,6 +225,40 @@ struct AdvancedBenchmarkRun {
   }
 };
 
+// The class of METHOD_AS_TEST_CASE's method as written, "ns::Class::method": "ns::Class".
+constexpr std::string_view method_class_name(std::string_view method) {
+  while (!method.empty() && (method.front() == '&' || method.front() == ' ')) method.remove_prefix(1);
+  const std::size_t last = method.rfind("::");
+  return last == std::string_view::npos ? std::string_view() : method.substr(0, last);
+}
+
+template <class M>
+struct MethodClass;
+template <class C>
+struct MethodClass<void (C::*)()> {
+  using type = C;
+};
+template <class C>
+struct MethodClass<void (C::*)() const> {
+  using type = C;
+};
+
+// METHOD_AS_TEST_CASE's test: the method called on a class made afresh for each run.
+template <auto method>
+void run_method() {
+  typename MethodClass<decltype(method)>::type object;
+  (object.*method)();
+}
+
+// CATCH_REGISTER_ENUM's name of `value`: the last part of its enumerator's name as written in
+// `names` ("Colour::red, Colour::blue" gives "red"), its number when it is none of `values`.
+template <class E, std::size_t N>
+std::string registered_enum_name(std::string_view names, const E (&values)[N], E value) {
+  long long numbers[N];
+  for (std::size_t i = 0; i < N; ++i) numbers[i] = static_cast<long long>(values[i]);
+  return enum_value_name(names, numbers, static_cast<long long>(value));
+}
+
 }  // namespace harness::front
 
 // The declarations, their CATCH_-prefixed names always, the plain ones unless
@@ -215,11 +281,41 @@ struct AdvancedBenchmarkRun {
 #define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(fixture, name, tags, templates, types)                 \
   HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, #fixture, \
                                        name, tags, templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_SIG(name, tags, sig, templates, types)                        \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, \
+                                           templates, types)
+#define CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, templates, types)         \
+  HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), : fixture<TestType>, \
+                                           #fixture, name, tags, sig, templates, types)
 #define CATCH_TEMPLATE_TEST_CASE_SIG(name, tags, sig, ...)                                             \
   HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_), , {}, name, tags, sig, __VA_ARGS__)
 #define CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(fixture, name, tags, sig, ...)                             \
   HARNESS_FRONT_CATCH_TEMPLATE_SIG(HARNESS_FRONT_UNIQUE(harness_front_template_),                     \
                                    : fixture<HARNESS_FRONT_SIG_ARGUMENTS(sig)>, #fixture, name, tags, sig, __VA_ARGS__)
+// ANON_TEST_CASE(): a test named "Anonymous test case {line}", as TEST_CASE() is.
+#define CATCH_ANON_TEST_CASE() CATCH_TEST_CASE()
+// REGISTER_TEST_CASE(function, name, tags), a statement run before Session::run(): `function`
+// (void()) is a test from then on.
+#define CATCH_REGISTER_TEST_CASE(function, ...)                                                        \
+  static_cast<void>(new ::harness::front::Declared(+(function), ::harness::front::NameAndTags{__VA_ARGS__}, {}, \
+                                                   __FILE__, __LINE__))
+// METHOD_AS_TEST_CASE(Class::method, name, tags), the method named as Catch2 names it (without
+// `&`): each run calls the method on a new Class, the JUnit document's class.
+#define CATCH_METHOD_AS_TEST_CASE(method, ...)                                                         \
+  HARNESS_FRONT_METHOD_AS_TEST(HARNESS_FRONT_UNIQUE(harness_front_test_), method, __VA_ARGS__)
+#define HARNESS_FRONT_METHOD_AS_TEST(function, method, ...)                                            \
+  static void function() { ::harness::front::run_method<&method>(); }                                   \
+  HARNESS_FRONT_CATCH_ENTRY(function, ::harness::front::method_class_name(#method), __VA_ARGS__)
+// CATCH_REGISTER_ENUM(Colour, Colour::red, Colour::blue), at global scope: a Colour shows in
+// failure reports by its enumerator's name.
+#define CATCH_REGISTER_ENUM(enum_type, ...)                                                            \
+  template <>                                                                                          \
+  struct Catch::StringMaker<enum_type> {                                                               \
+    static std::string convert(enum_type value) {                                                      \
+      static constexpr enum_type values[] = {__VA_ARGS__};                                             \
+      return ::harness::front::registered_enum_name(#__VA_ARGS__, values, value);                      \
+    }                                                                                                  \
+  };
 #define CATCH_SCENARIO(name, ...) CATCH_TEST_CASE("Scenario: " name __VA_OPT__(, ) __VA_ARGS__)
 // Sections, each closing the generators opened inside it when it ends.
 #define CATCH_SECTION(...) HARNESS_FRONT_SECTION(::harness::front::section_name(__VA_ARGS__))
@@ -337,11 +433,16 @@ struct AdvancedBenchmarkRun {
 #define TEST_CASE(...) CATCH_TEST_CASE(__VA_ARGS__)
 #define TEST_CASE_METHOD(...) CATCH_TEST_CASE_METHOD(__VA_ARGS__)
 #define SCENARIO(...) CATCH_SCENARIO(__VA_ARGS__)
+#define ANON_TEST_CASE() CATCH_ANON_TEST_CASE()
+#define REGISTER_TEST_CASE(...) CATCH_REGISTER_TEST_CASE(__VA_ARGS__)
+#define METHOD_AS_TEST_CASE(...) CATCH_METHOD_AS_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE(...) CATCH_TEMPLATE_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_METHOD(...) CATCH_TEMPLATE_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE(...) CATCH_TEMPLATE_LIST_TEST_CASE(__VA_ARGS__)
 #define TEMPLATE_LIST_TEST_CASE_METHOD(...) CATCH_TEMPLATE_LIST_TEST_CASE_METHOD(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_SIG(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_SIG(__VA_ARGS__)
+#define TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD_SIG(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_SIG(...) CATCH_TEMPLATE_TEST_CASE_SIG(__VA_ARGS__)
 #define TEMPLATE_TEST_CASE_METHOD_SIG(...) CATCH_TEMPLATE_TEST_CASE_METHOD_SIG(__VA_ARGS__)
 #define TEMPLATE_PRODUCT_TEST_CASE_METHOD(...) CATCH_TEMPLATE_PRODUCT_TEST_CASE_METHOD(__VA_ARGS__)
@@ -389,6 +490,11 @@ struct AdvancedBenchmarkRun {
 #define FAIL_CHECK(...) CATCH_FAIL_CHECK(__VA_ARGS__)
 #define SUCCEED(...) CATCH_SUCCEED(__VA_ARGS__)
 #define SKIP(...) CATCH_SKIP(__VA_ARGS__)
+#endif
+
+// A main of the project's own may add options of its own to the Session's (Catch::clara).
+#if defined(CATCH_CONFIG_RUNNER)
+#include "harness_front/catch2_clara.hpp"
 #endif
 
 // main() for a file that asks for it; harness::catch2_main gives one too.

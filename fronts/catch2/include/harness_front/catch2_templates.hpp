@@ -214,6 +214,22 @@ struct DeclaredProduct<Test, Templates<Ts...>, ArgumentLists<Arguments...>> {
   using type = typename DeclaredListOf<Test, typename Joined<AppliedRow<Ts, Arguments...>...>::type>::type;
 };
 
+// The templates of a TEMPLATE_PRODUCT_TEST_CASE_SIG, each one whose `apply<Arguments>::type` is
+// the template applied to an argument list of its signature (values as well as types).
+template <class... Appliers>
+struct AppliersOf {};
+template <class Applier, class... Arguments>
+using AppliedSigRow = TypeRow<typename Applier::template apply<Arguments>::type...>;
+
+// DeclaredTypes over each template of a _SIG product applied to each argument list, template by
+// template.
+template <template <class> class Test, class Appliers, class Arguments>
+struct DeclaredSigProduct;
+template <template <class> class Test, class... Ps, class... Arguments>
+struct DeclaredSigProduct<Test, AppliersOf<Ps...>, ArgumentLists<Arguments...>> {
+  using type = typename DeclaredListOf<Test, typename Joined<AppliedSigRow<Ps, Arguments...>...>::type>::type;
+};
+
 }  // namespace harness::front
 
 // The class template whose member a Catch2 template test's body is: `base` is empty, or
@@ -280,3 +296,32 @@ struct DeclaredProduct<Test, Templates<Ts...>, ArgumentLists<Arguments...>> {
       catch2, class_name, name, tags, #__VA_ARGS__)                                                    \
   template <HARNESS_FRONT_SIG_PARAMETERS(sig)>                                                         \
   void id<HARNESS_FRONT_SIG_ARGUMENTS(sig)>::harness_front_body()
+
+// TEMPLATE_PRODUCT_TEST_CASE_SIG(name, tags, ((typename T, std::size_t S), T, S), (std::array),
+// ((int, 2), (char, 3))) and its _METHOD: one test per template and argument list, named
+// "name - std::array<int, 2>"; the body names TestType. Each argument list is held as an
+// `_arguments` instance, which each template's `_applier` unpacks into the template.
+#define HARNESS_FRONT_CATCH_TEMPLATE_PRODUCT_SIG(id, base, class_name, name, tags, sig, templates, types) \
+  namespace {                                                                                          \
+  template <HARNESS_FRONT_SIG_PARAMETERS(sig)>                                                         \
+  struct HARNESS_DETAIL_CAT(id, _arguments) {};                                                        \
+  template <template <HARNESS_FRONT_SIG_PARAMETERS(sig)> class harness_front_template>                 \
+  struct HARNESS_DETAIL_CAT(id, _applier) {                                                            \
+    template <class Arguments>                                                                         \
+    struct apply;                                                                                      \
+    template <HARNESS_FRONT_SIG_PARAMETERS(sig)>                                                       \
+    struct apply<HARNESS_DETAIL_CAT(id, _arguments)<HARNESS_FRONT_SIG_ARGUMENTS(sig)>> {               \
+      using type = harness_front_template<HARNESS_FRONT_SIG_ARGUMENTS(sig)>;                           \
+    };                                                                                                 \
+  };                                                                                                   \
+  }                                                                                                    \
+  HARNESS_FRONT_CATCH_TEMPLATE_CLASS(id, base)                                                         \
+  HARNESS_FRONT_CATCH_TEMPLATE_DECLARED(                                                               \
+      id,                                                                                              \
+      typename ::harness::front::DeclaredSigProduct<                                                   \
+          id HARNESS_FRONT_COMMA ::harness::front::AppliersOf<HARNESS_FRONT_EACH_WITH(                 \
+              HARNESS_FRONT_INSTANCE, HARNESS_DETAIL_CAT(id, _applier), HARNESS_FRONT_STRIP(templates))> \
+              HARNESS_FRONT_COMMA ::harness::front::ArgumentLists<HARNESS_FRONT_EACH_WITH(             \
+                  HARNESS_FRONT_INSTANCE, HARNESS_DETAIL_CAT(id, _arguments), HARNESS_FRONT_STRIP(types))>>::type, \
+      catch2, class_name, name, tags, ::harness::front::product_type_names(#templates, #types))       \
+  HARNESS_FRONT_CATCH_TEMPLATE_BODY(id)

@@ -107,11 +107,33 @@ std::string current_exception_text();
 // gives for it; "" for others.
 std::string current_exception_message();
 
+// The type an exception check catches for `T` as written: doctest's REQUIRE_THROWS_AS(f(),
+// std::exception&) catches what REQUIRE_THROWS_AS(f(), std::exception) does.
+template <class T>
+using caught = const std::remove_reference_t<T>&;
+
+// Whether the message of the exception in flight is `matcher` (a text or a harness matcher of
+// texts). Call only in a catch block.
+template <class M>
+bool message_is(const M& matcher) {
+  const std::string message = current_exception_message();
+  if constexpr (std::is_convertible_v<const M&, std::string_view>) {
+    return message == std::string_view(matcher);
+  } else {
+    return matcher.matches(std::string_view(message));
+  }
+}
+
 // A translator of exceptions (CATCH_TRANSLATE_EXCEPTION, doctest's REGISTER_EXCEPTION_TRANSLATOR):
 // sets `text` and returns true when the exception in flight is its type. Called in a catch block.
 using Translator = bool (*)(std::string& text);
 // Adds `translator` for the checks of exception messages (_THROWS_WITH, Message). Returns true.
 bool add_translator(Translator translator);
+// Whether a translator was added.
+bool has_translators();
+// Sets `text` to what the first translator of the exception in flight gives and returns true;
+// false when none translates it. Call only in a catch block.
+bool translate_current_exception(std::string& text);
 
 template <class F>
 struct TranslatedException;

@@ -53,7 +53,7 @@ constexpr Decorators operator*(Decorators decorators, const char* name) {
 
 // A Catch2 declaration read while compiling: TEST_CASE(name, tags) at `line`. Its labels are the
 // tags as written but the special ones ([.], [!...]), at most TestOption::MAX_LABELS of them; a
-// test without a name is named "Anonymous test case {line}". The one reading of tags, for the
+// test without a name is named "Anonymous test case {line}" (test_name()). The one reading of tags, for the
 // constant declarations and for those made at run time (template tests) alike.
 struct CatchDeclaration {
   std::string_view name;
@@ -62,7 +62,14 @@ struct CatchDeclaration {
   bool hidden = false;       // [.], [.tag], [!hide], a name starting with "./"
   bool should_fail = false;  // [!shouldfail]
   bool may_fail = false;     // [!mayfail]
+  // A test without a name: its name, which name() views. (A view of it kept in `name` would
+  // point into the object catch_declaration returned, not into the copy a constant declaration is.)
   char anonymous[40]{};
+  std::size_t anonymous_size = 0;
+
+  constexpr std::string_view test_name() const {
+    return anonymous_size != 0 ? std::string_view(anonymous, anonymous_size) : name;
+  }
 };
 
 // Whether `tag` is `special` (written in lower case), as Catch2 compares tags: ignoring case.
@@ -89,7 +96,7 @@ constexpr CatchDeclaration catch_declaration(unsigned line, std::string_view nam
       line /= 10;
     } while (line != 0);
     while (count != 0) d.anonymous[at++] = digits[--count];
-    d.name = std::string_view(d.anonymous, at);
+    d.anonymous_size = at;
   }
   d.hidden = d.name.starts_with("./");
   std::size_t at = 0;
@@ -120,7 +127,7 @@ inline constexpr std::string_view SKIPPED = "skipped";
 constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view class_name, const char* file,
                                  std::size_t file_size, unsigned line, void (*function)()) {
   TestEntry entry;
-  entry.name = d.name;
+  entry.name = d.test_name();
   entry.class_name = class_name;
   entry.source_file = std::string_view(file, file_size);
   entry.start_line = entry.end_line = line;
@@ -220,6 +227,11 @@ enum class TemplateNaming { catch2, catch2_list, doctest };
 std::string template_test_name(TemplateNaming naming, std::string_view name, std::string_view list_text,
                                std::string_view type, std::size_t index);
 
+// The name CATCH_REGISTER_ENUM gives `value` of the enumerators `names` ("Colour::red,
+// Colour::blue") whose values are `values`: the last part of its enumerator's name ("red"), its
+// number when it has none.
+std::string enum_value_name(std::string_view names, std::span<const long long> values, long long value);
+
 // A type's name in a doctest template test's name: doctest::toString<T>(), defined by the doctest
 // front (TYPE_TO_STRING gives it for a type).
 template <class T>
@@ -284,6 +296,14 @@ struct DeclaredListOf<Test, List<Ts...>> {
 // with `extra` (options in the same dialect, from a project's own main) after it. Returns the exit
 // status (0 when every selected test passed, after help and listings).
 int run_tests(int argc, char** argv, Dialect dialect, const std::vector<std::string>& extra = {});
+// run_tests over `arguments` (the program path first), the command line of `argc` and `argv` as
+// command_line read it and a project's own main then changed it.
+int run_tests(std::vector<std::string> arguments, int argc, char** argv, Dialect dialect,
+              const std::vector<std::string>& extra);
+// The command line as the harness reads it, in UTF-8 on every system, the program path first.
+std::vector<std::string> command_line(int argc, char* const* argv);
+// Writes "error: {message}" to stderr: an option of the project's own refused its value.
+void refuse_project_option(const std::string& message);
 
 // Whether the last run_tests only showed the help or listed the tests (doctest's shouldExit).
 bool only_shown();
@@ -305,6 +325,15 @@ class MessageStream {
     }
     stream() << value;
     return *this;
+  }
+  // doctest's other forms of one message: INFO("a = ", a) and the first part's `*`.
+  template <class T>
+  MessageStream& operator,(const T& value) {
+    return *this << value;
+  }
+  template <class T>
+  MessageStream& operator*(const T& value) {
+    return *this << value;
   }
   // What was streamed.
   std::string text();

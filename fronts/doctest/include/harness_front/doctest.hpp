@@ -280,10 +280,10 @@ struct harness::printer<T> {
   HARNESS_FRONT_THROWS_ANY(true, "REQUIRE_THROWS", #__VA_ARGS__, __VA_ARGS__, )
 #define DOCTEST_CHECK_THROWS_AS(expression, ...)                                                       \
   HARNESS_FRONT_THROWS(false, "CHECK_THROWS_AS", #expression ", " #__VA_ARGS__,                        \
-                       "an exception of type " #__VA_ARGS__, expression, const __VA_ARGS__&, )
+                       "an exception of type " #__VA_ARGS__, expression, ::harness::front::caught<__VA_ARGS__>, )
 #define DOCTEST_REQUIRE_THROWS_AS(expression, ...)                                                     \
   HARNESS_FRONT_THROWS(true, "REQUIRE_THROWS_AS", #expression ", " #__VA_ARGS__,                       \
-                       "an exception of type " #__VA_ARGS__, expression, const __VA_ARGS__&, )
+                       "an exception of type " #__VA_ARGS__, expression, ::harness::front::caught<__VA_ARGS__>, )
 #define HARNESS_FRONT_DOCTEST_WITH(fatal, macro, expression, message)                                  \
   HARNESS_FRONT_THROWS_ANY(fatal, macro, #expression ", " #message, expression,                          \
                        ::harness::front::check_message(fatal, macro " failed: " #expression ", " #message, message, \
@@ -292,13 +292,63 @@ struct harness::printer<T> {
 #define DOCTEST_REQUIRE_THROWS_WITH(expression, message) HARNESS_FRONT_DOCTEST_WITH(true, "REQUIRE_THROWS_WITH", expression, message)
 #define HARNESS_FRONT_DOCTEST_WITH_AS(fatal, macro, expression, message, ...)                          \
   HARNESS_FRONT_THROWS(fatal, macro, #expression ", " #message ", " #__VA_ARGS__,                      \
-                       "an exception of type " #__VA_ARGS__, expression, const __VA_ARGS__&,           \
+                       "an exception of type " #__VA_ARGS__, expression, ::harness::front::caught<__VA_ARGS__>, \
                        ::harness::front::check_message(fatal, macro " failed: " #expression ", " #message ", " #__VA_ARGS__, \
                                                        message, ::harness::SourceLocation::current()))
 #define DOCTEST_CHECK_THROWS_WITH_AS(expression, message, ...)                                         \
   HARNESS_FRONT_DOCTEST_WITH_AS(false, "CHECK_THROWS_WITH_AS", expression, message, __VA_ARGS__)
 #define DOCTEST_REQUIRE_THROWS_WITH_AS(expression, message, ...)                                       \
   HARNESS_FRONT_DOCTEST_WITH_AS(true, "REQUIRE_THROWS_WITH_AS", expression, message, __VA_ARGS__)
+// The WARN_ exception checks: what they find wrong is a warning line, never a failure.
+#define DOCTEST_WARN_THROWS(...)                                                                       \
+  do {                                                                                                 \
+    try {                                                                                              \
+      static_cast<void>(__VA_ARGS__);                                                                  \
+      HARNESS_FRONT_WARNED("WARN_THROWS", #__VA_ARGS__, "nothing was thrown");                         \
+    } catch (...) {                                                                                    \
+    }                                                                                                  \
+  } while (false)
+#define DOCTEST_WARN_THROWS_AS(expression, ...)                                                        \
+  HARNESS_FRONT_WARN_THROWS_AS("WARN_THROWS_AS", #expression ", " #__VA_ARGS__, expression, true, __VA_ARGS__)
+#define DOCTEST_WARN_THROWS_WITH(expression, message)                                                  \
+  do {                                                                                                 \
+    try {                                                                                              \
+      static_cast<void>(expression);                                                                   \
+      HARNESS_FRONT_WARNED("WARN_THROWS_WITH", #expression ", " #message, "nothing was thrown");        \
+    } catch (...) {                                                                                    \
+      if (!::harness::front::message_is(message))                                                      \
+        HARNESS_FRONT_WARNED("WARN_THROWS_WITH", #expression ", " #message,                            \
+                             "the message is " + ::harness::value_text(::harness::front::current_exception_message())); \
+    }                                                                                                  \
+  } while (false)
+#define DOCTEST_WARN_THROWS_WITH_AS(expression, message, ...)                                          \
+  HARNESS_FRONT_WARN_THROWS_AS("WARN_THROWS_WITH_AS", #expression ", " #message ", " #__VA_ARGS__, expression, \
+                               ::harness::front::message_is(message), __VA_ARGS__)
+#define DOCTEST_WARN_NOTHROW(...)                                                                      \
+  do {                                                                                                 \
+    try {                                                                                              \
+      static_cast<void>(__VA_ARGS__);                                                                  \
+    } catch (...) {                                                                                    \
+      HARNESS_FRONT_WARNED("WARN_NOTHROW", #__VA_ARGS__, ::harness::front::current_exception_text() + " was thrown"); \
+    }                                                                                                  \
+  } while (false)
+#define HARNESS_FRONT_WARNED(macro, text, why)                                                         \
+  ::harness::front::warn(std::string(macro " failed: " text " (") + why + ")",                         \
+                         ::harness::SourceLocation::current())
+// `matched` is read in the catch block of the exception of the type the check names.
+#define HARNESS_FRONT_WARN_THROWS_AS(macro, text, expression, matched, ...)                            \
+  do {                                                                                                 \
+    try {                                                                                              \
+      static_cast<void>(expression);                                                                   \
+      HARNESS_FRONT_WARNED(macro, text, "nothing was thrown");                                         \
+    } catch (::harness::front::caught<__VA_ARGS__>) {                                                  \
+      if (!(matched))                                                                                  \
+        HARNESS_FRONT_WARNED(macro, text,                                                              \
+                             "the message is " + ::harness::value_text(::harness::front::current_exception_message())); \
+    } catch (...) {                                                                                    \
+      HARNESS_FRONT_WARNED(macro, text, ::harness::front::current_exception_text() + " was thrown");   \
+    }                                                                                                  \
+  } while (false)
 #define DOCTEST_CHECK_NOTHROW(...) HARNESS_FRONT_NOTHROW(false, "CHECK_NOTHROW", __VA_ARGS__)
 #define DOCTEST_REQUIRE_NOTHROW(...) HARNESS_FRONT_NOTHROW(true, "REQUIRE_NOTHROW", __VA_ARGS__)
 
@@ -319,16 +369,18 @@ struct harness::printer<T> {
     DOCTEST_WARN(condition);                                                                           \
   } while (false)
 
-#define DOCTEST_INFO(...) HARNESS_FRONT_INFO(HARNESS_FRONT_UNIQUE(harness_front_info_), __VA_ARGS__)
+#define DOCTEST_INFO(...)                                                                              \
+  const ::harness::context HARNESS_FRONT_UNIQUE(harness_front_info_)(                                  \
+      (::harness::front::MessageStream() * __VA_ARGS__).text())
 #define DOCTEST_CAPTURE(...) HARNESS_FRONT_CAPTURE(HARNESS_FRONT_UNIQUE(harness_front_capture_), __VA_ARGS__)
 #define DOCTEST_MESSAGE(...)                                                                           \
-  ::harness::front::warn((::harness::front::MessageStream() << __VA_ARGS__).text(),                     \
+  ::harness::front::warn((::harness::front::MessageStream() * __VA_ARGS__).text(),                     \
                          ::harness::SourceLocation::current())
 #define DOCTEST_FAIL(...)                                                                              \
-  ::harness::front::plain_failed(true, "FAIL", (::harness::front::MessageStream() << __VA_ARGS__).text(), \
+  ::harness::front::plain_failed(true, "FAIL", (::harness::front::MessageStream() * __VA_ARGS__).text(), \
                                  ::harness::SourceLocation::current())
 #define DOCTEST_FAIL_CHECK(...)                                                                        \
-  ::harness::front::plain_failed(false, "FAIL_CHECK", (::harness::front::MessageStream() << __VA_ARGS__).text(), \
+  ::harness::front::plain_failed(false, "FAIL_CHECK", (::harness::front::MessageStream() * __VA_ARGS__).text(), \
                                  ::harness::SourceLocation::current())
 
 // A WARN: a false condition is a warning line in the test's output, never a failure.
@@ -397,6 +449,11 @@ struct harness::printer<T> {
 #define CHECK_THROWS_WITH_AS(...) DOCTEST_CHECK_THROWS_WITH_AS(__VA_ARGS__)
 #define REQUIRE_THROWS_WITH_AS(...) DOCTEST_REQUIRE_THROWS_WITH_AS(__VA_ARGS__)
 #define CHECK_NOTHROW(...) DOCTEST_CHECK_NOTHROW(__VA_ARGS__)
+#define WARN_THROWS(...) DOCTEST_WARN_THROWS(__VA_ARGS__)
+#define WARN_THROWS_AS(...) DOCTEST_WARN_THROWS_AS(__VA_ARGS__)
+#define WARN_THROWS_WITH(...) DOCTEST_WARN_THROWS_WITH(__VA_ARGS__)
+#define WARN_THROWS_WITH_AS(...) DOCTEST_WARN_THROWS_WITH_AS(__VA_ARGS__)
+#define WARN_NOTHROW(...) DOCTEST_WARN_NOTHROW(__VA_ARGS__)
 #define REQUIRE_NOTHROW(...) DOCTEST_REQUIRE_NOTHROW(__VA_ARGS__)
 #define CHECK_MESSAGE(...) DOCTEST_CHECK_MESSAGE(__VA_ARGS__)
 #define REQUIRE_MESSAGE(...) DOCTEST_REQUIRE_MESSAGE(__VA_ARGS__)
@@ -406,6 +463,89 @@ struct harness::printer<T> {
 #define MESSAGE(...) DOCTEST_MESSAGE(__VA_ARGS__)
 #define FAIL(...) DOCTEST_FAIL(__VA_ARGS__)
 #define FAIL_CHECK(...) DOCTEST_FAIL_CHECK(__VA_ARGS__)
+#endif
+
+// DOCTEST_CONFIG_DISABLE compiles the tests out, as doctest does: each body a template that is
+// never instantiated (so it still parses), every assertion and message nothing, so that checks
+// left in the project's own code cost nothing.
+#if defined(DOCTEST_CONFIG_DISABLE)
+#undef DOCTEST_TEST_CASE
+#undef DOCTEST_TEST_CASE_FIXTURE
+#undef DOCTEST_TEST_CASE_TEMPLATE
+#undef DOCTEST_TEST_CASE_TEMPLATE_DEFINE
+#undef DOCTEST_TEST_CASE_TEMPLATE_INVOKE
+#undef DOCTEST_TEST_CASE_TEMPLATE_APPLY
+#undef DOCTEST_TEST_SUITE
+#undef DOCTEST_TEST_SUITE_BEGIN
+#undef DOCTEST_REGISTER_EXCEPTION_TRANSLATOR
+#undef DOCTEST_SUBCASE
+#define HARNESS_FRONT_DISABLED_BODY(function)                                                          \
+  template <class harness_front_unused>                                                                \
+  [[maybe_unused]] static void function()
+#define DOCTEST_TEST_CASE(decorators) HARNESS_FRONT_DISABLED_BODY(HARNESS_FRONT_UNIQUE(harness_front_test_))
+#define DOCTEST_TEST_CASE_FIXTURE(fixture, decorators)                                                 \
+  HARNESS_FRONT_DISABLED_FIXTURE(HARNESS_FRONT_UNIQUE(harness_front_test_), fixture)
+#define HARNESS_FRONT_DISABLED_FIXTURE(id, fixture)                                                    \
+  namespace {                                                                                          \
+  template <class harness_front_unused>                                                                \
+  struct id : fixture {                                                                                \
+    void harness_front_body();                                                                         \
+  };                                                                                                   \
+  }                                                                                                    \
+  template <class harness_front_unused>                                                                \
+  void id<harness_front_unused>::harness_front_body()
+#define DOCTEST_TEST_CASE_TEMPLATE(decorators, T, ...)                                                 \
+  template <class T>                                                                                   \
+  [[maybe_unused]] static void HARNESS_FRONT_UNIQUE(harness_front_template_)()
+#define DOCTEST_TEST_CASE_TEMPLATE_DEFINE(decorators, T, id)                                           \
+  template <class T>                                                                                   \
+  [[maybe_unused]] static void id()
+#define DOCTEST_TEST_CASE_TEMPLATE_INVOKE(id, ...) static_assert(true, "")
+#define DOCTEST_TEST_CASE_TEMPLATE_APPLY(id, ...) static_assert(true, "")
+#define DOCTEST_TEST_SUITE(decorators) namespace
+#define DOCTEST_TEST_SUITE_BEGIN(decorators) static_assert(true, "")
+#undef DOCTEST_TEST_SUITE_END
+#define DOCTEST_TEST_SUITE_END using HARNESS_FRONT_UNIQUE(harness_front_suite_end_) = int
+#define DOCTEST_REGISTER_EXCEPTION_TRANSLATOR(...)                                                     \
+  template <class harness_front_unused>                                                                \
+  [[maybe_unused]] static ::doctest::String HARNESS_FRONT_UNIQUE(harness_front_translator_)(__VA_ARGS__)
+#define DOCTEST_SUBCASE(name) if (false)
+#undef HARNESS_FRONT_CHECK
+#undef HARNESS_FRONT_CHECK_FALSE
+#undef HARNESS_FRONT_WARN
+#undef HARNESS_FRONT_THROWS
+#undef HARNESS_FRONT_THROWS_ANY
+#undef HARNESS_FRONT_NOTHROW
+#undef HARNESS_FRONT_WARN_THROWS_AS
+#undef DOCTEST_INFO
+#undef DOCTEST_CAPTURE
+#undef DOCTEST_MESSAGE
+#undef DOCTEST_FAIL
+#undef DOCTEST_FAIL_CHECK
+#undef DOCTEST_WARN_THROWS
+#undef DOCTEST_WARN_THROWS_WITH
+#undef DOCTEST_WARN_NOTHROW
+#undef DOCTEST_CHECK_MESSAGE
+#undef DOCTEST_REQUIRE_MESSAGE
+#undef DOCTEST_WARN_MESSAGE
+#define HARNESS_FRONT_CHECK(...) static_cast<void>(0)
+#define HARNESS_FRONT_CHECK_FALSE(...) static_cast<void>(0)
+#define HARNESS_FRONT_WARN(...) static_cast<void>(0)
+#define HARNESS_FRONT_THROWS(...) static_cast<void>(0)
+#define HARNESS_FRONT_THROWS_ANY(...) static_cast<void>(0)
+#define HARNESS_FRONT_NOTHROW(...) static_cast<void>(0)
+#define HARNESS_FRONT_WARN_THROWS_AS(...) static_cast<void>(0)
+#define DOCTEST_INFO(...) static_cast<void>(0)
+#define DOCTEST_CAPTURE(...) static_cast<void>(0)
+#define DOCTEST_MESSAGE(...) static_cast<void>(0)
+#define DOCTEST_FAIL(...) static_cast<void>(0)
+#define DOCTEST_FAIL_CHECK(...) static_cast<void>(0)
+#define DOCTEST_WARN_THROWS(...) static_cast<void>(0)
+#define DOCTEST_WARN_THROWS_WITH(...) static_cast<void>(0)
+#define DOCTEST_WARN_NOTHROW(...) static_cast<void>(0)
+#define DOCTEST_CHECK_MESSAGE(...) static_cast<void>(0)
+#define DOCTEST_REQUIRE_MESSAGE(...) static_cast<void>(0)
+#define DOCTEST_WARN_MESSAGE(...) static_cast<void>(0)
 #endif
 
 // main() for the file that asks for it; harness::doctest_main gives one too.
