@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 
 #include "platform/os/cleanup_os.hpp"
 #include "platform/os/dir_entries_posix.hpp"
@@ -103,7 +105,12 @@ void end_adopted_orphans(bool reap) noexcept {
   // of reading the kernel's lists of its threads' children.
   siginfo_t any{};
   if (::waitid(P_ALL, 0, &any, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return;
-  // An orphan's own children become this process's when it dies: a few rounds take them too.
+  // Killing an orphan hands its own children to this process only once it has died, and a stop
+  // round beside this may have left them stopped: the orphans' whole trees go first, the loop
+  // below then takes what was adopted meanwhile.
+  if (const std::unique_ptr<process_tree::Snapshot> snapshot(new (std::nothrow) process_tree::Snapshot); snapshot) {
+    snapshot->end_children_and_descendants(::getpid(), static_cast<pid_t>(cleanup::watcher_pid()));
+  }
   for (int round = 0; round < 20; ++round) {
     pid_t children[256];
     const std::size_t count = own_children(children, 256);

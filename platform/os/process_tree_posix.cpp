@@ -77,7 +77,8 @@ void Snapshot::take() noexcept {
       [](pid_t pid, const Stat& stat, void* context) {
         auto* self = static_cast<Snapshot*>(context);
         if (stat.state == 'Z') return false;
-        self->list_[self->count_] = {pid, static_cast<pid_t>(stat.parent), self->in_group(stat.group)};
+        const auto parent = static_cast<pid_t>(stat.parent);
+        self->list_[self->count_] = {pid, parent, self->is_root(pid, parent, stat.group) || self->was_stopped(pid)};
         return ++self->count_ == MAX_PROCESSES;
       },
       this);
@@ -98,9 +99,17 @@ void Snapshot::mark_descendants() noexcept {
   }
 }
 
-bool Snapshot::in_group(long group) const noexcept {
+bool Snapshot::is_root(pid_t pid, pid_t parent, long group) const noexcept {
+  if (parent_ != 0 && parent == parent_ && pid != spared_) return true;
   for (int i = 0; i < group_count_; ++i) {
     if (groups_[i] == group) return true;
+  }
+  return false;
+}
+
+bool Snapshot::was_stopped(pid_t pid) const noexcept {
+  for (int i = 0; i < stopped_count_; ++i) {
+    if (stopped_[i] == pid) return true;
   }
   return false;
 }
@@ -114,21 +123,40 @@ void Snapshot::stop_round() noexcept {
     if (!list_[i].marked) continue;
     (void)::kill(list_[i].pid, SIGSTOP);
     ++marked_;
+    if (!was_stopped(list_[i].pid) && stopped_count_ < MAX_PROCESSES) stopped_[stopped_count_++] = list_[i].pid;
   }
 }
 
-void Snapshot::end_groups_and_descendants(const long long* groups, int count) noexcept {
-  groups_ = groups;
-  group_count_ = count;
+void Snapshot::end_marked_trees() noexcept {
+  stopped_count_ = 0;
   int previous = -1;
   for (int round = 0; round < 10; ++round) {
     stop_round();
     if (marked_ == previous) break;
     previous = marked_;
   }
+  // A process stopped in an earlier round and no longer marked lost its parent to a kill beside
+  // this one (a group kill orphans a descendant that left the group); it is still this tree's.
   for (int i = 0; i < count_; ++i) {
     if (list_[i].marked) (void)::kill(list_[i].pid, SIGKILL);
   }
+  for (int i = 0; i < stopped_count_; ++i) (void)::kill(stopped_[i], SIGKILL);
+}
+
+void Snapshot::end_groups_and_descendants(const long long* groups, int count) noexcept {
+  groups_ = groups;
+  group_count_ = count;
+  parent_ = 0;
+  spared_ = 0;
+  end_marked_trees();
+}
+
+void Snapshot::end_children_and_descendants(pid_t parent, pid_t spared) noexcept {
+  groups_ = nullptr;
+  group_count_ = 0;
+  parent_ = parent;
+  spared_ = spared;
+  end_marked_trees();
 }
 
 void end_group_and_descendants(pid_t group) noexcept {

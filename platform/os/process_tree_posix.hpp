@@ -30,8 +30,14 @@ class Snapshot {
  public:
   // Stops every process of the `count` process `groups` and every process descended from one,
   // round after round until no new one appears, so that none can fork away meanwhile; then kills
-  // them all. The groups themselves are left to the caller to kill (they are stopped).
+  // every process it stopped, also one whose line of parents a kill beside it has cut meanwhile
+  // (its parent died and it was adopted elsewhere), so that none is left stopped. The groups
+  // themselves are left to the caller to kill (they are stopped).
   void end_groups_and_descendants(const long long* groups, int count) noexcept;
+
+  // The same for every child of `parent` but `spared` (0 for none) and everything descended from
+  // one: for the orphans a subreaper adopted, with their own children.
+  void end_children_and_descendants(pid_t parent, pid_t spared) noexcept;
 
  private:
   struct Process {
@@ -40,16 +46,23 @@ class Snapshot {
     bool marked;
   };
 
+  void end_marked_trees() noexcept;
   void stop_round() noexcept;
   void take() noexcept;
   void mark_descendants() noexcept;
-  bool in_group(long group) const noexcept;
+  bool is_root(pid_t pid, pid_t parent, long group) const noexcept;
+  bool was_stopped(pid_t pid) const noexcept;
 
   Process list_[MAX_PROCESSES];
   int count_ = 0;
   int marked_ = 0;
+  // Every process stopped so far, in the order stopped: each is killed at the end.
+  pid_t stopped_[MAX_PROCESSES];
+  int stopped_count_ = 0;
   const long long* groups_ = nullptr;
   int group_count_ = 0;
+  pid_t parent_ = 0;  // with end_children_and_descendants: whose children are roots
+  pid_t spared_ = 0;
 };
 
 // Ends the process group `group` and every process descended from one of its members, however
