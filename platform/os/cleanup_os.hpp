@@ -48,7 +48,8 @@ bool holds_anything() noexcept;
 
 // Ends every process descended from a recorded child that left the child's group (POSIX: a walk of
 // /proc; nothing on Windows, where the job object holds them). Async-signal-safe on POSIX; when
-// another thread is already at it, returns at once.
+// another thread is already at it, waits for it (up to about five seconds) and goes again; inside
+// a handler that interrupted this thread's own walk, returns at once.
 void end_descendants_of_children() noexcept;
 
 // POSIX, in a process just forked: another thread's walk of end_descendants_of_children, under
@@ -61,6 +62,8 @@ void end_child(ChildHandle handle) noexcept;
 // Removes the directory `path` (NUL-terminated) with its content using async-signal-safe calls
 // only.
 void remove_dir_in_signal(const std::filesystem::path::value_type* path) noexcept;
+// Whether anything is at `path` (NUL-terminated), a link not followed. Async-signal-safe on POSIX.
+bool dir_exists(const std::filesystem::path::value_type* path) noexcept;
 
 // Sleeps about a millisecond; async-signal-safe on POSIX.
 void pause_a_millisecond() noexcept;

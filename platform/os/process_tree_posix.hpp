@@ -65,6 +65,20 @@ class Snapshot {
   pid_t spared_ = 0;
 };
 
+}  // namespace platform::process_tree
+
+namespace platform::cleanup {
+
+// Runs `work` with the process's one static snapshot, the only one a signal handler can use: when
+// another thread has it, waits (up to about five seconds) until it is free. False when `work` did
+// not run: the snapshot stayed taken, or this thread has it (a handler that interrupted its walk).
+// Async-signal-safe.
+bool with_snapshot(void (*work)(process_tree::Snapshot& snapshot)) noexcept;
+
+}  // namespace platform::cleanup
+
+namespace platform::process_tree {
+
 // Ends the process group `group` and every process descended from one of its members, however
 // they left the group. Allocates its snapshot: for an ordinary context.
 void end_group_and_descendants(pid_t group) noexcept;
