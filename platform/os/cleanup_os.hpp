@@ -37,6 +37,9 @@ bool attach_record(void* mapping) noexcept;
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
 long watcher_pid() noexcept;
+// POSIX: the environment entry ("NAME=1") that marks every child started while the watcher runs,
+// and what they start, as this run's; nullptr when no watcher runs.
+const char* run_mark() noexcept;
 
 // Marks the record as that of a process ending normally, and whether it is: a normal end that
 // cannot say goodbye on the watcher's socket (a test closed it) is known by this mark.

@@ -159,6 +159,59 @@ void Snapshot::end_children_and_descendants(pid_t parent, pid_t spared) noexcept
   end_marked_trees();
 }
 
+namespace {
+
+// Whether the NUL-separated entries of the open file `fd` hold `entry` whole.
+bool holds_entry(int fd, const char* entry, std::size_t length) noexcept {
+  char chunk[4096];
+  std::size_t matched = 0;  // bytes of `entry` matched so far in the current entry
+  bool mismatched = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (chunk[i] == '\0') {
+        if (!mismatched && matched == length) return true;
+        matched = 0;
+        mismatched = false;
+      } else if (!mismatched && matched < length && chunk[i] == entry[matched]) {
+        ++matched;
+      } else {
+        mismatched = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void end_processes_with_entry(const char* entry, pid_t spared) noexcept {
+  if (entry == nullptr || *entry == '\0') return;
+  const std::size_t length = std::strlen(entry);
+  for (int round = 0; round < 100; ++round) {
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return;
+    int killed = 0;
+    dir_entries::visit_entries(proc, [&](ino64_t, const char* name) {
+      if (name[0] < '1' || name[0] > '9') return false;
+      const auto pid = static_cast<pid_t>(std::atol(name));
+      if (pid == spared) return false;
+      char path[64];
+      std::size_t size = std::strlen(name);
+      if (size + sizeof "/environ" > sizeof path) return false;
+      std::memcpy(path, name, size);
+      std::memcpy(path + size, "/environ", sizeof "/environ");
+      const int fd = ::openat(proc, path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return false;
+      if (holds_entry(fd, entry, length) && ::kill(pid, SIGKILL) == 0) ++killed;
+      ::close(fd);
+      return false;
+    });
+    ::close(proc);
+    if (killed == 0) return;
+  }
+}
+
 void end_group_and_descendants(pid_t group) noexcept {
   const std::unique_ptr<Snapshot> snapshot(new (std::nothrow) Snapshot);
   const long long groups[] = {group};

@@ -79,6 +79,12 @@ bool with_snapshot(void (*work)(process_tree::Snapshot& snapshot)) noexcept;
 
 namespace platform::process_tree {
 
+// Kills every process but `spared` whose environment holds the entry `entry` ("NAME=VALUE"),
+// round after round while a round finds one, so that what they start meanwhile goes too. Reads
+// /proc/<pid>/environ, which shows the environment a process was started with, and only for this
+// user's processes. Fixed buffers, no allocation.
+void end_processes_with_entry(const char* entry, pid_t spared) noexcept;
+
 // Ends the process group `group` and every process descended from one of its members, however
 // they left the group. Allocates its snapshot: for an ordinary context.
 void end_group_and_descendants(pid_t group) noexcept;

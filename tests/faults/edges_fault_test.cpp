@@ -166,4 +166,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, DoubleInterrupts,
                                            DoubleInterrupt{"large_homes_thread_mode", "thread", "broad-deep-slow", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class Daemons : public ::testing::TestWithParam<const char*> {};
+
+// Each of three CLIs leaves a daemon made by a double fork, which the suite adopts as it loses its
+// parent: SIGKILL sends it on to init, away from every group and line of parents the watcher
+// knows, and the watcher must end it all the same.
+TEST_P(Daemons, SigkillLeavesNoDaemonRunning) {
+  for (int i = 0; i < RUNS; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    SuiteSandbox sandbox;
+    auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "daemon", GetParam()));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 6)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_EQ(::kill(suite.pid(), SIGKILL), 0);
+    const SuiteRun run = suite.finish(std::chrono::seconds(20));
+    ASSERT_EQ(run.signal, SIGKILL) << faults::describe(run);
+    // The watcher is done once its line is written, which the suite's standard error carries.
+    EXPECT_TRUE(faults::contains(run.err, "what it left has been ended and removed")) << run.err;
+    EXPECT_EQ(left_a_second_later(sandbox.tmp() / "pids"), std::vector<std::string>{});
+    ASSERT_EQ(leftovers(sandbox), std::vector<std::string>{}) << faults::describe(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Daemons, ::testing::Values("thread", "process"),
+                         [](const auto& info) { return std::string(info.param); });
+
 }  // namespace

@@ -188,6 +188,30 @@ int main(int argc, char** argv) {
     ::close(recorded[0]);
     std::this_thread::sleep_for(pause);
   }
+  // daemon: leaves a daemon as one is made: a child starts a session of its own, forks the daemon
+  // and exits, so that the daemon is adopted away from this CLI; it sleeps for STAND_IN_SECONDS,
+  // and once it has recorded its pid this CLI is slow.
+  if (mode == "daemon") {
+    int recorded[2];
+    if (::pipe(recorded) != 0) return 3;
+    if (::fork() == 0) {
+      ::setsid();
+      if (::fork() == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        record_pid();
+        ::close(recorded[1]);
+        std::this_thread::sleep_for(pause);
+      }
+      std::_Exit(0);
+    }
+    ::close(recorded[1]);
+    char byte;
+    while (::read(recorded[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(recorded[0]);
+    std::this_thread::sleep_for(pause);
+  }
   // late-marker: exits at once with the contract's status and writes nothing itself; a process it
   // leaves behind writes the contract's marker STAND_IN_SECONDS later.
   if (mode == "late-marker") {
