@@ -103,16 +103,18 @@ void end_adopted_orphans(bool reap) noexcept {
   // of reading the kernel's lists of its threads' children.
   siginfo_t any{};
   if (::waitid(P_ALL, 0, &any, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return;
-  // Killing an orphan hands its own children to this process only once it has died, and a stop
-  // round beside this may have left them stopped: the orphans' whole trees go first, the loop
-  // below then takes what was adopted meanwhile.
-  cleanup::with_snapshot([](process_tree::Snapshot& snapshot) {
-    snapshot.end_children_and_descendants(::getpid(), static_cast<pid_t>(cleanup::watcher_pid()));
-  });
   for (int round = 0; round < 20; ++round) {
     pid_t children[256];
     const std::size_t count = own_children(children, 256);
     if (count == 0) return;
+    // Killing an orphan hands its own children to this process only once it has died, and a stop
+    // round beside this may have left them stopped: the orphans' whole trees go first (a walk of
+    // /proc, only when there is an orphan), the kills below then take what was adopted meanwhile.
+    if (round == 0) {
+      (void)cleanup::with_snapshot([](process_tree::Snapshot& snapshot) {
+        snapshot.end_children_and_descendants(::getpid(), static_cast<pid_t>(cleanup::watcher_pid()));
+      });
+    }
     for (std::size_t i = 0; i < count; ++i) {
       (void)::kill(children[i], SIGKILL);
       if (reap) (void)::waitpid(children[i], nullptr, 0);
