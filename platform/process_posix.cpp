@@ -517,7 +517,8 @@ ProcessResult Command::run() const {
   std::vector<std::string> env_strings;
   for (auto& [name, value] : merged_environment(env_, unset_)) env_strings.push_back(name + "=" + value);
   // The watcher knows by it what this child starts, however far it strays (see run_mark).
-  if (const char* mark = cleanup::run_mark(); mark != nullptr && std::find(env_strings.begin(), env_strings.end(), mark) == env_strings.end()) {
+  const char* mark = cleanup::run_mark();
+  if (mark != nullptr && std::find(env_strings.begin(), env_strings.end(), mark) == env_strings.end()) {
     env_strings.emplace_back(mark);
   }
   const std::vector<char*> argv = pointer_array(argv_strings);

@@ -1,6 +1,7 @@
-// Interrupts at the edges of clean-up: a CLI's descendant that started a session of its own with
-// children of its own, and a second Ctrl-C while the first one's clean-up is under way. After the
-// run no process it started is alive, none is left stopped, and no sandbox home is left.
+// Runs that end at the edges of clean-up: a CLI's descendant that started a session of its own
+// with children of its own, a second Ctrl-C while the first one's clean-up is under way, and a
+// daemon left behind when SIGKILL ends the suite. After the run no process it started is alive,
+// none is left stopped, and no sandbox home is left.
 
 #include <signal.h>
 #include <unistd.h>
@@ -163,7 +164,8 @@ TEST_P(DoubleInterrupts, SecondSigintDuringCleanUpLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DoubleInterrupts,
                          ::testing::Values(DoubleInterrupt{"process_mode", "process", "slow", false},
-                                           DoubleInterrupt{"large_homes_thread_mode", "thread", "broad-deep-slow", true}),
+                                           DoubleInterrupt{"large_homes_thread_mode", "thread",
+                                                           "broad-deep-slow", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Daemons : public ::testing::TestWithParam<const char*> {};
