@@ -45,6 +45,12 @@ void close_temp_dirs() noexcept;
 // open at a time, however deep the tree; gives up quietly on what it cannot remove.
 void remove_temp_dirs_in_signal() noexcept;
 
+// remove_temp_dirs_in_signal, going again while a directory is still there, for up to about two
+// seconds each: another thread may be removing it at the same time (its owner, or a stop under
+// way), and the process must not end before it is gone. For a process about to end by a signal;
+// async-signal-safe on POSIX.
+void finish_removing_temp_dirs_in_signal() noexcept;
+
 // Starts the watcher: a small child process in a session of its own (out of reach of a signal to
 // this process's group, not of one that kills the whole process tree) that cleans up after this
 // one if it ends without dismissing it, whatever ended it (SIGKILL included): it ends the recorded
@@ -76,8 +82,9 @@ void dismiss_watcher() noexcept;
 void adopt_orphans() noexcept;
 
 // Ends every child this process still has (the orphans it adopted and anything it started and did
-// not reap), and what they start meanwhile; with `reap`, also reaps them. For the end of a run,
-// when no child is being waited for (`reap`), or when the process is about to end.
+// not reap) with every process descended from one, and what they start meanwhile; with `reap`,
+// also reaps them. For the end of a run, when no child is being waited for (`reap`), or when the
+// process is about to end. Without `reap`, async-signal-safe on POSIX.
 void end_adopted_orphans(bool reap) noexcept;
 
 namespace cleanup {

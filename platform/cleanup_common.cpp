@@ -291,4 +291,19 @@ void remove_temp_dirs_in_signal() noexcept {
                            nullptr);
 }
 
+void finish_removing_temp_dirs_in_signal() noexcept {
+  cleanup::visit_temp_dirs(
+      [](const cleanup::PathChar* path, void*) {
+        cleanup::remove_dir_in_signal(path);
+        // The owner's removal, or a stop's, beside this one: each walk finds entries gone under
+        // it and passes over what the other still holds. Going again until the tree is gone lets
+        // neither be cut short by the end of the process.
+        for (int waited = 0; waited < 2000 && cleanup::dir_exists(path); ++waited) {
+          cleanup::pause_a_millisecond();
+          cleanup::remove_dir_in_signal(path);
+        }
+      },
+      nullptr);
+}
+
 }  // namespace platform

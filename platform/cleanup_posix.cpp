@@ -103,11 +103,18 @@ void end_adopted_orphans(bool reap) noexcept {
   // of reading the kernel's lists of its threads' children.
   siginfo_t any{};
   if (::waitid(P_ALL, 0, &any, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) return;
-  // An orphan's own children become this process's when it dies: a few rounds take them too.
   for (int round = 0; round < 20; ++round) {
     pid_t children[256];
     const std::size_t count = own_children(children, 256);
     if (count == 0) return;
+    // Killing an orphan hands its own children to this process only once it has died, and a stop
+    // round beside this may have left them stopped: the orphans' whole trees go first (a walk of
+    // /proc, only when there is an orphan), the kills below then take what was adopted meanwhile.
+    if (round == 0) {
+      (void)cleanup::with_snapshot([](process_tree::Snapshot& snapshot) {
+        snapshot.end_children_and_descendants(::getpid(), static_cast<pid_t>(cleanup::watcher_pid()));
+      });
+    }
     for (std::size_t i = 0; i < count; ++i) {
       (void)::kill(children[i], SIGKILL);
       if (reap) (void)::waitpid(children[i], nullptr, 0);
@@ -207,19 +214,38 @@ void* map_shared_memory(std::size_t bytes) noexcept {
 void unmap_shared_memory(void* memory, std::size_t bytes) noexcept { (void)::munmap(memory, bytes); }
 
 namespace {
-std::atomic_flag descendants_busy = ATOMIC_FLAG_INIT;
+
+// The thread that has the one snapshot, or 0. Static: large, and used in signal handlers.
+std::atomic<long> snapshot_holder{0};
+process_tree::Snapshot snapshot;
+
 }  // namespace
 
-void forget_work_under_way() noexcept { descendants_busy.clear(); }
+void forget_work_under_way() noexcept { snapshot_holder.store(0); }
+
+bool with_snapshot(void (*work)(process_tree::Snapshot& snapshot)) noexcept {
+  const long self = static_cast<long>(::syscall(SYS_gettid));
+  // Another thread's walk ends within milliseconds; a second interrupt must not end the process
+  // before it has (its kills orphan what it has stopped and not yet killed). A handler that
+  // interrupted this thread's own walk cannot wait for it.
+  for (int waited = 0; waited < 5000; ++waited) {
+    long free = 0;
+    if (snapshot_holder.compare_exchange_strong(free, self)) {
+      work(snapshot);
+      snapshot_holder.store(0);
+      return true;
+    }
+    if (free == self) return false;
+    pause_a_millisecond();
+  }
+  return false;
+}
 
 void end_descendants_of_children() noexcept {
-  std::atomic_flag& busy = descendants_busy;
-  if (busy.test_and_set()) return;
-  // Static: large, and this may run in a signal handler.
-  static process_tree::Snapshot snapshot;
-  static ChildHandle groups[process_tree::MAX_PROCESSES];
-  snapshot.end_groups_and_descendants(groups, copy_children(groups, process_tree::MAX_PROCESSES));
-  busy.clear();
+  (void)with_snapshot([](process_tree::Snapshot& snapshot) {
+    static ChildHandle groups[process_tree::MAX_PROCESSES];
+    snapshot.end_groups_and_descendants(groups, copy_children(groups, process_tree::MAX_PROCESSES));
+  });
 }
 
 void end_child(ChildHandle handle) noexcept {
@@ -232,6 +258,11 @@ void remove_dir_in_signal(const char* path) noexcept {
   if (dir < 0) return;
   empty_directory(dir);
   (void)::rmdir(path);
+}
+
+bool dir_exists(const char* path) noexcept {
+  struct stat status {};
+  return ::lstat(path, &status) == 0;
 }
 
 void pause_a_millisecond() noexcept {

@@ -72,6 +72,8 @@ void end_child(ChildHandle handle) noexcept {
 // removal serves.
 void remove_dir_in_signal(const wchar_t* path) noexcept { remove_tree(std::filesystem::path(path)); }
 
+bool dir_exists(const wchar_t* path) noexcept { return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
 void pause_a_millisecond() noexcept { ::Sleep(1); }
 
 }  // namespace platform::cleanup

@@ -516,6 +516,11 @@ ProcessResult Command::run() const {
   argv_strings.insert(argv_strings.end(), args_.begin(), args_.end());
   std::vector<std::string> env_strings;
   for (auto& [name, value] : merged_environment(env_, unset_)) env_strings.push_back(name + "=" + value);
+  // The watcher knows by it what this child starts, however far it strays (see run_mark).
+  const char* mark = cleanup::run_mark();
+  if (mark != nullptr && std::find(env_strings.begin(), env_strings.end(), mark) == env_strings.end()) {
+    env_strings.emplace_back(mark);
+  }
   const std::vector<char*> argv = pointer_array(argv_strings);
   const std::vector<char*> envp = pointer_array(env_strings);
 

@@ -66,10 +66,14 @@ std::uint64_t thread_id() noexcept { return static_cast<std::uint64_t>(::syscall
 
 // Ends the process by `signal` with its default action, after the clean-up that is safe inside a
 // signal handler.
+// A stop under way on another thread is not cut short: its walk of the children's trees is waited
+// for, what its kills orphaned is ended with the adopted orphans, and a directory it is removing
+// is gone before the process ends.
 [[noreturn]] void die_in_signal(int signal) noexcept {
   end_children();
+  end_adopted_orphans(false);
   close_temp_dirs();
-  remove_temp_dirs_in_signal();
+  finish_removing_temp_dirs_in_signal();
   dismiss_watcher();
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;

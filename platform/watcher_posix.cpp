@@ -118,6 +118,9 @@ using process_tree::Stat;
 
 // The process the watcher watches: its parent, for as long as that lives.
 pid_t watched_process = -1;
+// "HARNESS_RUN_<pid>_<nanoseconds>=1": every child started after the watcher carries it in its
+// environment, and so, unless they clear it, does everything they start; empty until then.
+char run_mark_entry[64];
 
 // Whether the watched process has died or begun to: its /proc entry gone (reaped), a zombie, or
 // marked as exiting.
@@ -237,6 +240,9 @@ bool read_end(int stat_fd, int pid_fd, long& exit_code) {
   line.add("; what it left has been ended and removed");
 
   end_children();
+  // What left every process group and line of parents the record knows (a daemon that forked
+  // twice went to init as this process's parent died) is known by the mark in its environment.
+  process_tree::end_processes_with_entry(run_mark_entry, ::getpid());
   remove_temp_dirs_in_signal();
   line.finish();
   write_all(STDERR_FILENO, line.text, line.size);
@@ -278,6 +284,8 @@ namespace cleanup {
 
 long watcher_pid() noexcept { return watcher.load(); }
 
+const char* run_mark() noexcept { return watcher.load() > 0 ? run_mark_entry : nullptr; }
+
 }  // namespace cleanup
 
 void start_watcher(const char* running_label) noexcept {
@@ -300,6 +308,19 @@ void start_watcher(const char* running_label) noexcept {
   // Linux 5.3.
   const int pid_fd = above_standard(static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0)));
   watched_process = ::getpid();
+  {
+    timespec now{};
+    (void)::clock_gettime(CLOCK_REALTIME, &now);
+    Line mark;
+    mark.add("HARNESS_RUN_");
+    mark.add_number(::getpid());
+    mark.add("_");
+    mark.add_number(static_cast<long>(now.tv_sec) * 1000000000L + now.tv_nsec);
+    mark.add("=1");
+    const std::size_t size = mark.size < sizeof run_mark_entry ? mark.size : sizeof run_mark_entry - 1;
+    std::memcpy(run_mark_entry, mark.text, size);
+    run_mark_entry[size] = '\0';
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(ends[0]);

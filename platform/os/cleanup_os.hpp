@@ -37,6 +37,9 @@ bool attach_record(void* mapping) noexcept;
 void visit_tasks(void (*visit)(const char* name, void* context), void* context) noexcept;
 // POSIX: the watcher's process id (watcher_posix.cpp), or 0 when none runs.
 long watcher_pid() noexcept;
+// POSIX: the environment entry ("NAME=1") that marks every child started while the watcher runs,
+// and what they start, as this run's; nullptr when no watcher runs.
+const char* run_mark() noexcept;
 
 // Marks the record as that of a process ending normally, and whether it is: a normal end that
 // cannot say goodbye on the watcher's socket (a test closed it) is known by this mark.
@@ -48,7 +51,8 @@ bool holds_anything() noexcept;
 
 // Ends every process descended from a recorded child that left the child's group (POSIX: a walk of
 // /proc; nothing on Windows, where the job object holds them). Async-signal-safe on POSIX; when
-// another thread is already at it, returns at once.
+// another thread is already at it, waits for it (up to about five seconds) and goes again; inside
+// a handler that interrupted this thread's own walk, returns at once.
 void end_descendants_of_children() noexcept;
 
 // POSIX, in a process just forked: another thread's walk of end_descendants_of_children, under
@@ -61,6 +65,8 @@ void end_child(ChildHandle handle) noexcept;
 // Removes the directory `path` (NUL-terminated) with its content using async-signal-safe calls
 // only.
 void remove_dir_in_signal(const std::filesystem::path::value_type* path) noexcept;
+// Whether anything is at `path` (NUL-terminated), a link not followed. Async-signal-safe on POSIX.
+bool dir_exists(const std::filesystem::path::value_type* path) noexcept;
 
 // Sleeps about a millisecond; async-signal-safe on POSIX.
 void pause_a_millisecond() noexcept;

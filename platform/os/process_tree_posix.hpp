@@ -30,8 +30,14 @@ class Snapshot {
  public:
   // Stops every process of the `count` process `groups` and every process descended from one,
   // round after round until no new one appears, so that none can fork away meanwhile; then kills
-  // them all. The groups themselves are left to the caller to kill (they are stopped).
+  // every process it stopped, also one whose line of parents a kill beside it has cut meanwhile
+  // (its parent died and it was adopted elsewhere), so that none is left stopped. The groups
+  // themselves are left to the caller to kill (they are stopped).
   void end_groups_and_descendants(const long long* groups, int count) noexcept;
+
+  // The same for every child of `parent` but `spared` (0 for none) and everything descended from
+  // one: for the orphans a subreaper adopted, with their own children.
+  void end_children_and_descendants(pid_t parent, pid_t spared) noexcept;
 
  private:
   struct Process {
@@ -40,17 +46,44 @@ class Snapshot {
     bool marked;
   };
 
+  void end_marked_trees() noexcept;
   void stop_round() noexcept;
   void take() noexcept;
   void mark_descendants() noexcept;
-  bool in_group(long group) const noexcept;
+  bool is_root(pid_t pid, pid_t parent, long group) const noexcept;
+  bool was_stopped(pid_t pid) const noexcept;
 
   Process list_[MAX_PROCESSES];
   int count_ = 0;
   int marked_ = 0;
+  // Every process stopped so far, in the order stopped: each is killed at the end.
+  pid_t stopped_[MAX_PROCESSES];
+  int stopped_count_ = 0;
   const long long* groups_ = nullptr;
   int group_count_ = 0;
+  pid_t parent_ = 0;  // with end_children_and_descendants: whose children are roots
+  pid_t spared_ = 0;
 };
+
+}  // namespace platform::process_tree
+
+namespace platform::cleanup {
+
+// Runs `work` with the process's one static snapshot, the only one a signal handler can use: when
+// another thread has it, waits (up to about five seconds) until it is free. False when `work` did
+// not run: the snapshot stayed taken, or this thread has it (a handler that interrupted its walk).
+// Async-signal-safe.
+bool with_snapshot(void (*work)(process_tree::Snapshot& snapshot)) noexcept;
+
+}  // namespace platform::cleanup
+
+namespace platform::process_tree {
+
+// Kills every process but `spared` whose environment holds the entry `entry` ("NAME=VALUE"),
+// round after round while a round finds one, so that what they start meanwhile goes too. Reads
+// /proc/<pid>/environ, which shows the environment a process was started with, and only for this
+// user's processes. Fixed buffers, no allocation.
+void end_processes_with_entry(const char* entry, pid_t spared) noexcept;
 
 // Ends the process group `group` and every process descended from one of its members, however
 // they left the group. Allocates its snapshot: for an ordinary context.

@@ -108,6 +108,16 @@ int main(int argc, char** argv) {
     std::ofstream(deep / "bottom") << "x";
     std::this_thread::sleep_for(pause);
   }
+  // broad-deep-slow: leaves 40 chains of 250 directories in its home (KVR_HOME), then is slow.
+  if (mode == "broad-deep-slow") {
+    for (int chain = 0; chain < 40; ++chain) {
+      fs::path deep = fs::path(env_or("KVR_HOME", ".")) / ("chain" + std::to_string(chain));
+      for (int level = 0; level < 250; ++level) deep /= "d";
+      fs::create_directories(deep);
+    }
+    std::ofstream(fs::path(env_or("KVR_HOME", ".")) / "bottom") << "x";
+    std::this_thread::sleep_for(pause);
+  }
   // slow-fail-mangled: accepts a mangled body at once (so that its test fails) and is slow
   // otherwise.
   if (mode == "slow-fail-mangled") {
@@ -148,6 +158,59 @@ int main(int argc, char** argv) {
     while (::read(recorded[0], &byte, 1) < 0 && errno == EINTR) {
     }
     ::close(recorded[0]);
+  }
+  // setsid-tree: leaves a process in a session of its own with three children of its own, its
+  // streams on /dev/null, all for STAND_IN_SECONDS; once all four have recorded their pids, is slow.
+  if (mode == "setsid-tree") {
+    int recorded[2];
+    if (::pipe(recorded) != 0) return 3;
+    if (::fork() == 0) {
+      ::setsid();
+      const int null = ::open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+      for (int child = 0; child < 3; ++child) {
+        if (::fork() == 0) {
+          record_pid();
+          ::close(recorded[1]);
+          std::this_thread::sleep_for(pause);
+          std::_Exit(0);
+        }
+      }
+      record_pid();
+      ::close(recorded[1]);
+      std::this_thread::sleep_for(pause);
+      std::_Exit(0);
+    }
+    ::close(recorded[1]);
+    char byte;
+    while (::read(recorded[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(recorded[0]);
+    std::this_thread::sleep_for(pause);
+  }
+  // daemon: leaves a daemon as one is made: a child starts a session of its own, forks the daemon
+  // and exits, so that the daemon is adopted away from this CLI; it sleeps for STAND_IN_SECONDS,
+  // and once it has recorded its pid this CLI is slow.
+  if (mode == "daemon") {
+    int recorded[2];
+    if (::pipe(recorded) != 0) return 3;
+    if (::fork() == 0) {
+      ::setsid();
+      if (::fork() == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+        record_pid();
+        ::close(recorded[1]);
+        std::this_thread::sleep_for(pause);
+      }
+      std::_Exit(0);
+    }
+    ::close(recorded[1]);
+    char byte;
+    while (::read(recorded[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(recorded[0]);
+    std::this_thread::sleep_for(pause);
   }
   // late-marker: exits at once with the contract's status and writes nothing itself; a process it
   // leaves behind writes the contract's marker STAND_IN_SECONDS later.
