@@ -81,7 +81,7 @@ TEST(CommandTranslation, KeepsTheSelectionForTheFront) {
   auto catch2 = harness::front::translate_arguments(
       Dialect::catch2, {"t", "[math]~[slow]", "-c", "outer", "adds*", "--section=inner", "--", "-odd"});
   ASSERT_TRUE(std::holds_alternative<Translation>(catch2));
-  EXPECT_EQ(std::get<Translation>(catch2).spec.filters.size(), 3u);
+  EXPECT_EQ(std::get<Translation>(catch2).selection.filters.size(), 3u);
   EXPECT_EQ(std::get<Translation>(catch2).sections.path, (std::vector<std::string>{"outer", "inner"}));
 
   auto doctest = harness::front::translate_arguments(

@@ -59,12 +59,12 @@ TEST(DoctestFront, FailureReportsReadWhole) {
   EXPECT_TRUE(golden::matches("fronts/doctest_failures.txt", golden::mask(failing.out, golden::variable_parts())));
 }
 
-// Test specs with names, wildcards, tags and exclusions choose the tests of a run or a listing;
-// hidden tests are in it only when a spec names them, and are otherwise ignored.
-TEST(Catch2Front, TestSpecsSelect) {
+// Test patterns with names, wildcards, tags and exclusions choose the tests of a run or a listing;
+// hidden tests are in it only when a selection names them, and are otherwise ignored.
+TEST(Catch2Front, TestPatternsSelect) {
   using Names = std::vector<std::string>;
   struct Case {
-    std::vector<std::string> specs;
+    std::vector<std::string> patterns;
     Names names;
   };
   const Case cases[] = {
@@ -78,7 +78,7 @@ TEST(Catch2Front, TestSpecsSelect) {
        {"Scenario: a story told in steps", "a fixture's member", "approx compares", "throws as asked", "vectors grow"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(listed(CATCH2_FIXTURE_EXE, c.specs), c.names) << testing::PrintToString(c.specs);
+    EXPECT_EQ(listed(CATCH2_FIXTURE_EXE, c.patterns), c.names) << testing::PrintToString(c.patterns);
   }
 
   const ProgramRun all = run(CATCH2_FIXTURE_EXE, {});

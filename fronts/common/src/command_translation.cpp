@@ -110,17 +110,17 @@ std::optional<std::string> apply_order(const OrderWords& words, const std::optio
 Result translate_catch2(const std::vector<std::string>& arguments) {
   Translation out;
   out.arguments.push_back(arguments.empty() ? std::string() : arguments[0]);
-  std::vector<std::string> specs;
+  std::vector<std::string> patterns;
   std::optional<std::string> reporter, out_path, order, seed;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--") {
-      specs.insert(specs.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      patterns.insert(patterns.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
       break;
     }
     if (pass_harness_option(arguments, i, out)) continue;
     if (argument.empty() || argument[0] != '-') {
-      specs.push_back(argument);
+      patterns.push_back(argument);
       continue;
     }
     // The option's name and its value: attached after '=' or the next argument.
@@ -187,14 +187,14 @@ Result translate_catch2(const std::vector<std::string>& arguments) {
   if (std::optional<std::string> error = apply_reporter("Catch2", reporter, out_path, out)) return *error;
   if (std::find(out.arguments.begin(), out.arguments.end(), "--exact") != out.arguments.end()) {
     // `--exact <name>`, as harness_discover_tests runs each test: the names are the harness's own
-    // filters, matched whole whatever they hold, never test specs.
-    out.arguments.insert(out.arguments.end(), specs.begin(), specs.end());
-    specs.clear();
+    // filters, matched whole whatever they hold, never test patterns.
+    out.arguments.insert(out.arguments.end(), patterns.begin(), patterns.end());
+    patterns.clear();
   }
   if (auto error = apply_order(CATCH2_ORDER, order, seed, out)) return *error;
-  std::variant<TestSpec, std::string> spec = parse_test_spec(specs);
-  if (auto* error = std::get_if<std::string>(&spec)) return *error;
-  out.spec = std::get<TestSpec>(std::move(spec));
+  std::variant<TestSelection, std::string> selection = parse_test_selection(patterns);
+  if (auto* error = std::get_if<std::string>(&selection)) return *error;
+  out.selection = std::get<TestSelection>(std::move(selection));
   return out;
 }
 

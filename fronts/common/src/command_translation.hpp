@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "harness_front/engine.hpp"
-#include "test_spec.hpp"
+#include "test_selection.hpp"
 
 namespace harness::front {
 
@@ -18,7 +18,7 @@ struct Translation {
   std::vector<std::string> arguments;
   // Whether they hold options that only an open unstable-options gate accepts.
   bool gated = false;
-  TestSpec spec;            // Catch2
+  TestSelection selection;            // Catch2
   DoctestFilters filters;   // doctest
   SectionFilter sections;   // Catch2's -c, doctest's -sc and -sce
   // Skipped doctest tests run (--no-skip).

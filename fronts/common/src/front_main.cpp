@@ -107,13 +107,13 @@ int run_tests(std::vector<std::string> arguments, int argc, char** argv, Dialect
     }
     const bool hidden = entry.ignore && entry.ignore_message == HIDDEN;
     if (hidden) tags.append(".\n");
-    const SpecSubject subject{entry.name, tags, entry.labels.empty() ? std::string_view() : entry.labels.front(),
+    const SelectionSubject subject{entry.name, tags, entry.labels.empty() ? std::string_view() : entry.labels.front(),
                               entry.source_file, hidden};
     TestEntry copy = entry;
     if (dialect == Dialect::catch2) {
-      if (!translation.spec.selects(subject)) continue;
-      // A hidden test that a spec names runs; without a spec it shows as ignored.
-      if (hidden && !translation.spec.filters.empty()) {
+      if (!translation.selection.selects(subject)) continue;
+      // A hidden test that a selection names runs; without a selection it shows as ignored.
+      if (hidden && !translation.selection.filters.empty()) {
         copy.ignore = false;
         copy.has_ignore_message = false;
         copy.ignore_message = {};

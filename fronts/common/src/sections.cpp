@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "harness_front/engine.hpp"
-#include "test_spec.hpp"
+#include "test_selection.hpp"
 
 namespace harness::front {
 namespace {

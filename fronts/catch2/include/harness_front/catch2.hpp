@@ -13,8 +13,8 @@
 // sections (SECTION, GIVEN, WHEN, THEN, ...) HARNESS_SECTIONs: the body runs once per leaf
 // section. REQUIRE ends the test (the run of its section), CHECK records and goes on; both report
 // "REQUIRE failed: {expression}" with the operands, as HARNESS_CHECK does. Hidden tests ([.],
-// [!hide], a name starting with "./") are ignored unless a test spec names them. The command line
-// takes Catch2's test specs and options beside the harness's own (docs/coming-from-catch2-and-doctest.md).
+// [!hide], a name starting with "./") are ignored unless a test pattern names them. The command line
+// takes Catch2's test patterns and options beside the harness's own (docs/coming-from-catch2-and-doctest.md).
 
 #include <cstdint>
 #include <string>
@@ -70,7 +70,7 @@ class Parser;
 // The Session of a main of the project's own (CATCH_CONFIG_RUNNER):
 //     int main(int argc, char* argv[]) { return Catch::Session().run(argc, argv); }
 // run() runs the executable's tests as harness::catch2_main does and returns the exit status; the
-// test specs of configData() follow the command line's. The project's own options, composed onto
+// test patterns of configData() follow the command line's. The project's own options, composed onto
 // cli() with Catch::clara (harness_front/catch2_clara.hpp), are read out of the command line by
 // applyCommandLine; the harness reads the rest.
 class Session {

@@ -135,7 +135,7 @@ constexpr TestEntry catch2_entry(const CatchDeclaration& d, std::string_view cla
   entry.function = function;
   entry.labels = std::span<const std::string_view>(d.labels, d.label_count);
   if (d.hidden) {
-    // Hidden tests run only when a test spec names them, as ignored tests run with --ignored.
+    // Hidden tests run only when a test pattern names them, as ignored tests run with --ignored.
     entry.ignore = true;
     entry.has_ignore_message = true;
     entry.ignore_message = HIDDEN;

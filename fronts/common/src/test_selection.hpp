@@ -1,5 +1,5 @@
 #pragma once
-// Which declared tests a Catch2 test spec or doctest's filters select.
+// Which declared tests a Catch2 test pattern or doctest's filters select.
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 namespace harness::front {
 
 // What a selection looks at of one test.
-struct SpecSubject {
+struct SelectionSubject {
   std::string_view name;
   // The lower-case tags, each followed by '\n' (Declared::tags); a doctest suite is its tag.
   std::string_view tags;
@@ -22,9 +22,9 @@ struct SpecSubject {
 // and '?' for any one character when `question_marks` is set.
 bool wildcard_match(std::string_view pattern, std::string_view text, bool question_marks);
 
-// A Catch2 test spec: tests that match any of its filters; a filter matches when all of its
+// A Catch2 test pattern: tests that match any of its filters; a filter matches when all of its
 // patterns do.
-struct TestSpec {
+struct TestSelection {
   struct Pattern {
     enum class Kind { name, tag };
     Kind kind = Kind::name;
@@ -39,14 +39,14 @@ struct TestSpec {
   // Whether the patterns select `test`. Without filters every test (a hidden one stays ignored);
   // with filters, a hidden test only by a filter with a pattern it matches that is not an
   // exclusion (a filter of exclusions alone selects no hidden test).
-  bool selects(const SpecSubject& test) const;
+  bool selects(const SelectionSubject& test) const;
 };
 
-// The spec of Catch2's test-spec arguments, each a list of filters separated by ',': names
+// The grammar of Catch2's test-pattern arguments, each a list of filters separated by ',': names
 // ("adds *", "\"quoted, name\""), tags ("[math]", "[.]"), '~' or "exclude:" before a pattern to
-// exclude it, '\' to escape the next character. Returns the error text for a spec that does not
+// exclude it, '\' to escape the next character. Returns the error text for a selection that does not
 // read (an unclosed quote or tag).
-std::variant<TestSpec, std::string> parse_test_spec(const std::vector<std::string>& arguments);
+std::variant<TestSelection, std::string> parse_test_selection(const std::vector<std::string>& arguments);
 
 // doctest's filters, each a list of patterns: a test is selected when it matches one of each
 // non-empty inclusive list and none of any exclusive one. Skipped tests stay skipped.
@@ -55,7 +55,7 @@ struct DoctestFilters {
   std::vector<std::string> suites{}, suites_excluded{};
   std::vector<std::string> files{}, files_excluded{};
 
-  bool selects(const SpecSubject& test) const;
+  bool selects(const SelectionSubject& test) const;
 };
 
 // The sections a run enters: Catch2's -c names one section per level, outermost first (levels

@@ -1,21 +1,21 @@
-// Which tests a Catch2 test spec and doctest's filters select: names with wildcards, tags,
-// exclusions, ',' for or, hidden tests, and the specs that do not read.
+// Which tests a Catch2 test pattern and doctest's filters select: names with wildcards, tags,
+// exclusions, ',' for or, hidden tests, and the patterns that do not read.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "test_spec.hpp"
+#include "test_selection.hpp"
 
 namespace {
 
 using harness::front::DoctestFilters;
-using harness::front::SpecSubject;
-using harness::front::TestSpec;
+using harness::front::SelectionSubject;
+using harness::front::TestSelection;
 
 // The tests every case chooses among; tags as Declared keeps them.
-const SpecSubject TESTS[] = {
+const SelectionSubject TESTS[] = {
     {"adds up", "math\n", "", "tests/math.cpp", false},
     {"Adds Many", "math\nslow\n", "", "tests/math.cpp", false},
     {"parses, quoted", "parse\n", "", "tests/parse.cpp", false},
@@ -23,21 +23,21 @@ const SpecSubject TESTS[] = {
     {"./hidden by name", "", "", "tests/parse.cpp", true},
 };
 
-std::string selected(const TestSpec& spec) {
+std::string selected(const TestSelection& selection) {
   std::string names;
-  for (const SpecSubject& test : TESTS) {
-    if (spec.selects(test)) names.append(names.empty() ? "" : "|").append(test.name);
+  for (const SelectionSubject& test : TESTS) {
+    if (selection.selects(test)) names.append(names.empty() ? "" : "|").append(test.name);
   }
   return names;
 }
 
-struct SpecCase {
+struct PatternCase {
   std::vector<std::string> arguments;
   const char* selects;
 };
 
-TEST(TestSpec, SelectsAsCatch2Does) {
-  const SpecCase cases[] = {
+TEST(TestSelection, SelectsAsCatch2Does) {
+  const PatternCase cases[] = {
       {{}, "adds up|Adds Many|parses, quoted|hidden slow one|./hidden by name"},
       {{"adds up"}, "adds up"},
       {{"ADDS UP"}, "adds up"},            // names regardless of case
@@ -61,19 +61,19 @@ TEST(TestSpec, SelectsAsCatch2Does) {
       {{"parses\\, quoted"}, "parses, quoted"},
       {{"parses, quoted"}, ""},            // ',' separates "parses" from "quoted"
   };
-  for (const SpecCase& c : cases) {
+  for (const PatternCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const auto spec = harness::front::parse_test_spec(c.arguments);
-    ASSERT_TRUE(std::holds_alternative<TestSpec>(spec));
-    EXPECT_EQ(selected(std::get<TestSpec>(spec)), c.selects);
+    const auto selection = harness::front::parse_test_selection(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<TestSelection>(selection));
+    EXPECT_EQ(selected(std::get<TestSelection>(selection)), c.selects);
   }
 }
 
-TEST(TestSpec, RefusesWhatDoesNotRead) {
+TEST(TestSelection, RefusesWhatDoesNotRead) {
   for (const char* argument : {"\"unclosed", "[unclosed", "a,[b"}) {
-    const auto spec = harness::front::parse_test_spec({argument});
-    ASSERT_TRUE(std::holds_alternative<std::string>(spec)) << argument;
-    EXPECT_NE(std::get<std::string>(spec).find(argument), std::string::npos) << std::get<std::string>(spec);
+    const auto selection = harness::front::parse_test_selection({argument});
+    ASSERT_TRUE(std::holds_alternative<std::string>(selection)) << argument;
+    EXPECT_NE(std::get<std::string>(selection).find(argument), std::string::npos) << std::get<std::string>(selection);
   }
 }
 
@@ -97,7 +97,7 @@ TEST(Wildcard, StarsAnywhereAndQuestionMarksForDoctest) {
 }
 
 TEST(DoctestFilters, EachListNarrowsTheSelection) {
-  const SpecSubject tests[] = {
+  const SelectionSubject tests[] = {
       {"adds", "math\n", "math", "tests/math.cpp", false},
       {"subtracts", "math\n", "math", "tests/math.cpp", false},
       {"reads", "io\n", "io", "tests/io.cpp", false},
@@ -120,7 +120,7 @@ TEST(DoctestFilters, EachListNarrowsTheSelection) {
   };
   for (const Case& c : cases) {
     std::string names;
-    for (const SpecSubject& test : tests) {
+    for (const SelectionSubject& test : tests) {
       if (c.filters.selects(test)) names.append(names.empty() ? "" : "|").append(test.name);
     }
     EXPECT_EQ(names, c.selects) << c.selects;

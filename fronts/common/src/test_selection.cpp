@@ -1,4 +1,4 @@
-#include "test_spec.hpp"
+#include "test_selection.hpp"
 
 #include <cctype>
 #include <optional>
@@ -25,14 +25,14 @@ bool has_tag(std::string_view tags, std::string_view tag) {
   return false;
 }
 
-bool pattern_matches(const TestSpec::Pattern& pattern, const SpecSubject& test) {
-  if (pattern.kind == TestSpec::Pattern::Kind::tag) return has_tag(test.tags, pattern.text);
+bool pattern_matches(const TestSelection::Pattern& pattern, const SelectionSubject& test) {
+  if (pattern.kind == TestSelection::Pattern::Kind::tag) return has_tag(test.tags, pattern.text);
   return wildcard_match(pattern.text, trimmed(test.name), false);
 }
 
-bool filter_matches(const TestSpec::Filter& filter, const SpecSubject& test) {
+bool filter_matches(const TestSelection::Filter& filter, const SelectionSubject& test) {
   bool named = false;
-  for (const TestSpec::Pattern& pattern : filter.patterns) {
+  for (const TestSelection::Pattern& pattern : filter.patterns) {
     if (pattern_matches(pattern, test) == pattern.excluded) return false;
     named = named || !pattern.excluded;
   }
@@ -46,10 +46,10 @@ bool any_matches(const std::vector<std::string>& patterns, std::string_view text
   return false;
 }
 
-// Reads one argument of a test spec into `spec`, one filter per ','-separated part.
-class SpecReader {
+// Reads one argument of a test pattern into `selection`, one filter per ','-separated part.
+class SelectionReader {
  public:
-  explicit SpecReader(TestSpec& spec) : spec_(spec) {}
+  explicit SelectionReader(TestSelection& selection) : selection_(selection) {}
 
   std::optional<std::string> read(std::string_view argument) {
     for (std::size_t i = 0; i < argument.size(); ++i) {
@@ -58,23 +58,23 @@ class SpecReader {
         name_.push_back(lower(argument[++i]));
       } else if (c == '"') {
         const std::size_t end = argument.find('"', i + 1);
-        if (end == std::string_view::npos) return "the test spec " + std::string(argument) + " has an unclosed quote";
+        if (end == std::string_view::npos) return "the test pattern " + std::string(argument) + " has an unclosed quote";
         end_name();
-        add(TestSpec::Pattern::Kind::name, argument.substr(i + 1, end - i - 1));
+        add(TestSelection::Pattern::Kind::name, argument.substr(i + 1, end - i - 1));
         i = end;
       } else if (c == '[') {
         const std::size_t end = argument.find(']', i + 1);
-        if (end == std::string_view::npos) return "the test spec " + std::string(argument) + " has an unclosed tag";
+        if (end == std::string_view::npos) return "the test pattern " + std::string(argument) + " has an unclosed tag";
         end_name();
         std::string_view tag = argument.substr(i + 1, end - i - 1);
         if (tag.size() > 1 && tag.front() == '.') {
           // [.slow] is both the hidden tag and "slow".
           const bool excluded = excluded_;
-          add(TestSpec::Pattern::Kind::tag, ".");
+          add(TestSelection::Pattern::Kind::tag, ".");
           excluded_ = excluded;
           tag.remove_prefix(1);
         }
-        add(TestSpec::Pattern::Kind::tag, tag);
+        add(TestSelection::Pattern::Kind::tag, tag);
         i = end;
       } else if (c == '~' && trimmed(name_).empty()) {
         excluded_ = true;
@@ -93,26 +93,26 @@ class SpecReader {
   }
 
  private:
-  void add(TestSpec::Pattern::Kind kind, std::string_view text) {
-    TestSpec::Pattern pattern{kind, {}, excluded_};
+  void add(TestSelection::Pattern::Kind kind, std::string_view text) {
+    TestSelection::Pattern pattern{kind, {}, excluded_};
     for (char c : text) pattern.text.push_back(lower(c));
-    if (kind == TestSpec::Pattern::Kind::name) pattern.text = std::string(trimmed(pattern.text));
+    if (kind == TestSelection::Pattern::Kind::name) pattern.text = std::string(trimmed(pattern.text));
     filter_.patterns.push_back(std::move(pattern));
     excluded_ = false;
   }
   void end_name() {
-    if (!trimmed(name_).empty()) add(TestSpec::Pattern::Kind::name, name_);
+    if (!trimmed(name_).empty()) add(TestSelection::Pattern::Kind::name, name_);
     name_.clear();
   }
   void end_filter() {
     end_name();
-    if (!filter_.patterns.empty()) spec_.filters.push_back(std::move(filter_));
+    if (!filter_.patterns.empty()) selection_.filters.push_back(std::move(filter_));
     filter_ = {};
     excluded_ = false;
   }
 
-  TestSpec& spec_;
-  TestSpec::Filter filter_;
+  TestSelection& selection_;
+  TestSelection::Filter filter_;
   std::string name_;
   bool excluded_ = false;
 };
@@ -141,8 +141,8 @@ bool wildcard_match(std::string_view pattern, std::string_view text, bool questi
   return p == pattern.size();
 }
 
-bool TestSpec::selects(const SpecSubject& test) const {
-  // Without a spec a hidden test is in the run as an ignored one, which --ignored runs.
+bool TestSelection::selects(const SelectionSubject& test) const {
+  // Without a selection a hidden test is in the run as an ignored one, which --ignored runs.
   if (filters.empty()) return true;
   for (const Filter& filter : filters) {
     if (filter_matches(filter, test)) return true;
@@ -150,16 +150,16 @@ bool TestSpec::selects(const SpecSubject& test) const {
   return false;
 }
 
-std::variant<TestSpec, std::string> parse_test_spec(const std::vector<std::string>& arguments) {
-  TestSpec spec;
-  SpecReader reader(spec);
+std::variant<TestSelection, std::string> parse_test_selection(const std::vector<std::string>& arguments) {
+  TestSelection selection;
+  SelectionReader reader(selection);
   for (const std::string& argument : arguments) {
     if (std::optional<std::string> error = reader.read(argument)) return *std::move(error);
   }
-  return spec;
+  return selection;
 }
 
-bool DoctestFilters::selects(const SpecSubject& test) const {
+bool DoctestFilters::selects(const SelectionSubject& test) const {
   const auto passes = [](const std::vector<std::string>& in, const std::vector<std::string>& out,
                          std::string_view text) {
     return (in.empty() || any_matches(in, text)) && !any_matches(out, text);
