@@ -30,6 +30,7 @@ using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::pids_in;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -60,13 +61,6 @@ std::vector<std::string> thirty() {
 }
 
 bool is_crasher(const std::string& name) { return std::find(std::begin(CRASHERS), std::end(CRASHERS), name) != std::end(CRASHERS); }
-
-std::vector<pid_t> pids_in(const fs::path& file) {
-  std::vector<pid_t> pids;
-  std::ifstream in(file);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
 
 // The processes whose environment holds `entry` ("NAME=value"), zombies aside: a run's watcher,
 // CLIs and whatever they started see the sandbox's TMPDIR.

@@ -22,27 +22,15 @@
 namespace fs = std::filesystem;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::pids_in;
+using faults::wait_for_pids;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int RUNS = 20;
-
-std::vector<pid_t> pids_in(const fs::path& file) {
-  std::vector<pid_t> pids;
-  std::ifstream in(file);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-bool wait_for_pids(const fs::path& file, std::size_t count) {
-  const auto until = Clock::now() + std::chrono::seconds(20);
-  while (pids_in(file).size() < count) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+// How long the stand-ins' trees may take to start, under load.
+constexpr std::chrono::seconds TREES_START{20};
 
 // The state letter of process `pid` (R, S, T, Z, ...), or 0 once it is gone.
 char state_of(pid_t pid) {
@@ -105,7 +93,8 @@ TEST_P(SessionTrees, InterruptLeavesNoProcessAliveOrStopped) {
     SCOPED_TRACE("run " + std::to_string(i));
     SuiteSandbox sandbox;
     auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "setsid-tree", c.isolation));
-    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 15)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 15, TREES_START))
+        << faults::describe(suite.finish(std::chrono::seconds(1)));
     ASSERT_EQ(::kill(suite.pid(), c.signal), 0);
     const SuiteRun run = suite.finish(std::chrono::seconds(20));
     ASSERT_EQ(run.signal, c.signal) << faults::describe(run);
@@ -141,7 +130,8 @@ TEST_P(DoubleInterrupts, SecondSigintDuringCleanUpLeavesNothing) {
     SCOPED_TRACE("run " + std::to_string(i) + ", " + std::to_string(gap_ms) + " ms apart");
     SuiteSandbox sandbox;
     auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, c.mode, c.isolation));
-    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 3, TREES_START))
+        << faults::describe(suite.finish(std::chrono::seconds(1)));
     // A CLI that fills its home writes "bottom" last: the interrupt comes once all three have.
     const auto until = Clock::now() + std::chrono::seconds(30);
     for (int full = 0; c.fills_home && full < 3 && Clock::now() < until;) {
@@ -178,7 +168,8 @@ TEST_P(Daemons, SigkillLeavesNoDaemonRunning) {
     SCOPED_TRACE("run " + std::to_string(i));
     SuiteSandbox sandbox;
     auto suite = sandbox.start({"--test-threads", "3"}, stand_in(sandbox, "daemon", GetParam()));
-    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 6)) << faults::describe(suite.finish(std::chrono::seconds(1)));
+    ASSERT_TRUE(wait_for_pids(sandbox.tmp() / "pids", 6, TREES_START))
+        << faults::describe(suite.finish(std::chrono::seconds(1)));
     ASSERT_EQ(::kill(suite.pid(), SIGKILL), 0);
     const SuiteRun run = suite.finish(std::chrono::seconds(20));
     ASSERT_EQ(run.signal, SIGKILL) << faults::describe(run);

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using faults::contains;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::alive_a_second_later;
 
 namespace {
 
@@ -41,24 +42,6 @@ faults::EnvList with_no_proc_env(faults::EnvList env) {
 
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                               "stdin_body_accepted"};
-
-// The stand-in CLIs that `pids` records and that are still alive a second after the run ended;
-// they are killed, so that one failure does not feed the next.
-std::vector<pid_t> alive_a_second_later(const fs::path& pids) {
-  const auto until = Clock::now() + std::chrono::seconds(1);
-  std::vector<pid_t> left;
-  for (;;) {
-    left.clear();
-    std::ifstream in(pids);
-    for (pid_t pid = 0; in >> pid;) {
-      if (platform_test::process_running(pid)) left.push_back(pid);
-    }
-    if (left.empty() || Clock::now() > until) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  for (const pid_t pid : left) ::kill(pid, SIGKILL);
-  return left;
-}
 
 // What the run left in its private temporary directory, the record of its CLIs aside.
 std::vector<std::string> left_behind(const SuiteSandbox& sandbox) {

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 using faults::contains;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::alive_a_second_later;
+using faults::pids_in;
+using faults::wait_for_pids;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -31,39 +34,6 @@ namespace {
 const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_body_rejected",
                              "stdin_body_accepted"};
 constexpr int RUNS = 20;
-
-std::vector<pid_t> pids_in(const fs::path& file) {
-  std::vector<pid_t> pids;
-  std::ifstream in(file);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-// Waits until `file` lists at least `count` process ids; false after ten seconds.
-bool wait_for_pids(const fs::path& file, std::size_t count) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (pids_in(file).size() < count) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-// The processes listed in `file` still alive a second after the run; killed, so that one failure
-// does not feed the next run.
-std::vector<pid_t> alive_a_second_later(const fs::path& file) {
-  const auto until = Clock::now() + std::chrono::seconds(1);
-  std::vector<pid_t> left;
-  do {
-    left.clear();
-    for (const pid_t pid : pids_in(file)) {
-      if (platform_test::process_running(pid)) left.push_back(pid);
-    }
-    if (!left.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (!left.empty() && Clock::now() < until);
-  for (const pid_t pid : left) ::kill(pid, SIGKILL);
-  return left;
-}
 
 // What the run left in the sandbox, its records aside.
 std::vector<std::string> leftovers(const SuiteSandbox& sandbox) {

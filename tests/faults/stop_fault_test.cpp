@@ -33,6 +33,9 @@ using faults::contains;
 using faults::StdoutSink;
 using faults::SuiteRun;
 using faults::SuiteSandbox;
+using faults::alive_a_second_later;
+using faults::pids_in;
+using faults::wait_for_pids;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -41,39 +44,6 @@ const char* const TESTS[] = {"message_file_body_accepted", "positional_mangled_b
                              "stdin_body_accepted"};
 constexpr int RUNS = 20;
 
-std::vector<pid_t> pids_in(const fs::path& file) {
-  std::vector<pid_t> pids;
-  std::ifstream in(file);
-  for (pid_t pid; in >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-// Waits until `file` lists `count` processes; false after ten seconds.
-bool wait_for_pids(const fs::path& file, std::size_t count) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
-  while (pids_in(file).size() < count) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-
-// The processes of `file` still alive one second after the suite ended.
-std::vector<pid_t> alive_a_second_later(const fs::path& file) {
-  const auto until = Clock::now() + std::chrono::seconds(1);
-  std::vector<pid_t> left;
-  for (;;) {
-    left.clear();
-    for (const pid_t pid : pids_in(file)) {
-      if (platform_test::process_running(pid)) left.push_back(pid);
-    }
-    if (left.empty() || Clock::now() > until) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  for (const pid_t pid : left) ::kill(pid, SIGKILL);  // so that one failure does not feed the next
-  return left;
-}
 
 // What a run left in its private temporary directory, the record of its CLIs' ids aside. Under
 // ThreadSanitizer a CLI ended while its runtime starts leaves that runtime's scratch file

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <fstream>
+#include <thread>
 #include <stdexcept>
 #include <system_error>
 
 #include "platform/process.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/test_env.hpp"
 
 namespace faults {
 namespace {
@@ -193,6 +196,37 @@ std::string describe(const SuiteRun& run) {
   std::string text = run.hung ? "hung" : run.code ? "exit " + std::to_string(*run.code)
                                        : "signal " + std::to_string(run.signal.value_or(-1));
   return text + "\n--- stdout ---\n" + run.out + "\n--- stderr ---\n" + run.err;
+}
+
+std::vector<pid_t> pids_in(const std::filesystem::path& file) {
+  std::vector<pid_t> pids;
+  std::ifstream in(file);
+  for (pid_t pid; in >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+bool wait_for_pids(const std::filesystem::path& file, std::size_t count, std::chrono::seconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (pids_in(file).size() < count) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<pid_t> alive_a_second_later(const std::filesystem::path& file) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  std::vector<pid_t> left;
+  for (;;) {
+    left.clear();
+    for (const pid_t pid : pids_in(file)) {
+      if (platform_test::process_running(pid)) left.push_back(pid);
+    }
+    if (left.empty() || std::chrono::steady_clock::now() > until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const pid_t pid : left) ::kill(pid, SIGKILL);
+  return left;
 }
 
 }  // namespace faults

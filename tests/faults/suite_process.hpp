@@ -2,6 +2,8 @@
 // Runs the built intake suite as a child process with a chosen standard output, in a private
 // temporary directory whose leftovers the caller can count.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -93,6 +95,17 @@ class SuiteSandbox {
 std::string describe(const SuiteRun& run);
 
 // Whether `text` holds `piece` anywhere.
+// The process ids a stand-in CLI's record `file` holds, one per line as the CLIs append them.
+std::vector<pid_t> pids_in(const std::filesystem::path& file);
+
+// Waits until `file` lists at least `count` process ids; false once `limit` has passed.
+bool wait_for_pids(const std::filesystem::path& file, std::size_t count,
+                   std::chrono::seconds limit = std::chrono::seconds(10));
+
+// The processes `file` lists that are still alive a second after the run ended; they are killed,
+// so that one failure does not feed the next run.
+std::vector<pid_t> alive_a_second_later(const std::filesystem::path& file);
+
 inline bool contains(const std::string& text, const std::string& piece) {
   return text.find(piece) != std::string::npos;
 }
